@@ -1,0 +1,45 @@
+# Helpers shared by the folders' CMakeLists.
+
+# nrv_sources(VAR DIR...) collects the .cpp files below each DIR.
+function(nrv_sources var)
+  set(all)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND all ${found})
+  endforeach()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()
+
+# nrv_machine_dll(TARGET DLLNAME SOURCES...) builds a machine DLL: a shared library that
+# `nrvmachine init` installs into a machine's system directory under DLLNAME.
+function(nrv_machine_dll target dllname)
+  add_library(${target} MODULE ${ARGN})
+  target_link_libraries(${target} PRIVATE nrvplatform)
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${dllname}
+    LIBRARY_OUTPUT_DIRECTORY ${NRV_PAYLOAD_DIR})
+endfunction()
+
+# nrv_machine_program(TARGET EXENAME SOURCES...) builds a program that machines install as EXENAME.
+function(nrv_machine_program target exename)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE nrvplatform)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${exename}
+    RUNTIME_OUTPUT_DIRECTORY ${NRV_PAYLOAD_DIR})
+endfunction()
+
+# nrv_test_suite(NAME DIR LIBS...) builds one GoogleTest program from the .cpp files of DIR.
+function(nrv_test_suite name dir)
+  nrv_sources(srcs ${dir})
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    NRV_BUILD_DIR="${CMAKE_BINARY_DIR}" NRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NRV_PAYLOAD_DIR="${NRV_PAYLOAD_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "NRV_PAYLOAD_DIR=${NRV_PAYLOAD_DIR}" TIMEOUT 120)
+endfunction()

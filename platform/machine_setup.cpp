@@ -1,0 +1,56 @@
+#include "platform/machine_setup.h"
+
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "platform/machine_clock.h"
+
+namespace nrv {
+namespace {
+
+using StepTable = std::multimap<int, std::pair<const char*, MachineStep>>;
+
+StepTable& InitSteps() {
+    static StepTable steps;
+    return steps;
+}
+
+StepTable& BootSteps() {
+    static StepTable steps;
+    return steps;
+}
+
+void RunSteps(const StepTable& steps, const MachineSetupOptions& options) {
+    for (const auto& [order, step] : steps) step.second(options);
+}
+
+// Boot records the machine time that hardware timelines count from before anything starts.
+const BootStepRegistrar kMarkBoot(0, "boot time", [](const MachineSetupOptions&) { MarkMachineBoot(); });
+
+}  // namespace
+
+InitStepRegistrar::InitStepRegistrar(int order, const char* name, MachineStep step) {
+    InitSteps().emplace(order, std::make_pair(name, step));
+}
+
+BootStepRegistrar::BootStepRegistrar(int order, const char* name, MachineStep step) {
+    BootSteps().emplace(order, std::make_pair(name, step));
+}
+
+void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& settings,
+                       const MachineSetupOptions& options) {
+    Machine::Create(dir, settings);
+    Machine::Use(dir);
+    RunSteps(InitSteps(), options);
+}
+
+void BootMachine(const MachineSetupOptions& options) { RunSteps(BootSteps(), options); }
+
+std::filesystem::path PayloadDirectory() {
+    const char* env = std::getenv("NRV_PAYLOAD_DIR");
+    if (env && *env) return env;
+    return NRV_PAYLOAD_DIR;
+}
+
+}  // namespace nrv

@@ -1,0 +1,69 @@
+// nrvmachine init: creates a machine.
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/machine_setup.h"
+#include "tools/nrvmachine/command.h"
+
+namespace nrvtool {
+namespace {
+
+int RunInit(const std::vector<std::string>& args) {
+    std::string dir;
+    nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
+    std::string user;
+    int admin = -1, printer = -1;
+    double timeScale = 1.0;
+    nrv::MachineSetupOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--platform") {
+            std::string v = TakeValue(args, i);
+            if (!nrv::ParsePlatformKind(v, kind))
+                throw UsageError("--platform must be win95, win98, nt351, nt4 or win2000, not " + v);
+        } else if (a == "--user") {
+            user = TakeValue(args, i);
+            if (user.empty()) throw UsageError("--user needs a name");
+        } else if (a == "--admin" || a == "--no-admin") {
+            admin = a == "--admin";
+        } else if (a == "--printer" || a == "--no-printer") {
+            printer = a == "--printer";
+        } else if (a == "--time-scale") {
+            std::string v = TakeValue(args, i);
+            char* end = nullptr;
+            timeScale = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(timeScale > 0) || timeScale > 1e6)
+                throw UsageError("--time-scale must be a positive number, not " + v);
+        } else if (a == "--hardware") {
+            options.hardwareFile = TakeValue(args, i);
+        } else if (!a.empty() && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else if (dir.empty()) {
+            dir = a;
+        } else {
+            throw UsageError("one directory only");
+        }
+    }
+    if (dir.empty()) throw UsageError("needs the machine's directory");
+    nrv::MachineSettings settings = nrv::MachineSettings::Defaults(kind);
+    if (!user.empty()) settings.user = user;
+    if (admin >= 0) settings.admin = admin;
+    if (printer >= 0) settings.printer = printer;
+    settings.timeScale = timeScale;
+    nrv::InitializeMachine(dir, settings, options);
+    std::cout << "machine created at " << nrv::Machine::Current().Root().string() << "\n";
+    return 0;
+}
+
+const CommandRegistrar kInit({"init",
+                              "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
+                              "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
+                              "[--hardware FILE]",
+                              "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
+                              "installation, the Windows and system directories with the agent and the\n"
+                              "components it talks to, and a hardware description.\n"
+                              "Defaults: nt4, an administrator, a printer, time scale 1.",
+                              false, false, RunInit});
+
+}  // namespace
+}  // namespace nrvtool

@@ -1,0 +1,107 @@
+// nrvmachine: makes and manages simulated machines.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/machine.h"
+#include "tools/nrvmachine/command.h"
+
+namespace nrvtool {
+namespace {
+
+std::vector<Command>& Table() {
+    static std::vector<Command> table;
+    return table;
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: nrvmachine [--machine DIR] COMMAND [ARGS...]\n\n"
+           "The machine is DIR, or the one NRV_MACHINE names. `nrvmachine COMMAND --help` tells more.\n\n"
+           "commands:\n";
+    for (const auto& c : Commands()) out << "  " << c.synopsis << "\n";
+}
+
+}  // namespace
+
+CommandRegistrar::CommandRegistrar(const Command& command) { Table().push_back(command); }
+
+const std::vector<Command>& Commands() { return Table(); }
+
+std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+    return args[++i];
+}
+
+unsigned long long ParseNumber(const std::string& text, const char* what) {
+    if (text.empty()) throw UsageError(std::string(what) + " is empty");
+    char* end = nullptr;
+    errno = 0;
+    bool negative = text[0] == '-';
+    unsigned long long v = negative ? static_cast<unsigned long long>(std::strtoll(text.c_str(), &end, 0))
+                                    : std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || !end || *end != '\0')
+        throw UsageError(std::string(what) + " is not a number: " + text);
+    return v;
+}
+
+}  // namespace nrvtool
+
+int main(int argc, char** argv) {
+    using namespace nrvtool;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string machineDir;
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        if (args[i] == "--machine") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "nrvmachine: --machine needs a directory\n";
+                return 2;
+            }
+            machineDir = args[++i];
+        } else if (args[i].rfind("--machine=", 0) == 0) {
+            machineDir = args[i].substr(10);
+        } else {
+            break;
+        }
+    }
+    if (i >= args.size() || args[i] == "--help" || args[i] == "-h" || args[i] == "help") {
+        PrintUsage(i >= args.size() ? std::cerr : std::cout);
+        return i >= args.size() ? 2 : 0;
+    }
+    std::string name = args[i];
+    const Command* command = nullptr;
+    for (const auto& c : Commands())
+        if (name == c.name) command = &c;
+    if (!command) {
+        std::cerr << "nrvmachine: unknown command '" << name << "' (see nrvmachine --help)\n";
+        return 2;
+    }
+    std::vector<std::string> rest;
+    if (i + 1 < args.size() && (args[i + 1] == "--help" || args[i + 1] == "-h")) {
+        std::cout << "usage: nrvmachine " << command->synopsis << "\n\n" << command->help << "\n";
+        return 0;
+    }
+    for (std::size_t k = i + 1; k < args.size(); ++k) {
+        if (command->rawArguments && !rest.empty()) {
+            rest.push_back(args[k]);
+        } else if (args[k] == "--machine" && k + 1 < args.size()) {
+            machineDir = args[++k];
+        } else {
+            rest.push_back(args[k]);
+        }
+    }
+    try {
+        if (!machineDir.empty() && command->needsMachine) nrv::Machine::Use(machineDir);
+        if (command->needsMachine) nrv::Machine::Current();
+        return command->run(rest);
+    } catch (const UsageError& e) {
+        std::cerr << "nrvmachine " << name << ": " << e.what() << "\n";
+        return 2;
+    } catch (const nrv::MachineError& e) {
+        std::cerr << "nrvmachine " << name << ": " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "nrvmachine " << name << ": " << e.what() << "\n";
+        return 1;
+    }
+}
