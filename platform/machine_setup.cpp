@@ -21,6 +21,11 @@ StepTable& BootSteps() {
     return steps;
 }
 
+StepTable& ShutdownSteps() {
+    static StepTable steps;
+    return steps;
+}
+
 void RunSteps(const StepTable& steps, const MachineSetupOptions& options) {
     for (const auto& [order, step] : steps) step.second(options);
 }
@@ -38,6 +43,10 @@ BootStepRegistrar::BootStepRegistrar(int order, const char* name, MachineStep st
     BootSteps().emplace(order, std::make_pair(name, step));
 }
 
+ShutdownStepRegistrar::ShutdownStepRegistrar(int order, const char* name, MachineStep step) {
+    ShutdownSteps().emplace(order, std::make_pair(name, step));
+}
+
 void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& settings,
                        const MachineSetupOptions& options) {
     Machine::Create(dir, settings);
@@ -46,6 +55,8 @@ void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& 
 }
 
 void BootMachine(const MachineSetupOptions& options) { RunSteps(BootSteps(), options); }
+
+void ShutdownMachine() { RunSteps(ShutdownSteps(), {}); }
 
 std::filesystem::path PayloadDirectory() {
     const char* env = std::getenv("NRV_PAYLOAD_DIR");

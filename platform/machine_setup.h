@@ -22,6 +22,10 @@ struct InitStepRegistrar {
 struct BootStepRegistrar {
     BootStepRegistrar(int order, const char* name, MachineStep step);
 };
+// Shut-down steps: the session end is played to every window first, then what is left is ended.
+struct ShutdownStepRegistrar {
+    ShutdownStepRegistrar(int order, const char* name, MachineStep step);
+};
 
 // Creates the machine in DIR, selects it for this process and runs every init step. A failed
 // step removes nothing the user had: the directory must not hold a machine already.
@@ -29,6 +33,8 @@ void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& 
                        const MachineSetupOptions& options);
 // Runs every boot step on the current machine.
 void BootMachine(const MachineSetupOptions& options);
+// Runs every shut-down step on the current machine.
+void ShutdownMachine();
 
 // The build's folder of machine DLLs and programs (NRV_PAYLOAD_DIR overrides it).
 std::filesystem::path PayloadDirectory();

@@ -1,0 +1,23 @@
+// nrvmachine shutdown: ends the machine's session and every process on it.
+#include <iostream>
+
+#include "platform/machine_setup.h"
+#include "tools/nrvmachine/command.h"
+
+namespace nrvtool {
+namespace {
+
+int RunShutdown(const std::vector<std::string>& args) {
+    if (!args.empty()) throw UsageError("takes no arguments");
+    nrv::ShutdownMachine();
+    std::cout << "machine shut down\n";
+    return 0;
+}
+
+const CommandRegistrar kShutdown({"shutdown", "shutdown",
+                                  "Plays the session end to every window of the machine, as Windows does\n"
+                                  "when it shuts down, then ends every process that is left.",
+                                  true, false, RunShutdown});
+
+}  // namespace
+}  // namespace nrvtool
