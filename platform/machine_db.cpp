@@ -83,7 +83,14 @@ SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
     }
     sqlite3_busy_timeout(db_, 30000);
     try {
-        Exec("PRAGMA journal_mode=WAL");
+        // Switching a new file to WAL takes an exclusive lock that the busy handler does not
+        // wait for; processes opening a fresh database together retry instead of failing.
+        for (int attempt = 0;; ++attempt) {
+            int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (wal == SQLITE_OK) break;
+            if ((wal != SQLITE_BUSY && wal != SQLITE_LOCKED) || attempt >= 2000) Exec("PRAGMA journal_mode=WAL");
+            sqlite3_sleep(5);
+        }
         Exec("PRAGMA synchronous=NORMAL");
     } catch (const MachineError& e) {
         sqlite3_close(db_);
