@@ -1,0 +1,69 @@
+#include "peers/notices_store/notice_store.h"
+
+#include "platform/machine.h"
+#include "platform/machine_db.h"
+
+namespace nrvpeer {
+namespace {
+
+// AUTOINCREMENT keeps record numbers from ever being given twice, so a reader that remembers the
+// last number it printed never skips or repeats one. Writers are serialised by the database, so
+// numbers become visible in order.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS notices("
+    " record INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " time_us INTEGER NOT NULL,"
+    " channel TEXT NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " value INTEGER NOT NULL,"
+    " text TEXT)";
+
+nrv::SqlDatabase& Database() {
+    return nrv::MachineDatabase("notices", kSchema);
+}
+
+}  // namespace
+
+void CreateNoticeRecord() {
+    Database();
+}
+
+std::int64_t AppendNotice(const Notice& notice) {
+    auto& db = Database();
+    auto insert = db.Prepare(
+        "INSERT INTO notices(time_us, channel, type, value, text) VALUES(?1, ?2, ?3, ?4, ?5)");
+    insert->Bind(1, notice.timeMicros)
+        .Bind(2, std::string(NoticeChannelName(notice.channel)))
+        .Bind(3, static_cast<std::int64_t>(notice.type))
+        // The database keeps 64-bit signed integers; the value's bits go in unchanged.
+        .Bind(4, static_cast<std::int64_t>(notice.value));
+    if (notice.text)
+        insert->Bind(5, *notice.text);
+    else
+        insert->BindNull(5);
+    insert->Step();
+    return db.LastInsertId();
+}
+
+std::vector<Notice> ReadNotices(std::int64_t afterRecord, std::size_t limit) {
+    auto select = Database().Prepare(
+        "SELECT record, time_us, channel, type, value, text FROM notices"
+        " WHERE record > ?1 ORDER BY record LIMIT ?2");
+    select->Bind(1, afterRecord).Bind(2, static_cast<std::int64_t>(limit));
+    std::vector<Notice> notices;
+    while (select->Step()) {
+        Notice n;
+        n.record = select->Int(0);
+        n.timeMicros = select->Int(1);
+        if (!ParseNoticeChannel(select->Text(2), n.channel))
+            throw nrv::MachineError("damaged notice record " + std::to_string(n.record) +
+                                    ": unknown channel '" + select->Text(2) + "'");
+        n.type = static_cast<std::uint32_t>(select->Int(3));
+        n.value = static_cast<std::uint64_t>(select->Int(4));
+        if (!select->IsNull(5)) n.text = select->Text(5);
+        notices.push_back(std::move(n));
+    }
+    return notices;
+}
+
+}  // namespace nrvpeer
