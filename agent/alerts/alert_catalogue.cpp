@@ -69,7 +69,9 @@ const AlertCodeInfo* FindAlertCode(DWORD code) {
     return code < kAlertCodes.size() ? &kAlertCodes[code] : nullptr;
 }
 
-std::span<const LocalAlertInfo> LocalAlertCatalogue() { return kLocalAlerts; }
+std::span<const LocalAlertInfo> LocalAlertCatalogue() {
+    return kLocalAlerts;
+}
 
 const LocalAlertInfo* FindLocalAlert(DWORD code, DWORD subKind) {
     for (const LocalAlertInfo& entry : kLocalAlerts) {

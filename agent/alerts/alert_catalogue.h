@@ -11,10 +11,10 @@
 // What an alert's locator holds (alert_locator.h packs and reads the drive and monitor forms).
 enum class LocatorForm {
     kZero,
-    kDrive,          // IDE or SCSI drive, by sub-kind
+    kDrive,  // IDE or SCSI drive, by sub-kind
     kScsiDrive,
     kIdeDrive,
-    kEccItem,        // the memory item index, or kEccModuleUnknown
+    kEccItem,  // the memory item index, or kEccModuleUnknown
     kMonitor,
     kIndex,          // CPU, battery or PC Card slot index
     kSocketMask,     // bit n = memory socket n changed
@@ -25,7 +25,7 @@ enum class LocatorForm {
 enum class SnmpValueForm {
     kZero,
     kLocator,
-    kScsiStatus,           // MakeScsiStatusSnmpValue
+    kScsiStatus,  // MakeScsiStatusSnmpValue
     kMonitorIndex,
     kIndex,
     kChangeSummaryAddress,  // address of the memory change summary text, valid during the dispatch
@@ -33,8 +33,8 @@ enum class SnmpValueForm {
 
 struct AlertCodeInfo {
     DWORD code;
-    const char* meaning;  // for diagnostics, not shown to users
-    bool raised;          // false for the unused codes 4 and 13
+    const char* meaning;              // for diagnostics, not shown to users
+    bool raised;                      // false for the unused codes 4 and 13
     AlertChannels channels;           // for an IDE drive, or whatever the item
     AlertChannels scsiDriveChannels;  // for a SCSI drive (sub-kind 2); differs for codes 0, 1
     LocatorForm locator;

@@ -11,7 +11,9 @@ inline constexpr DWORD kLocatorLetterMaskBits = 0x3FFFFFF;
 inline constexpr DWORD kEccModuleUnknown = 0xFFFFFFFF;
 
 // The 32 bits that bit rules apply to; the rest of the word only ever carries an address.
-constexpr DWORD LocatorBits(DWORD_PTR locator) { return static_cast<DWORD>(locator); }
+constexpr DWORD LocatorBits(DWORD_PTR locator) {
+    return static_cast<DWORD>(locator);
+}
 
 // IDE drive: drive index in bits 26-31, drive-letter mask in bits 0-25.
 constexpr DWORD MakeIdeDriveLocator(DWORD driveIndex, DWORD letterMask) {
@@ -25,7 +27,9 @@ constexpr DWORD MakeScsiDriveLocator(DWORD target, DWORD lun, DWORD letterMask) 
 }
 
 // The extra word of a SCSI drive alert.
-constexpr DWORD MakeScsiDriveExtra(DWORD bus, DWORD controller) { return bus * 8 + controller; }
+constexpr DWORD MakeScsiDriveExtra(DWORD bus, DWORD controller) {
+    return bus * 8 + controller;
+}
 
 // Monitor: monitor index x 65536 + condition code (1, 2, 4, 8, 16 or 32).
 constexpr DWORD MakeMonitorLocator(DWORD monitor, DWORD conditionCode) {
@@ -38,14 +42,24 @@ constexpr DWORD MakeScsiStatusSnmpValue(DWORD target, DWORD bus, DWORD controlle
 }
 
 // Bits 26-28: the IDE drive index, or the SCSI target.
-constexpr DWORD DriveIndexOf(DWORD_PTR locator) { return (LocatorBits(locator) >> 26) & 7; }
-constexpr DWORD ScsiTargetOf(DWORD_PTR locator) { return (LocatorBits(locator) >> 26) & 7; }
-constexpr DWORD ScsiLunOf(DWORD_PTR locator) { return (LocatorBits(locator) >> 29) & 7; }
+constexpr DWORD DriveIndexOf(DWORD_PTR locator) {
+    return (LocatorBits(locator) >> 26) & 7;
+}
+constexpr DWORD ScsiTargetOf(DWORD_PTR locator) {
+    return (LocatorBits(locator) >> 26) & 7;
+}
+constexpr DWORD ScsiLunOf(DWORD_PTR locator) {
+    return (LocatorBits(locator) >> 29) & 7;
+}
 constexpr DWORD DriveLetterMaskOf(DWORD_PTR locator) {
     return LocatorBits(locator) & kLocatorLetterMaskBits;
 }
-constexpr DWORD ScsiControllerOf(DWORD extra) { return extra & 7; }
-constexpr DWORD ScsiBusOf(DWORD extra) { return (extra >> 3) & 7; }
+constexpr DWORD ScsiControllerOf(DWORD extra) {
+    return extra & 7;
+}
+constexpr DWORD ScsiBusOf(DWORD extra) {
+    return (extra >> 3) & 7;
+}
 
 // The packed address that CScsiDriveInfo::Query takes, from a SCSI drive alert's detail:
 // controller x 512 + bus x 64 + target x 8 + LUN.

@@ -8,7 +8,9 @@ bool CBatteryInfo::Query(DWORD index) {
     return HardwareRequest(kNhciBatteryRecord, &m_index, m_buffer.data()) == kNhciOk;
 }
 
-std::string CBatteryInfo::GetSerialNumber() const { return ReadTextAt<47, 37>(m_buffer); }
+std::string CBatteryInfo::GetSerialNumber() const {
+    return ReadTextAt<47, 37>(m_buffer);
+}
 
 DWORD CBatteryInfo::GetLostCapacityPercent() const {
     const ULONGLONG design = ReadDwordAt<84>(m_buffer);

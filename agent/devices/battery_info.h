@@ -8,7 +8,7 @@
 #include "platform/wintypes.h"
 
 class CBatteryInfo {
-public:
+  public:
     // Batteries count from 0 (users see index + 1). True when the request returned 0.
     bool Query(DWORD index);
 
@@ -20,7 +20,7 @@ public:
     // enough that no capacity overflows it.
     DWORD GetLostCapacityPercent() const;
 
-private:
+  private:
     DWORD m_index = 0;
     std::array<BYTE, kNhciBatteryRecord.outputSize> m_buffer{};
 };

@@ -9,13 +9,17 @@ bool CIdeDriveInfo::Query(DWORD index) {
     return HardwareRequest(kNhciIdeRecord, &m_index, m_buffer.data()) == kNhciOk;
 }
 
-DWORD CIdeDriveInfo::GetCapacityMB() const { return ReadDwordAt<17>(m_buffer); }
+DWORD CIdeDriveInfo::GetCapacityMB() const {
+    return ReadDwordAt<17>(m_buffer);
+}
 
 std::string CIdeDriveInfo::GetDriveLetters() const {
     return FormatDriveLetters(ReadDwordAt<21>(m_buffer));
 }
 
-WORD CIdeDriveInfo::GetFailureCode() const { return ReadByteAt<33>(m_buffer); }
+WORD CIdeDriveInfo::GetFailureCode() const {
+    return ReadByteAt<33>(m_buffer);
+}
 
 std::string CIdeDriveInfo::GetSerialNumber() const {
     return ReadTrimmedTextAt<36, 21>(m_buffer);
@@ -25,8 +29,14 @@ std::string CIdeDriveInfo::GetFirmwareRevision() const {
     return ReadTrimmedTextAt<57, 9>(m_buffer);
 }
 
-std::string CIdeDriveInfo::GetModel() const { return ReadTrimmedTextAt<66, 52>(m_buffer); }
+std::string CIdeDriveInfo::GetModel() const {
+    return ReadTrimmedTextAt<66, 52>(m_buffer);
+}
 
-BYTE CIdeDriveInfo::GetController() const { return static_cast<BYTE>(m_index >> 1); }
+BYTE CIdeDriveInfo::GetController() const {
+    return static_cast<BYTE>(m_index >> 1);
+}
 
-BYTE CIdeDriveInfo::GetUnit() const { return static_cast<BYTE>(m_index & 1); }
+BYTE CIdeDriveInfo::GetUnit() const {
+    return static_cast<BYTE>(m_index & 1);
+}

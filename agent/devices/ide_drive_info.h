@@ -8,7 +8,7 @@
 #include "platform/wintypes.h"
 
 class CIdeDriveInfo {
-public:
+  public:
     // Index 0..7: controller = index >> 1, unit = index & 1. True when the request returned 0.
     bool Query(DWORD index);
 
@@ -21,7 +21,7 @@ public:
     BYTE GetController() const;
     BYTE GetUnit() const;
 
-private:
+  private:
     DWORD m_index = 0;
     std::array<BYTE, kNhciIdeRecord.outputSize> m_buffer{};
 };

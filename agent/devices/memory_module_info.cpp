@@ -11,8 +11,8 @@ constexpr std::size_t kImageBufferOffset = 5;
 static_assert(kImageBufferOffset + kNhciMemoryModuleRecord.outputSize + 3 ==
               CMemoryModuleInfo::kStoredImageSize);
 
-constexpr const char* kFormFactors[8] = {"SIMM", "PCMCIA", "NORVEL", "DIMM",
-                                         "SODIMM", "RIMM", "SRIMM", ""};
+constexpr const char* kFormFactors[8] = {"SIMM",   "PCMCIA", "NORVEL", "DIMM",
+                                         "SODIMM", "RIMM",   "SRIMM",  ""};
 
 }  // namespace
 
@@ -22,14 +22,18 @@ DWORD CMemoryModuleInfo::Query(BYTE socket) {
     return HardwareRequest(kNhciMemoryModuleRecord, &m_socket, m_buffer.data());
 }
 
-BYTE CMemoryModuleInfo::GetSizeMB() const { return ReadByteAt<0>(m_buffer); }
+BYTE CMemoryModuleInfo::GetSizeMB() const {
+    return ReadByteAt<0>(m_buffer);
+}
 
 std::string CMemoryModuleInfo::GetFormFactor() const {
     if (GetSizeMB() == 0) return " ";
     return kFormFactors[ReadByteAt<1>(m_buffer) & 7];
 }
 
-BYTE CMemoryModuleInfo::GetSpeedNs() const { return ReadByteAt<2>(m_buffer); }
+BYTE CMemoryModuleInfo::GetSpeedNs() const {
+    return ReadByteAt<2>(m_buffer);
+}
 
 std::string CMemoryModuleInfo::GetSerialNumber() const {
     return ReadTrimmedTextAt<111, 121>(m_buffer);

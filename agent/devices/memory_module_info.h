@@ -10,7 +10,7 @@
 #include "platform/wintypes.h"
 
 class CMemoryModuleInfo {
-public:
+  public:
     static constexpr std::size_t kStoredImageSize = 240;
     using StoredImage = std::array<BYTE, kStoredImageSize>;
 
@@ -33,7 +33,7 @@ public:
     StoredImage ToStoredImage() const;
     void FromStoredImage(const StoredImage& image);
 
-private:
+  private:
     BYTE m_socket = 0;
     std::array<BYTE, kNhciMemoryModuleRecord.outputSize> m_buffer{};
 };

@@ -8,7 +8,9 @@ bool CMonitorInfo::Query(BYTE index) {
     return HardwareRequest(kNhciMonitorRecord, &m_index, m_buffer.data()) == kNhciOk;
 }
 
-std::string CMonitorInfo::GetModel() const { return ReadTrimmedTextAt<260, 128>(m_buffer); }
+std::string CMonitorInfo::GetModel() const {
+    return ReadTrimmedTextAt<260, 128>(m_buffer);
+}
 
 std::string CMonitorInfo::GetSerialNumber() const {
     return ReadTrimmedTextAt<388, 71>(m_buffer);

@@ -8,7 +8,7 @@
 #include "platform/wintypes.h"
 
 class CMonitorInfo {
-public:
+  public:
     // Index 0..7. True when the request returned 0.
     bool Query(BYTE index);
 
@@ -16,7 +16,7 @@ public:
     std::string GetSerialNumber() const;
     std::string GetManufacturer() const;
 
-private:
+  private:
     std::array<BYTE, kNhciMonitorRecord.outputSize> m_buffer{};
     BYTE m_index = 0;
 };

@@ -8,6 +8,10 @@ DWORD CPcCardInfo::Query(DWORD slot) {
     return HardwareRequest(kNhciPcCardRecord, &m_slot, m_buffer.data());
 }
 
-std::string CPcCardInfo::GetManufacturer() const { return ReadTextAt<0, 80>(m_buffer); }
+std::string CPcCardInfo::GetManufacturer() const {
+    return ReadTextAt<0, 80>(m_buffer);
+}
 
-std::string CPcCardInfo::GetProductName() const { return ReadTextAt<80, 296>(m_buffer); }
+std::string CPcCardInfo::GetProductName() const {
+    return ReadTextAt<80, 296>(m_buffer);
+}

@@ -8,7 +8,7 @@
 #include "platform/wintypes.h"
 
 class CPcCardInfo {
-public:
+  public:
     // Slot as users see it. Returns the library's result: 0 filled, 1 no such slot,
     // 10 (kNhciPcCardAccepted) accepted without a card description, other values failures.
     DWORD Query(DWORD slot);
@@ -17,7 +17,7 @@ public:
     std::string GetManufacturer() const;  // as stored, trailing blanks included
     std::string GetProductName() const;   // as stored, trailing blanks included
 
-private:
+  private:
     DWORD m_slot = 0;
     std::array<BYTE, kNhciPcCardRecord.outputSize> m_buffer{};
 };

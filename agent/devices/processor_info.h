@@ -8,7 +8,7 @@
 #include "platform/wintypes.h"
 
 class CProcessorInfo {
-public:
+  public:
     // True when the request returned 0.
     bool Query(DWORD index);
 
@@ -18,7 +18,7 @@ public:
     DWORD GetSocket() const;
     std::string GetModel() const;  // as stored, trailing blanks included
 
-private:
+  private:
     DWORD m_index = 0;
     std::array<BYTE, kNhciCpuRecord.outputSize> m_buffer{};
 };

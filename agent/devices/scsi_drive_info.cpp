@@ -16,13 +16,17 @@ bool CScsiDriveInfo::Query(DWORD packedAddress) {
            kNhciOk;
 }
 
-DWORD CScsiDriveInfo::GetCapacityMB() const { return ReadDwordAt<1>(m_status); }
+DWORD CScsiDriveInfo::GetCapacityMB() const {
+    return ReadDwordAt<1>(m_status);
+}
 
 std::string CScsiDriveInfo::GetDriveLetters() const {
     return FormatDriveLetters(ReadDwordAt<77>(m_status));
 }
 
-std::string CScsiDriveInfo::GetModel() const { return ReadTrimmedTextAt<3, 41>(m_identification); }
+std::string CScsiDriveInfo::GetModel() const {
+    return ReadTrimmedTextAt<3, 41>(m_identification);
+}
 
 std::string CScsiDriveInfo::GetFirmwareRevision() const {
     return ReadTrimmedTextAt<44, 14>(m_identification);
@@ -32,8 +36,14 @@ std::string CScsiDriveInfo::GetSerialNumber() const {
     return ReadTrimmedTextAt<58, 57>(m_identification);
 }
 
-WORD CScsiDriveInfo::GetFailureCode() const { return ReadWordAt<115>(m_identification); }
+WORD CScsiDriveInfo::GetFailureCode() const {
+    return ReadWordAt<115>(m_identification);
+}
 
-BYTE CScsiDriveInfo::GetBus() const { return m_address[1]; }
+BYTE CScsiDriveInfo::GetBus() const {
+    return m_address[1];
+}
 
-BYTE CScsiDriveInfo::GetTarget() const { return m_address[2]; }
+BYTE CScsiDriveInfo::GetTarget() const {
+    return m_address[2];
+}

@@ -8,7 +8,7 @@
 #include "platform/wintypes.h"
 
 class CScsiDriveInfo {
-public:
+  public:
     // Packed address: controller bits 9-11, bus bits 6-8, target bits 3-5, LUN bits 0-2; higher
     // bits are ignored. True only when the status and the identification requests returned 0;
     // the identification is not asked for when the status request fails.
@@ -23,7 +23,7 @@ public:
     BYTE GetBus() const;
     BYTE GetTarget() const;
 
-private:
+  private:
     std::array<BYTE, 4> m_address{};  // controller, bus, target, LUN: the request's input
     std::array<BYTE, kNhciScsiRecord.outputSize> m_status{};
     std::array<BYTE, kNhciScsiIdentification.outputSize> m_identification{};

@@ -17,7 +17,7 @@ inline constexpr DWORD kNhciRequiredVersion = 0x40024;
 
 // Request results.
 inline constexpr DWORD kNhciOk = 0;
-inline constexpr DWORD kNhciNoSuchItem = 1;  // also ends an enumeration
+inline constexpr DWORD kNhciNoSuchItem = 1;       // also ends an enumeration
 inline constexpr DWORD kNhciPcCardAccepted = 10;  // PC Card answers that are valid all the same
 
 // One request of the library: what it asks for, how many bytes it writes and how many it reads.
