@@ -10,24 +10,24 @@
 
 // What an alert's locator holds (alert_locator.h packs and reads the drive and monitor forms).
 enum class LocatorForm {
-    kZero,
-    kDrive,  // IDE or SCSI drive, by sub-kind
-    kScsiDrive,
-    kIdeDrive,
-    kEccItem,  // the memory item index, or kEccModuleUnknown
-    kMonitor,
-    kIndex,          // CPU, battery or PC Card slot index
+    kZero,           // always 0
+    kDrive,          // an IDE or a SCSI drive, by sub-kind
+    kScsiDrive,      // a SCSI drive; controller and bus in extra
+    kIdeDrive,       // an IDE drive
+    kEccItem,        // the memory item index, or kEccModuleUnknown
+    kMonitor,        // monitor index x 65536 + condition code
+    kIndex,          // the CPU, battery or PC Card slot index
     kSocketMask,     // bit n = memory socket n changed
     kTimeReference,  // address of the 32-bit cover-removal time, valid during the dispatch
 };
 
 // What the SNMP channel receives as its second argument.
 enum class SnmpValueForm {
-    kZero,
-    kLocator,
-    kScsiStatus,  // MakeScsiStatusSnmpValue
-    kMonitorIndex,
-    kIndex,
+    kZero,                  // always 0
+    kLocator,               // the locator
+    kScsiStatus,            // MakeScsiStatusSnmpValue
+    kMonitorIndex,          // the monitor index alone
+    kIndex,                 // the CPU, battery or PC Card slot index
     kChangeSummaryAddress,  // address of the memory change summary text, valid during the dispatch
 };
 
@@ -35,7 +35,7 @@ struct AlertCodeInfo {
     DWORD code;
     const char* meaning;              // for diagnostics, not shown to users
     bool raised;                      // false for the unused codes 4 and 13
-    AlertChannels channels;           // for an IDE drive, or whatever the item
+    AlertChannels channels;           // for IDE drives and every other item
     AlertChannels scsiDriveChannels;  // for a SCSI drive (sub-kind 2); differs for codes 0, 1
     LocatorForm locator;
     SnmpValueForm snmpValue;
