@@ -1,0 +1,169 @@
+// Identifiers of the agent's string table (agent/res/string_table.h loads the texts).
+#pragma once
+
+#include "platform/wintypes.h"
+
+// Framework strings: the document template, the application title and the idle prompt.
+constexpr UINT IDS_DOCUMENT_TEMPLATE = 128;
+constexpr UINT IDS_APP_TITLE = 57344;
+constexpr UINT IDS_IDLE_MESSAGE = 57345;
+
+// Alert text blocks. Each block holds the notification title, the explanation, the heading of the
+// recommended actions (the first id of the actions range) and its steps up to the last id.
+constexpr UINT IDS_SYSTEM_TEMP_TITLE = 3000;
+constexpr UINT IDS_SYSTEM_TEMP_MESSAGE = 3001;
+constexpr UINT IDS_SYSTEM_TEMP_ACTIONS_HEADING = 3002;
+constexpr UINT IDS_SYSTEM_TEMP_ACTIONS_LAST = 3009;
+
+constexpr UINT IDS_SMART_DRIVE_TITLE = 3100;
+constexpr UINT IDS_SMART_DRIVE_MESSAGE = 3101;  // %s: the drive letters
+constexpr UINT IDS_SMART_DRIVE_ACTIONS_HEADING = 3102;
+constexpr UINT IDS_SMART_DRIVE_ACTIONS_LAST = 3105;
+constexpr UINT IDS_DRIVE_ERROR_NUMBER = 3106;       // %d-%u
+constexpr UINT IDS_IDE_DRIVE_LOCATION = 3107;       // controller %u, unit %u
+constexpr UINT IDS_SCSI_DRIVE_LOCATION = 3108;      // bus %u, target %u
+constexpr UINT IDS_DRIVE_MODEL = 3109;              // %s
+constexpr UINT IDS_DRIVE_CAPACITY = 3110;           // %lg
+constexpr UINT IDS_DRIVE_SERIAL_NUMBER = 3111;      // %s
+constexpr UINT IDS_DRIVE_FIRMWARE_REVISION = 3112;  // %s
+constexpr UINT IDS_SYSTEM_SERIAL_NUMBER = 3113;     // %s
+
+constexpr UINT IDS_ECC_MEMORY_TITLE = 3200;
+constexpr UINT IDS_ECC_MEMORY_MESSAGE = 3201;
+constexpr UINT IDS_ECC_MEMORY_ACTIONS_HEADING = 3202;
+constexpr UINT IDS_ECC_MEMORY_ACTIONS_LAST = 3207;
+constexpr UINT IDS_MEMORY_SOCKET = 3208;         // %s
+constexpr UINT IDS_MEMORY_SERIAL_NUMBER = 3209;  // %s
+constexpr UINT IDS_MEMORY_TYPE = 3210;           // %s
+constexpr UINT IDS_MEMORY_SIZE = 3211;           // %d
+
+constexpr UINT IDS_MONITOR_TEMP_TITLE = 3300;
+constexpr UINT IDS_MONITOR_TEMP_MESSAGE = 3301;
+constexpr UINT IDS_MONITOR_TEMP_ACTIONS_HEADING = 3302;
+constexpr UINT IDS_MONITOR_TEMP_ACTIONS_LAST = 3306;
+constexpr UINT IDS_MONITOR_ERROR_CODE = 3307;     // %s
+constexpr UINT IDS_MONITOR_SERIAL_NUMBER = 3308;  // %s
+constexpr UINT IDS_MONITOR_MODEL = 3309;          // %s
+constexpr UINT IDS_MONITOR_MANUFACTURER = 3310;   // %s
+
+constexpr UINT IDS_MONITOR_FAILURE_TITLE = 3400;
+constexpr UINT IDS_MONITOR_FAILURE_MESSAGE = 3401;
+constexpr UINT IDS_MONITOR_FAILURE_ACTIONS_HEADING = 3402;
+constexpr UINT IDS_MONITOR_FAILURE_ACTIONS_LAST = 3405;
+
+constexpr UINT IDS_MEMORY_CHANGE_TITLE = 3500;
+constexpr UINT IDS_MEMORY_CHANGE_MESSAGE = 3501;
+constexpr UINT IDS_MEMORY_CHANGE_ACTIONS_HEADING = 3502;
+constexpr UINT IDS_MEMORY_CHANGE_ACTIONS_LAST = 3504;
+constexpr UINT IDS_MEMORY_PREVIOUS_CONFIGURATION = 3505;
+constexpr UINT IDS_MEMORY_CURRENT_CONFIGURATION = 3506;
+constexpr UINT IDS_MEMORY_SOCKET_LINE = 3507;    // socket %d: %d MB, %s, %d ns
+constexpr UINT IDS_MEMORY_SOCKET_SERIAL = 3508;  // %s
+
+constexpr UINT IDS_CPU_FAILURE_TITLE = 3600;
+constexpr UINT IDS_CPU_FAILURE_MESSAGE = 3601;
+constexpr UINT IDS_CPU_FAILURE_ACTIONS_HEADING = 3602;
+constexpr UINT IDS_CPU_FAILURE_ACTIONS_LAST = 3604;
+constexpr UINT IDS_CPU_MODEL = 3605;     // %s
+constexpr UINT IDS_CPU_SPEED = 3606;     // %d
+constexpr UINT IDS_CPU_STEPPING = 3607;  // %s
+constexpr UINT IDS_CPU_SOCKET = 3608;    // %s
+
+constexpr UINT IDS_ULTRA_ATA_TITLE = 3700;
+constexpr UINT IDS_ULTRA_ATA_MESSAGE = 3701;  // %s: the drive letters
+constexpr UINT IDS_ULTRA_ATA_ACTIONS_HEADING = 3702;
+constexpr UINT IDS_ULTRA_ATA_ACTIONS_LAST = 3705;
+
+constexpr UINT IDS_BATTERY_DEGRADED_TITLE = 3800;
+constexpr UINT IDS_BATTERY_DEGRADED_MESSAGE = 3801;
+constexpr UINT IDS_BATTERY_DEGRADED_ACTIONS_HEADING = 3802;
+constexpr UINT IDS_BATTERY_DEGRADED_ACTIONS_LAST = 3805;
+constexpr UINT IDS_BATTERY_NUMBER = 3806;         // %d
+constexpr UINT IDS_BATTERY_LOST_CAPACITY = 3807;  // %d
+constexpr UINT IDS_BATTERY_SERIAL_NUMBER = 3808;  // %s
+
+constexpr UINT IDS_BATTERY_CHARGE_TITLE = 3900;
+constexpr UINT IDS_BATTERY_CHARGE_MESSAGE = 3901;
+constexpr UINT IDS_BATTERY_CHARGE_ACTIONS_HEADING = 3902;
+constexpr UINT IDS_BATTERY_CHARGE_ACTIONS_LAST = 3906;
+
+constexpr UINT IDS_BATTERY_FAILED_TITLE = 4000;
+constexpr UINT IDS_BATTERY_FAILED_MESSAGE = 4001;
+constexpr UINT IDS_BATTERY_FAILED_ACTIONS_HEADING = 4002;
+constexpr UINT IDS_BATTERY_FAILED_ACTIONS_LAST = 4004;
+
+constexpr UINT IDS_PCCARD_SAFE_TITLE = 8000;
+constexpr UINT IDS_PCCARD_SAFE_MESSAGE = 8001;
+constexpr UINT IDS_PCCARD_SAFE_ACTIONS_HEADING = 8002;
+constexpr UINT IDS_PCCARD_SAFE_ACTIONS_LAST = 8008;
+
+constexpr UINT IDS_PCCARD_WARNING_TITLE = 8010;
+constexpr UINT IDS_PCCARD_WARNING_MESSAGE = 8011;
+constexpr UINT IDS_PCCARD_WARNING_ACTIONS_HEADING = 8012;
+constexpr UINT IDS_PCCARD_WARNING_ACTIONS_LAST = 8015;
+
+constexpr UINT IDS_PCCARD_CRITICAL_TITLE = 8020;
+constexpr UINT IDS_PCCARD_CRITICAL_MESSAGE = 8021;
+constexpr UINT IDS_PCCARD_CRITICAL_ACTIONS_HEADING = 8022;
+constexpr UINT IDS_PCCARD_CRITICAL_ACTIONS_LAST = 8025;
+
+// PC Card asset lines and the power-down countdown of the critical alert dialog.
+constexpr UINT IDS_PCCARD_MANUFACTURER = 8030;     // %s
+constexpr UINT IDS_PCCARD_PRODUCT = 8031;          // %s
+constexpr UINT IDS_PCCARD_SLOT = 8032;             // %d
+constexpr UINT IDS_PCCARD_POWER_COUNTDOWN = 8033;  // %d seconds left
+constexpr UINT IDS_PCCARD_POWERED_OFF = 8034;
+constexpr UINT IDS_PCCARD_NOT_POWERED_OFF = 8035;
+
+// The settings sheet's caption and the names under which the alert page lists the alerts.
+constexpr UINT IDS_SETTINGS_CAPTION = 5000;
+constexpr UINT IDS_LIST_SYSTEM_TEMP = 5100;
+constexpr UINT IDS_LIST_SMART_IDE = 5101;
+constexpr UINT IDS_LIST_SMART_SCSI = 5102;
+constexpr UINT IDS_LIST_ECC_MEMORY = 5103;
+constexpr UINT IDS_LIST_MONITOR_TEMP = 5104;
+constexpr UINT IDS_LIST_MONITOR_FAILURE = 5105;
+constexpr UINT IDS_LIST_MEMORY_CHANGE = 5106;
+constexpr UINT IDS_LIST_CPU_FAILURE = 5107;
+constexpr UINT IDS_LIST_ULTRA_ATA = 5108;
+constexpr UINT IDS_LIST_BATTERY_DEGRADED = 5109;
+constexpr UINT IDS_LIST_BATTERY_CHARGE = 5110;
+constexpr UINT IDS_LIST_BATTERY_FAILED = 5111;
+constexpr UINT IDS_LIST_PCCARD_SAFE = 5112;
+constexpr UINT IDS_LIST_PCCARD_WARNING = 5113;
+constexpr UINT IDS_LIST_PCCARD_CRITICAL = 5114;
+constexpr UINT IDS_ALERT_NOT_SUPPORTED = 5120;
+constexpr UINT IDS_ALERT_EDIT_HINT = 5121;
+
+// Settings pages.
+constexpr UINT IDS_SNMP = 5200;
+constexpr UINT IDS_DMI = 5201;
+constexpr UINT IDS_STATUS_NOT_ACTIVE = 5202;       // status 0; %s: SNMP or DMI
+constexpr UINT IDS_STATUS_ACTIVE_PLAIN = 5203;     // status 1
+constexpr UINT IDS_STATUS_ACTIVE_EXTENDED = 5204;  // status 2
+constexpr UINT IDS_STATUS_HELP_NOTE = 5205;        // %s: SNMP or DMI
+constexpr UINT IDS_ADD_TRAP_TITLE = 5210;          // %s: the community
+constexpr UINT IDS_EDIT_TRAP_TITLE = 5211;         // %s: the community
+constexpr UINT IDS_TEST_BUTTON_DEMO = 5220;
+constexpr UINT IDS_TEST_BUTTON_TEST = 5221;
+constexpr UINT IDS_TEST_TRAP_CAPTION = 5230;
+constexpr UINT IDS_TEST_TRAP_SAVE_FIRST = 5231;
+constexpr UINT IDS_TEST_TRAP_SENT = 5232;
+constexpr UINT IDS_TEST_TRAP_TEXT = 5233;
+constexpr UINT IDS_BACKUP_NOT_DETECTED = 5300;
+constexpr UINT IDS_BACKUP_DETECTED = 5301;
+constexpr UINT IDS_VERSION_PAGE = 5400;
+
+// Event log insertion texts of monitor alerts.
+constexpr UINT IDS_EVENT_HARDWARE = 6000;
+constexpr UINT IDS_EVENT_TEMPERATURE = 6001;
+
+// Error and status messages.
+constexpr UINT IDS_EVENT_MESSAGE_FAILED = 7000;
+constexpr UINT IDS_HCI_LOAD_FAILED = 7001;
+constexpr UINT IDS_KERNEL32_LOAD_FAILED = 7002;
+constexpr UINT IDS_ALREADY_RUNNING = 7003;
+constexpr UINT IDS_NO_MONITORED_DEVICES = 7004;
+constexpr UINT IDS_TRAY_TIP = 7005;
+constexpr UINT IDS_TRAY_TIP_SNMP = 7006;
+constexpr UINT IDS_POLL_FREQUENCIES_FAILED = 7007;
