@@ -10,10 +10,13 @@ namespace nrv {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-    throw MachineError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    if (!db) throw SqlError(what + ": out of memory", SQLITE_NOMEM);
+    throw SqlError(what + ": " + sqlite3_errmsg(db), sqlite3_errcode(db) & 0xff);
 }
 
 }  // namespace
+
+bool SqlError::Damaged() const { return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB; }
 
 SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
@@ -105,8 +108,9 @@ void SqlDatabase::Exec(const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
+        int code = sqlite3_errcode(db_) & 0xff;
         sqlite3_free(err);
-        throw MachineError(path_ + ": " + msg);
+        throw SqlError(path_ + ": " + msg, code);
     }
 }
 
