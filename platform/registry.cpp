@@ -12,7 +12,7 @@ namespace {
 
 // An open key: the stored key, the part of the registry it lies in and the rights asked for.
 class RegistryKeyObject : public KernelObject {
-public:
+  public:
     RegistryKeyObject(RegistryKeyRef ref, REGSAM access) : ref(ref), access(access) {}
     const RegistryKeyRef ref;
     const REGSAM access;
@@ -26,10 +26,13 @@ struct HeldKey {
     bool predefined;
 };
 
-Identity CallerIdentity() { return Machine::Current().CurrentIdentity(); }
+Identity CallerIdentity() {
+    return Machine::Current().CurrentIdentity();
+}
 
 HeldKey Held(RegistryStore& store, HKEY key, const Identity& identity) {
-    if (IsPredefinedKey(key)) return {ResolvePredefinedKey(store, key, identity), KEY_ALL_ACCESS, true};
+    if (IsPredefinedKey(key))
+        return {ResolvePredefinedKey(store, key, identity), KEY_ALL_ACCESS, true};
     auto object = LookupHandleAs<RegistryKeyObject>(key);
     if (!object) throw RegistryFailure{ERROR_INVALID_HANDLE};
     return {object->ref, object->access, false};
@@ -43,7 +46,9 @@ void RequireAlive(RegistryStore& store, const HeldKey& key) {
     if (!key.predefined && !store.KeyExists(key.ref.id)) throw RegistryFailure{ERROR_KEY_DELETED};
 }
 
-std::string NameOf(LPCSTR name) { return name ? name : ""; }
+std::string NameOf(LPCSTR name) {
+    return name ? name : "";
+}
 
 HKEY NewHandle(RegistryKeyRef ref, REGSAM access) {
     return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<RegistryKeyObject>(ref, access)));
@@ -109,7 +114,8 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOp
             });
         }
         *phkResult = NewHandle({*id, area}, samDesired);
-        if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        if (lpdwDisposition)
+            *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     });
 }
 

@@ -15,11 +15,13 @@ void ReadKey(RegistryStore& store, std::int64_t id, const std::string& path, boo
     keys.push_back(std::move(contents));
     if (!recursive) return;
     for (const auto& subkey : subkeys)
-        ReadKey(store, subkey.id, path.empty() ? subkey.name : path + "\\" + subkey.name, true, keys);
+        ReadKey(store, subkey.id, path.empty() ? subkey.name : path + "\\" + subkey.name, true,
+                keys);
 }
 
 // The stored names of a path, in the case they were first written.
-std::string StoredPath(RegistryStore& store, std::int64_t base, const std::vector<std::string>& names) {
+std::string StoredPath(RegistryStore& store, std::int64_t base,
+                       const std::vector<std::string>& names) {
     std::string path;
     std::int64_t key = base;
     for (const auto& name : names) {

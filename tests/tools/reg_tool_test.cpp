@@ -16,7 +16,9 @@ namespace {
 
 using nrv::RegistryValue;
 
-std::vector<BYTE> Bytes(const std::string& s) { return std::vector<BYTE>(s.begin(), s.end()); }
+std::vector<BYTE> Bytes(const std::string& s) {
+    return std::vector<BYTE>(s.begin(), s.end());
+}
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -79,18 +81,24 @@ TEST(RegTool, ExportThenImportIntoAFreshMachineGivesTheSameTree) {
     for (const auto& v : values) changes.SetValue(HKEY_CURRENT_USER, key, v);
     changes.CreateKey(HKEY_CURRENT_USER, std::string(key) + "\\Empty\\Deeper");
     changes.SetValue(HKEY_CURRENT_USER, std::string(key) + "\\b", {"x", REG_DWORD, {1, 0, 0, 0}});
-    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()), ERROR_SUCCESS);
+    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
+              ERROR_SUCCESS);
     std::string before = Dump(HKEY_CURRENT_USER, "Software");
 
     auto file = source.Root().parent_path() / "export.reg";
     auto exported = source.Tool({"reg", "export", "HKCU\\Software", file.string()});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     std::string text = ReadFile(file);
-    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n", 0), 0u);
+    EXPECT_EQ(
+        text.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n",
+                   0),
+        0u);
     EXPECT_NE(text.find("\"dword\"=dword:8000002a\r\n"), std::string::npos);
-    EXPECT_NE(text.find(nrv::Cp1252ToUtf8("\"plain\"=\"C:\\\\WINNT \\\"quoted\\\" \xe7\xe3o \x80\"\r\n")),
+    EXPECT_NE(
+        text.find(nrv::Cp1252ToUtf8("\"plain\"=\"C:\\\\WINNT \\\"quoted\\\" \xe7\xe3o \x80\"\r\n")),
+        std::string::npos);
+    EXPECT_NE(text.find("\"multi\"=hex(7):61,00,00,00,e9,00,74,00,e9,00,00,00,00,00\r\n"),
               std::string::npos);
-    EXPECT_NE(text.find("\"multi\"=hex(7):61,00,00,00,e9,00,74,00,e9,00,00,00,00,00\r\n"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 
@@ -116,7 +124,8 @@ TEST(RegTool, ImportsRegedit4AndUtf16Files) {
         {"\"d\"=dword:0000ffff", REG_DWORD, std::string("\xff\xff\0\0", 4)},
         {"\"b\"=hex:01,02,\\\n  03", REG_BINARY, "\x01\x02\x03"},
     };
-    std::string file = "REGEDIT4\r\n\r\n; old form, ANSI text\r\n[HKEY_CURRENT_USER\\Software\\Old]\r\n";
+    std::string file =
+        "REGEDIT4\r\n\r\n; old form, ANSI text\r\n[HKEY_CURRENT_USER\\Software\\Old]\r\n";
     for (const auto& c : regedit4) file += std::string(c.line) + "\r\n";
     auto path = m.Root().parent_path() / "old.reg";
     WriteFile(path, file);
@@ -134,14 +143,17 @@ TEST(RegTool, ImportsRegedit4AndUtf16Files) {
     // deleted with [-KEY] and a value with "NAME"=-.
     std::string utf8 =
         "Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Old]\r\n\r\n"
-        "[HKEY_CURRENT_USER\\Software\\New]\r\n\"T\"=\"Olá €\"\r\n\"X\"=hex(2):41,00,e9,00,00,00\r\n"
+        "[HKEY_CURRENT_USER\\Software\\New]\r\n\"T\"=\"Olá "
+        "€\"\r\n\"X\"=hex(2):41,00,e9,00,00,00\r\n"
         "\"gone\"=dword:1\r\n\"gone\"=-\r\n";
     WriteFile(path, "\xFF\xFE" + nrv::Utf8ToUtf16Le(utf8));
     r = m.Tool({"reg", "import", path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\Old"), "<missing>");
-    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "T").data, Bytes(std::string("Ol\xe1 \x80\0", 6)));
-    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "X").data, Bytes(std::string("A\xe9\0", 3)));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "T").data,
+              Bytes(std::string("Ol\xe1 \x80\0", 6)));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "X").data,
+              Bytes(std::string("A\xe9\0", 3)));
     EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "gone").type, 999u);
 }
 
@@ -166,7 +178,10 @@ TEST(RegTool, ImportWithABadLineNamesItAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         auto path = m.Root().parent_path() / "bad.reg";
-        WriteFile(path, "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Doomed]\n\"a\"=\"x\"\n" + c.body);
+        WriteFile(path,
+                  "Windows Registry Editor Version "
+                  "5.00\n[HKEY_CURRENT_USER\\Software\\Doomed]\n\"a\"=\"x\"\n" +
+                      c.body);
         auto r = m.Tool({"reg", "import", path.string()});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << r.err;
@@ -192,7 +207,8 @@ TEST(RegTool, AddQueryAndDeleteSpeakRegsSyntax) {
         {{"/v", "H", "/t", "REG_DWORD", "/d", "0xFFFFFFFF"}, "    H    REG_DWORD    0xffffffff"},
         {{"/v", "M", "/t", "REG_MULTI_SZ", "/d", "a\\0b c"}, "    M    REG_MULTI_SZ    a\\0b c"},
         {{"/v", "B", "/t", "REG_BINARY", "/d", "00ff10"}, "    B    REG_BINARY    00FF10"},
-        {{"/v", "E", "/t", "REG_EXPAND_SZ", "/d", "%SystemRoot%"}, "    E    REG_EXPAND_SZ    %SystemRoot%"},
+        {{"/v", "E", "/t", "REG_EXPAND_SZ", "/d", "%SystemRoot%"},
+         "    E    REG_EXPAND_SZ    %SystemRoot%"},
         {{"/ve", "/d", "default"}, "    (Default)    REG_SZ    default"},
     };
     for (const auto& c : cases) {
@@ -208,7 +224,8 @@ TEST(RegTool, AddQueryAndDeleteSpeakRegsSyntax) {
     for (const auto& c : cases) expected += c.shown + "\n";
     expected += "\nHKEY_CURRENT_USER\\Software\\T\\Sub\n";
     EXPECT_EQ(q.out, expected);
-    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "M").data, Bytes(std::string("a\0b c\0\0", 7)));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "M").data,
+              Bytes(std::string("a\0b c\0\0", 7)));
 
     auto one = m.Tool({"reg", "query", "HKCU\\Software\\T", "/v", "d"});
     EXPECT_EQ(one.out, "\nHKEY_CURRENT_USER\\Software\\T\n    D    REG_DWORD    0x2a\n");
@@ -220,8 +237,10 @@ TEST(RegTool, AddQueryAndDeleteSpeakRegsSyntax) {
     auto asked = m.Tool({"reg", "add", "HKCU\\Software\\T", "/v", "S", "/d", "new"}, "no\n");
     EXPECT_EQ(asked.exitCode, 1);
     EXPECT_NE(asked.out.find("Value S exists, overwrite (Yes/No)?"), std::string::npos);
-    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "S").data, Bytes("Ol\xe1" + std::string(1, '\0')));
-    EXPECT_EQ(m.Tool({"reg", "add", "HKCU\\Software\\T", "/v", "S", "/d", "new"}, "yes\n").exitCode, 0);
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "S").data,
+              Bytes("Ol\xe1" + std::string(1, '\0')));
+    EXPECT_EQ(m.Tool({"reg", "add", "HKCU\\Software\\T", "/v", "S", "/d", "new"}, "yes\n").exitCode,
+              0);
     EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "S").data, Bytes(std::string("new\0", 4)));
 
     EXPECT_EQ(m.Tool({"reg", "delete", "HKCU\\Software\\T", "/v", "S", "/f"}).exitCode, 0);
@@ -259,17 +278,20 @@ TEST(RegTool, OrdinaryUserIsDeniedMachineWritesUnlessRunAsTheSystem) {
     nrvtest::TestMachine m({"--no-admin"});
     auto denied = m.Tool({"reg", "add", "HKLM\\SOFTWARE\\Norvel", "/v", "x", "/d", "1"});
     EXPECT_EQ(denied.exitCode, 1);
-    EXPECT_EQ(denied.err, "nrvmachine reg: access is denied: HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvel\n");
+    EXPECT_EQ(denied.err,
+              "nrvmachine reg: access is denied: HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvel\n");
     EXPECT_EQ(m.Tool({"reg", "delete", "HKLM\\SOFTWARE\\Classes", "/f"}).exitCode, 1);
     EXPECT_EQ(m.Tool({"reg", "query", "HKLM\\SOFTWARE"}).exitCode, 0);
 
     auto path = m.Root().parent_path() / "mixed.reg";
     WriteFile(path,
-              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Mine]\n\"a\"=\"x\"\n\n"
+              "Windows Registry Editor Version "
+              "5.00\n\n[HKEY_CURRENT_USER\\Software\\Mine]\n\"a\"=\"x\"\n\n"
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvel]\n\"b\"=\"y\"\n");
     auto mixed = m.Tool({"reg", "import", path.string()});
     EXPECT_EQ(mixed.exitCode, 1);
-    EXPECT_NE(mixed.err.find("line 6: access is denied: HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvel"), std::string::npos)
+    EXPECT_NE(mixed.err.find("line 6: access is denied: HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvel"),
+              std::string::npos)
         << mixed.err;
     EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\Mine"), "<missing>");
 
@@ -277,9 +299,11 @@ TEST(RegTool, OrdinaryUserIsDeniedMachineWritesUnlessRunAsTheSystem) {
     auto system = m.Tool({"reg", "import", path.string()});
     unsetenv(nrv::kIdentityEnv);
     EXPECT_EQ(system.exitCode, 0) << system.err;
-    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvel", "b").data, Bytes(std::string("y\0", 2)));
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvel", "b").data,
+              Bytes(std::string("y\0", 2)));
     // LocalSystem's HKEY_CURRENT_USER is the default hive.
-    EXPECT_EQ(Value(HKEY_USERS, ".DEFAULT\\Software\\Mine", "a").data, Bytes(std::string("x\0", 2)));
+    EXPECT_EQ(Value(HKEY_USERS, ".DEFAULT\\Software\\Mine", "a").data,
+              Bytes(std::string("x\0", 2)));
 }
 
 TEST(RegTool, DamagedDatabaseFailsWithOneLineAndExitTwo) {
@@ -289,7 +313,8 @@ TEST(RegTool, DamagedDatabaseFailsWithOneLineAndExitTwo) {
     std::string garbage(4096, '\x5a');
     WriteFile(m.Root() / "registry.db", garbage);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"reg", "query", "HKLM"}, {"reg", "add", "HKCU\\x", "/v", "a", "/d", "b", "/f"}}) {
+         {std::vector<std::string>{"reg", "query", "HKLM"},
+          {"reg", "add", "HKCU\\x", "/v", "a", "/d", "b", "/f"}}) {
         auto r = m.Tool(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("registry database is damaged"), std::string::npos) << r.err;

@@ -31,7 +31,8 @@ constexpr const char* kHelp =
     "      default), REG_EXPAND_SZ, REG_MULTI_SZ (items separated by \\0), REG_DWORD (decimal or\n"
     "      0x hex), REG_BINARY or REG_NONE (hex digits). /f overwrites without asking.\n"
     "  reg delete KEY [/v NAME | /ve | /va] [/f]\n"
-    "      Deletes a value, all values (/va), or the key with all its subkeys. /f: without asking.\n"
+    "      Deletes a value, all values (/va), or the key with all its subkeys. /f: without "
+    "asking.\n"
     "  reg export KEY FILE [/y]\n"
     "      Writes the key and everything below it to FILE as a .reg file (UTF-8). /y overwrites.\n"
     "  reg import FILE\n"
@@ -54,17 +55,22 @@ std::string ToCp1252(const std::string& utf8, const char* what) {
     return out;
 }
 
-std::string Shown(const std::string& cp1252) { return nrv::Cp1252ToUtf8(cp1252); }
+std::string Shown(const std::string& cp1252) {
+    return nrv::Cp1252ToUtf8(cp1252);
+}
 
 // Parses the switches after the verb's positional arguments; `allowed` lists those it takes.
-Options ParseOptions(const std::vector<std::string>& args, std::size_t from, const std::string& allowed) {
+Options ParseOptions(const std::vector<std::string>& args, std::size_t from,
+                     const std::string& allowed) {
     Options o;
     for (std::size_t i = from; i < args.size(); ++i) {
         std::string a = args[i];
-        if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) throw UsageError("unexpected argument " + a);
+        if (a.size() < 2 || (a[0] != '/' && a[0] != '-'))
+            throw UsageError("unexpected argument " + a);
         std::string name(a.substr(1));
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (allowed.find(" " + name + " ") == std::string::npos) throw UsageError("unknown switch " + a);
+        if (allowed.find(" " + name + " ") == std::string::npos)
+            throw UsageError("unknown switch " + a);
         if (name == "v") {
             if (o.value) throw UsageError("give /v or /ve once");
             o.value = ToCp1252(TakeValue(args, i), "the value name");
@@ -97,10 +103,14 @@ RegKeyPath Key(const std::vector<std::string>& args) {
 
 std::string Describe(LONG code) {
     switch (code) {
-        case ERROR_FILE_NOT_FOUND: return "the system was unable to find the specified registry key or value";
-        case ERROR_ACCESS_DENIED: return "access is denied";
-        case ERROR_BAD_PATHNAME: return "the key name is not valid";
-        default: return "error " + std::to_string(code);
+        case ERROR_FILE_NOT_FOUND:
+            return "the system was unable to find the specified registry key or value";
+        case ERROR_ACCESS_DENIED:
+            return "access is denied";
+        case ERROR_BAD_PATHNAME:
+            return "the key name is not valid";
+        default:
+            return "error " + std::to_string(code);
     }
 }
 
@@ -118,7 +128,8 @@ void Check(LONG code, const std::string& what, const std::string& where = "") {
 void Confirm(const std::string& question) {
     std::cout << question << " (Yes/No)? " << std::flush;
     std::string answer;
-    if (!std::getline(std::cin, answer) || answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) {
+    if (!std::getline(std::cin, answer) || answer.empty() ||
+        (answer[0] != 'y' && answer[0] != 'Y')) {
         std::cout << "\n";
         throw CommandError("the operation was cancelled");
     }
@@ -131,7 +142,8 @@ void Apply(const nrv::RegistryChanges& changes, const std::string& what) {
 
 std::vector<nrv::RegistryKeyContents> Read(const RegKeyPath& key, bool recursive) {
     std::vector<nrv::RegistryKeyContents> keys;
-    Check(nrv::ReadRegistryTree(key.root, key.subkey, recursive, keys), Shown(FullKeyName(key.root, key.subkey)));
+    Check(nrv::ReadRegistryTree(key.root, key.subkey, recursive, keys),
+          Shown(FullKeyName(key.root, key.subkey)));
     return keys;
 }
 
@@ -143,8 +155,8 @@ const nrv::RegistryValue* FindValue(const nrv::RegistryKeyContents& key, const s
 }
 
 void PrintValue(const nrv::RegistryValue& v) {
-    std::cout << "    " << (v.name.empty() ? "(Default)" : Shown(v.name)) << "    " << RegTypeName(v.type) << "    "
-              << Shown(FormatRegData(v.type, v.data)) << "\n";
+    std::cout << "    " << (v.name.empty() ? "(Default)" : Shown(v.name)) << "    "
+              << RegTypeName(v.type) << "    " << Shown(FormatRegData(v.type, v.data)) << "\n";
 }
 
 int Query(const std::vector<std::string>& args) {
@@ -166,10 +178,12 @@ int Query(const std::vector<std::string>& args) {
         if (!o.recursive && !k.subkeys.empty()) {
             std::cout << "\n";
             for (const auto& s : k.subkeys)
-                std::cout << Shown(FullKeyName(key.root, k.path.empty() ? s : k.path + "\\" + s)) << "\n";
+                std::cout << Shown(FullKeyName(key.root, k.path.empty() ? s : k.path + "\\" + s))
+                          << "\n";
         }
     }
-    if (o.value && o.recursive) std::cout << "\nEnd of search: " << matches << " match(es) found.\n";
+    if (o.value && o.recursive)
+        std::cout << "\nEnd of search: " << matches << " match(es) found.\n";
     if (o.value && matches == 0)
         Check(ERROR_FILE_NOT_FOUND, Shown(FullKeyName(key.root, keys[0].path)) + " " +
                                         (o.value->empty() ? "(Default)" : Shown(*o.value)));
@@ -189,8 +203,10 @@ int Add(const std::vector<std::string>& args) {
     }
     DWORD type = REG_SZ;
     if (o.type && !ParseRegType(*o.type, type))
-        throw UsageError("/t must be REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, REG_BINARY or REG_NONE, not " +
-                         *o.type);
+        throw UsageError(
+            "/t must be REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, REG_BINARY or REG_NONE, "
+            "not " +
+            *o.type);
     nrv::RegistryValue value{*o.value, type, ParseRegData(type, o.data.value_or(""))};
     if (!o.force) {
         std::vector<nrv::RegistryKeyContents> existing;
@@ -212,7 +228,8 @@ int Delete(const std::vector<std::string>& args) {
     nrv::RegistryChanges changes;
     std::string question;
     if (o.value) {
-        question = "Delete the registry value " + (o.value->empty() ? std::string("(Default)") : Shown(*o.value));
+        question = "Delete the registry value " +
+                   (o.value->empty() ? std::string("(Default)") : Shown(*o.value));
         changes.DeleteValue(key.root, key.subkey, *o.value, true);
     } else if (o.allValues) {
         question = "Delete all values under the registry key " + keyName;
@@ -233,7 +250,8 @@ int Export(const std::vector<std::string>& args) {
     Options o = ParseOptions(args, 3, " y ");
     std::string text = FormatRegFile(key.root, Read(key, true));
     std::error_code ec;
-    if (!o.force && std::filesystem::exists(file, ec)) Confirm("File " + file.string() + " already exists. Overwrite");
+    if (!o.force && std::filesystem::exists(file, ec))
+        Confirm("File " + file.string() + " already exists. Overwrite");
     // Written beside the file and renamed over it, so a failed export leaves no half file.
     auto temp = file;
     temp += ".tmp" + std::to_string(getpid());
@@ -268,7 +286,8 @@ int Import(const std::vector<std::string>& args) {
         throw CommandError(args[1] + ": " + e.what() + "; nothing was imported");
     }
     std::size_t failed = 0;
-    LONG code = nrv::ApplyRegistryChanges(file.changes, nrv::Machine::Current().CurrentIdentity(), &failed);
+    LONG code =
+        nrv::ApplyRegistryChanges(file.changes, nrv::Machine::Current().CurrentIdentity(), &failed);
     if (code != ERROR_SUCCESS && failed < file.lines.size()) {
         const auto& change = file.changes.List()[failed];
         Check(code, Shown(FullKeyName(change.root, change.path)) + "; nothing was imported",
@@ -282,7 +301,8 @@ int Import(const std::vector<std::string>& args) {
 int RunReg(const std::vector<std::string>& args) {
     for (const auto& a : args) {
         if (a == "/?" || a == "--help" || a == "-h") {
-            std::cout << "usage: nrvmachine reg query|add|delete|export|import ...\n\n" << kHelp << "\n";
+            std::cout << "usage: nrvmachine reg query|add|delete|export|import ...\n\n"
+                      << kHelp << "\n";
             return 0;
         }
     }
@@ -296,8 +316,8 @@ int RunReg(const std::vector<std::string>& args) {
     throw UsageError("unknown operation " + verb + " (query, add, delete, export or import)");
 }
 
-const CommandRegistrar kReg({"reg", "reg query|add|delete|export|import KEY ... (as Windows' reg)", kHelp, true,
-                             false, RunReg});
+const CommandRegistrar kReg({"reg", "reg query|add|delete|export|import KEY ... (as Windows' reg)",
+                             kHelp, true, false, RunReg});
 
 }  // namespace
 }  // namespace nrvtool

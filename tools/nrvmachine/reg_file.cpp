@@ -19,7 +19,8 @@ constexpr std::size_t kLineWidth = 80;
 
 // Windows-1252 bytes as the UTF-16LE bytes that version 5 files hold for string types.
 std::vector<BYTE> Cp1252ToUtf16Le(const std::vector<BYTE>& data) {
-    std::string utf16 = nrv::Utf8ToUtf16Le(nrv::Cp1252ToUtf8(std::string(data.begin(), data.end())));
+    std::string utf16 =
+        nrv::Utf8ToUtf16Le(nrv::Cp1252ToUtf8(std::string(data.begin(), data.end())));
     return std::vector<BYTE>(utf16.begin(), utf16.end());
 }
 
@@ -27,7 +28,9 @@ bool AllHexDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
-bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool IsStringType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 // ---- writing ----
 
@@ -66,13 +69,15 @@ void AppendHexValue(std::string& out, const std::string& head, const std::vector
 
 void AppendValue(std::string& out, const nrv::RegistryValue& v) {
     if (v.name.find_first_of("\r\n") != std::string::npos)
-        throw CommandError("the value name \"" + nrv::Cp1252ToUtf8(v.name) + "\" has a line break, which a .reg file cannot hold");
+        throw CommandError("the value name \"" + nrv::Cp1252ToUtf8(v.name) +
+                           "\" has a line break, which a .reg file cannot hold");
     std::string head = (v.name.empty() ? std::string("@") : Quoted(v.name)) + "=";
     if (FitsQuotedForm(v)) {
         out += head + Quoted(std::string(v.data.begin(), v.data.end() - 1)) + "\r\n";
     } else if (v.type == REG_DWORD && v.data.size() == 4) {
         char buf[16];
-        DWORD value = v.data[0] | (DWORD{v.data[1]} << 8) | (DWORD{v.data[2]} << 16) | (DWORD{v.data[3]} << 24);
+        DWORD value = v.data[0] | (DWORD{v.data[1]} << 8) | (DWORD{v.data[2]} << 16) |
+                      (DWORD{v.data[3]} << 24);
         std::snprintf(buf, sizeof buf, "dword:%08x", value);
         out += head + buf + "\r\n";
     } else if (v.type == REG_BINARY) {
@@ -96,7 +101,7 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(int line, bool version5) : line_(line), version5_(version5) {}
 
     [[noreturn]] void Fail(const std::string& what) const { throw RegFileError(line_, what); }
@@ -127,7 +132,8 @@ public:
         std::size_t start = 0;
         while (true) {
             std::size_t comma = rest.find(',', start);
-            std::string item = Trim(rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string item = Trim(
+                rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (item.size() > 2 || !AllHexDigits(item)) Fail("bad hex byte \"" + item + "\"");
             bytes.push_back(static_cast<BYTE>(std::stoul(item, nullptr, 16)));
             if (comma == std::string::npos) return bytes;
@@ -148,8 +154,8 @@ public:
             if (digits.size() > 8 || !AllHexDigits(digits)) Fail("dword: needs up to 8 hex digits");
             unsigned long value = std::stoul(digits, nullptr, 16);
             v.type = REG_DWORD;
-            v.data = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                      static_cast<BYTE>(value >> 24)};
+            v.data = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                      static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
         } else if (StartsWithNoCase(text, "hex:")) {
             v.type = REG_BINARY;
             v.data = HexList(text.substr(4));
@@ -167,11 +173,13 @@ public:
         return v;
     }
 
-private:
+  private:
     std::vector<BYTE> FromUtf16(const std::vector<BYTE>& data) const {
         std::string utf8, cp1252;
-        if (!nrv::Utf16LeToUtf8(std::string(data.begin(), data.end()), utf8)) Fail("string data is not UTF-16");
-        if (!nrv::Utf8ToCp1252(utf8, cp1252)) Fail("string data has characters outside Windows-1252");
+        if (!nrv::Utf16LeToUtf8(std::string(data.begin(), data.end()), utf8))
+            Fail("string data is not UTF-16");
+        if (!nrv::Utf8ToCp1252(utf8, cp1252))
+            Fail("string data has characters outside Windows-1252");
         return std::vector<BYTE>(cp1252.begin(), cp1252.end());
     }
 
@@ -182,7 +190,8 @@ private:
 std::string FileTextAsUtf8(const std::string& bytes) {
     if (bytes.rfind("\xFF\xFE", 0) == 0) {
         std::string text;
-        if (!nrv::Utf16LeToUtf8(bytes.substr(2), text)) throw RegFileError(1, "the file is not valid UTF-16");
+        if (!nrv::Utf16LeToUtf8(bytes.substr(2), text))
+            throw RegFileError(1, "the file is not valid UTF-16");
         return text;
     }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
@@ -221,8 +230,9 @@ RegFileImport ParseRegFile(const std::string& bytes) {
         if (utf8.empty() || utf8[0] == ';') continue;
         if (!version5) {
             if (utf8 != kVersion5 && utf8 != kVersion4)
-                throw RegFileError(number, std::string("not a registry file: the first line must be \"") + kVersion5 +
-                                               "\" or \"" + kVersion4 + "\"");
+                throw RegFileError(number,
+                                   std::string("not a registry file: the first line must be \"") +
+                                       kVersion5 + "\" or \"" + kVersion4 + "\"");
             version5 = utf8 == kVersion5;
             continue;
         }
@@ -234,7 +244,8 @@ RegFileImport ParseRegFile(const std::string& bytes) {
         if (!nrv::Utf8ToCp1252(utf8, line)) parser.Fail("characters outside Windows-1252");
         if (line[0] == '[') {
             std::size_t close = line.rfind(']');
-            if (close == std::string::npos || !Trim(line.substr(close + 1)).empty()) parser.Fail("a key line must end with ]");
+            if (close == std::string::npos || !Trim(line.substr(close + 1)).empty())
+                parser.Fail("a key line must end with ]");
             std::string name = line.substr(1, close - 1);
             bool remove = !name.empty() && name[0] == '-';
             RegKeyPath path;

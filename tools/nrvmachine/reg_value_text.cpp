@@ -14,9 +14,9 @@ struct TypeName {
     const char* name;
 };
 
-const TypeName kTypes[] = {{REG_NONE, "REG_NONE"},         {REG_SZ, "REG_SZ"},
+const TypeName kTypes[] = {{REG_NONE, "REG_NONE"},           {REG_SZ, "REG_SZ"},
                            {REG_EXPAND_SZ, "REG_EXPAND_SZ"}, {REG_BINARY, "REG_BINARY"},
-                           {REG_DWORD, "REG_DWORD"},       {REG_MULTI_SZ, "REG_MULTI_SZ"}};
+                           {REG_DWORD, "REG_DWORD"},         {REG_MULTI_SZ, "REG_MULTI_SZ"}};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -31,11 +31,14 @@ DWORD ParseDword(const std::string& text) {
     std::size_t digits = 0;
     for (std::size_t i = hex ? 2 : 0; i < text.size(); ++i, ++digits) {
         int d = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-        if (d < 0) throw UsageError("REG_DWORD data must be a decimal or 0x hex number, not " + text);
+        if (d < 0)
+            throw UsageError("REG_DWORD data must be a decimal or 0x hex number, not " + text);
         value = value * (hex ? 16 : 10) + static_cast<unsigned>(d);
-        if (value > 0xFFFFFFFFull) throw UsageError("REG_DWORD data is larger than 32 bits: " + text);
+        if (value > 0xFFFFFFFFull)
+            throw UsageError("REG_DWORD data is larger than 32 bits: " + text);
     }
-    if (digits == 0) throw UsageError("REG_DWORD data must be a decimal or 0x hex number, not " + text);
+    if (digits == 0)
+        throw UsageError("REG_DWORD data must be a decimal or 0x hex number, not " + text);
     return static_cast<DWORD>(value);
 }
 
@@ -58,7 +61,8 @@ std::vector<BYTE> ParseMultiString(const std::string& text) {
         std::size_t end = text.find(separator, start);
         if (end == std::string::npos) end = text.size();
         if (end == start) throw UsageError("REG_MULTI_SZ data has an empty string: " + text);
-        bytes.insert(bytes.end(), text.begin() + static_cast<long>(start), text.begin() + static_cast<long>(end));
+        bytes.insert(bytes.end(), text.begin() + static_cast<long>(start),
+                     text.begin() + static_cast<long>(end));
         bytes.push_back(0);
         start = end + separator.size();
     }
@@ -118,7 +122,8 @@ std::string FormatRegData(DWORD type, const std::vector<BYTE>& data) {
         }
         case REG_DWORD:
             if (data.size() == 4) {
-                DWORD value = data[0] | (DWORD{data[1]} << 8) | (DWORD{data[2]} << 16) | (DWORD{data[3]} << 24);
+                DWORD value = data[0] | (DWORD{data[1]} << 8) | (DWORD{data[2]} << 16) |
+                              (DWORD{data[3]} << 24);
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "0x%x", value);
                 return buf;
