@@ -13,7 +13,9 @@
 namespace nrv {
 namespace {
 
-std::filesystem::path BootProgramsFile() { return Machine::Current().StateDir() / "boot-programs"; }
+std::filesystem::path BootProgramsFile() {
+    return Machine::Current().StateDir() / "boot-programs";
+}
 
 void StartBootPrograms(const MachineSetupOptions&) {
     std::ifstream in(BootProgramsFile(), std::ios::binary);
@@ -29,7 +31,8 @@ void StartBootPrograms(const MachineSetupOptions&) {
         if (error == ERROR_SUCCESS) error = StartMachineProgram(launch, started);
         // One broken entry does not keep the machine, or the programs after it, from starting.
         if (error != ERROR_SUCCESS)
-            std::cerr << "boot: cannot start " << Cp1252ToUtf8(line) << ": " << ProgramStartErrorText(error) << "\n";
+            std::cerr << "boot: cannot start " << Cp1252ToUtf8(line) << ": "
+                      << ProgramStartErrorText(error) << "\n";
     }
 }
 

@@ -20,7 +20,9 @@ extern char** environ;
 namespace nrv {
 namespace {
 
-bool HasDirectory(const std::string& name) { return name.find_first_of("\\/:") != std::string::npos; }
+bool HasDirectory(const std::string& name) {
+    return name.find_first_of("\\/:") != std::string::npos;
+}
 
 bool HasExtension(const std::string& name) {
     auto slash = name.find_last_of("\\/:");
@@ -33,23 +35,30 @@ DWORD MissingPathError(const std::string& windowsPath) {
     DWORD error = ResolveWindowsPath(windowsPath, host);
     if (error != ERROR_SUCCESS) return error;
     std::error_code ec;
-    return std::filesystem::is_directory(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return std::filesystem::is_directory(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND
+                                                                 : ERROR_PATH_NOT_FOUND;
 }
 
 DWORD SpawnError(int err) {
     switch (err) {
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
         case EACCES:
-        case EPERM: return ERROR_ACCESS_DENIED;
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
         case ENOMEM:
-        case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
-        case ETXTBSY: return ERROR_SHARING_VIOLATION;
-        default: return ERROR_BAD_EXE_FORMAT;
+        case EAGAIN:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case ETXTBSY:
+            return ERROR_SHARING_VIOLATION;
+        default:
+            return ERROR_BAD_EXE_FORMAT;
     }
 }
 
 bool IsOurVariable(const char* entry) {
-    for (const char* name : {kMachineEnv, kImagePathEnv, kCommandLineEnv, kCurrentDirEnv, kIdentityEnv}) {
+    for (const char* name :
+         {kMachineEnv, kImagePathEnv, kCommandLineEnv, kCurrentDirEnv, kIdentityEnv}) {
         std::size_t n = std::strlen(name);
         if (std::strncmp(entry, name, n) == 0 && entry[n] == '=') return true;
     }
@@ -113,10 +122,13 @@ DWORD FindProgramOfCommandLine(const std::string& commandLine, std::string& imag
 DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
     std::filesystem::path image, cwdHost;
     std::error_code ec;
-    if (ResolveWindowsPath(launch.imagePath, image) != ERROR_SUCCESS || !std::filesystem::is_regular_file(image, ec))
+    if (ResolveWindowsPath(launch.imagePath, image) != ERROR_SUCCESS ||
+        !std::filesystem::is_regular_file(image, ec))
         return ERROR_FILE_NOT_FOUND;
-    std::string cwd = launch.currentDirectory.empty() ? CurrentDirectory() : launch.currentDirectory;
-    if (ResolveWindowsPath(cwd, cwdHost) != ERROR_SUCCESS || !std::filesystem::is_directory(cwdHost, ec))
+    std::string cwd =
+        launch.currentDirectory.empty() ? CurrentDirectory() : launch.currentDirectory;
+    if (ResolveWindowsPath(cwd, cwdHost) != ERROR_SUCCESS ||
+        !std::filesystem::is_directory(cwdHost, ec))
         return ERROR_DIRECTORY;
     cwd = WindowsPathOf(cwdHost).value_or(cwd);
     std::string imagePath = WindowsPathOf(image).value_or(launch.imagePath);
@@ -147,11 +159,13 @@ DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);  // no handle crosses to the child
 
     pid_t pid = 0;
-    int err = posix_spawn(&pid, image.c_str(), &setup.actions, &setup.attr, argvPointers.data(), envPointers.data());
+    int err = posix_spawn(&pid, image.c_str(), &setup.actions, &setup.attr, argvPointers.data(),
+                          envPointers.data());
     if (err != 0) return SpawnError(err);
 
     // The child is ours until collected, so its /proc entry is there even if it has ended.
-    started = ProcessKey{static_cast<int>(pid), ProcessStartTicks(static_cast<int>(pid)).value_or(0)};
+    started =
+        ProcessKey{static_cast<int>(pid), ProcessStartTicks(static_cast<int>(pid)).value_or(0)};
     MachineProcess entry;
     entry.key = started;
     entry.imagePath = imagePath;
@@ -165,15 +179,24 @@ DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
 
 std::string ProgramStartErrorText(DWORD error) {
     switch (error) {
-        case ERROR_FILE_NOT_FOUND: return "no such program";
-        case ERROR_PATH_NOT_FOUND: return "no such directory";
-        case ERROR_ACCESS_DENIED: return "access denied";
-        case ERROR_INVALID_NAME: return "not a valid file name";
-        case ERROR_DIRECTORY: return "the current directory does not exist";
-        case ERROR_BAD_EXE_FORMAT: return "not a program that runs on this machine";
-        case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory";
-        case ERROR_SHARING_VIOLATION: return "the program file is in use";
-        default: return "error " + std::to_string(error);
+        case ERROR_FILE_NOT_FOUND:
+            return "no such program";
+        case ERROR_PATH_NOT_FOUND:
+            return "no such directory";
+        case ERROR_ACCESS_DENIED:
+            return "access denied";
+        case ERROR_INVALID_NAME:
+            return "not a valid file name";
+        case ERROR_DIRECTORY:
+            return "the current directory does not exist";
+        case ERROR_BAD_EXE_FORMAT:
+            return "not a program that runs on this machine";
+        case ERROR_NOT_ENOUGH_MEMORY:
+            return "not enough memory";
+        case ERROR_SHARING_VIOLATION:
+            return "the program file is in use";
+        default:
+            return "error " + std::to_string(error);
     }
 }
 

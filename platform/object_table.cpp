@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS objects(
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER PRIMARY KEY,
   name TEXT UNIQUE,
   kind INTEGER NOT NULL,
   manual_reset INTEGER NOT NULL DEFAULT 0,
@@ -34,7 +34,9 @@ CREATE TABLE IF NOT EXISTS handles(
   PRIMARY KEY(object, pid, start));
 )";
 
-SqlDatabase& Db() { return MachineDatabase("objects", kSchema); }
+SqlDatabase& Db() {
+    return MachineDatabase("objects", kSchema);
+}
 
 bool MayUse(const Identity& who, DWORD everyoneAccess, DWORD access) {
     if (who.admin || who.localSystem) return true;
@@ -85,7 +87,8 @@ struct MutexState {
 };
 
 std::optional<MutexState> ReadMutex(SqlDatabase& db, std::int64_t id) {
-    auto q = db.Prepare("SELECT owner_pid, owner_start, owner_tid, recursion, abandoned FROM objects WHERE id = ?");
+    auto q = db.Prepare(
+        "SELECT owner_pid, owner_start, owner_tid, recursion, abandoned FROM objects WHERE id = ?");
     q->Bind(1, id);
     if (!q->Step()) return std::nullopt;
     MutexState m;
@@ -99,7 +102,8 @@ std::optional<MutexState> ReadMutex(SqlDatabase& db, std::int64_t id) {
 
 void SetOwner(SqlDatabase& db, std::int64_t id, const ObjectCaller& c) {
     db.Prepare(
-          "UPDATE objects SET owner_pid = ?, owner_start = ?, owner_tid = ?, recursion = 1, abandoned = 0 "
+          "UPDATE objects SET owner_pid = ?, owner_start = ?, owner_tid = ?, recursion = 1, "
+          "abandoned = 0 "
           "WHERE id = ?")
         ->Bind(1, c.process.pid)
         .Bind(2, c.process.startTicks)
@@ -108,10 +112,19 @@ void SetOwner(SqlDatabase& db, std::int64_t id, const ObjectCaller& c) {
         .Step();
 }
 
+// An object a handle still names is gone from the table (the database was replaced): the wait
+// fails instead of waiting for ever.
+bool Vanished(DWORD& result) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    result = WAIT_FAILED;
+    return true;
+}
+
 }  // namespace
 
 ObjectCaller ObjectCaller::Current() {
-    return ObjectCaller{CurrentProcessKey(), CurrentThreadKey(), Machine::Current().CurrentIdentity()};
+    return ObjectCaller{CurrentProcessKey(), CurrentThreadKey(),
+                        Machine::Current().CurrentIdentity()};
 }
 
 void SweepDeadHolders() {
@@ -125,7 +138,8 @@ void SweepDeadHolders() {
             if (!IsProcessAlive(k)) deadProcesses.push_back(k);
         }
         auto o = db.Prepare(
-            "SELECT DISTINCT owner_pid, owner_start, owner_tid FROM objects WHERE owner_pid IS NOT NULL");
+            "SELECT DISTINCT owner_pid, owner_start, owner_tid FROM objects WHERE owner_pid IS NOT "
+            "NULL");
         while (o->Step()) {
             ProcessKey k{static_cast<int>(o->Int(0)), o->Int(1)};
             if (!IsThreadAlive(k, static_cast<int>(o->Int(2))))
@@ -136,49 +150,57 @@ void SweepDeadHolders() {
     // The dead stay dead, so what was found outside the transaction still holds inside it.
     SqlTransaction t(db);
     for (const auto& k : deadProcesses)
-        db.Prepare("DELETE FROM handles WHERE pid = ? AND start = ?")->Bind(1, k.pid).Bind(2, k.startTicks).Step();
+        db.Prepare("DELETE FROM handles WHERE pid = ? AND start = ?")
+            ->Bind(1, k.pid)
+            .Bind(2, k.startTicks)
+            .Step();
     for (const auto& [pid, start, tid] : deadOwners)
         db.Prepare(
-              "UPDATE objects SET owner_pid = NULL, owner_start = NULL, owner_tid = NULL, recursion = 0, "
+              "UPDATE objects SET owner_pid = NULL, owner_start = NULL, owner_tid = NULL, "
+              "recursion = 0, "
               "abandoned = 1 WHERE owner_pid = ? AND owner_start = ? AND owner_tid = ?")
             ->Bind(1, pid)
             .Bind(2, start)
             .Bind(3, tid)
             .Step();
-    db.Exec("DELETE FROM objects WHERE NOT EXISTS (SELECT 1 FROM handles WHERE object = objects.id)");
+    db.Exec(
+        "DELETE FROM objects WHERE NOT EXISTS (SELECT 1 FROM handles WHERE object = objects.id)");
     t.Commit();
 }
 
-DWORD CreateOrOpenObject(const ObjectSpec& spec, DWORD allAccess, const ObjectCaller& caller,
+DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const ObjectCaller& caller,
                          std::int64_t& id, bool& existed) {
     SweepDeadHolders();
     SqlDatabase& db = Db();
     SqlTransaction t(db);
     Found f;
-    existed = !spec.name.empty() && FindByName(db, spec.name, f);
+    existed = !request.name.empty() && FindByName(db, request.name, f);
     if (existed) {
-        DWORD error = CheckFound(f, spec.kind, allAccess, caller.identity);
+        DWORD error = CheckFound(f, request.kind, allAccess, caller.identity);
         if (error != ERROR_SUCCESS) return error;
         id = f.id;
     } else {
-        bool owned = spec.kind == ObjectKind::Mutex && spec.initialState;
+        bool owned = request.kind == ObjectKind::Mutex && request.initialState;
         auto ins = db.Prepare(
-            "INSERT INTO objects(name, kind, manual_reset, signalled, owner_pid, owner_start, owner_tid, "
+            "INSERT INTO objects(name, kind, manual_reset, signalled, owner_pid, owner_start, "
+            "owner_tid, "
             "recursion, everyone_access, creator_user, creator_admin, creator_system) "
             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        if (spec.name.empty())
+        if (request.name.empty())
             ins->BindNull(1);
         else
-            ins->Bind(1, spec.name);
-        ins->Bind(2, static_cast<std::int64_t>(spec.kind))
-            .Bind(3, spec.manualReset ? 1 : 0)
-            .Bind(4, spec.kind == ObjectKind::Event && spec.initialState ? 1 : 0);
+            ins->Bind(1, request.name);
+        ins->Bind(2, static_cast<std::int64_t>(request.kind))
+            .Bind(3, request.manualReset ? 1 : 0)
+            .Bind(4, request.kind == ObjectKind::Event && request.initialState ? 1 : 0);
         if (owned)
-            ins->Bind(5, caller.process.pid).Bind(6, caller.process.startTicks).Bind(7, caller.thread);
+            ins->Bind(5, caller.process.pid)
+                .Bind(6, caller.process.startTicks)
+                .Bind(7, caller.thread);
         else
             ins->BindNull(5).BindNull(6).BindNull(7);
         ins->Bind(8, owned ? 1 : 0)
-            .Bind(9, std::int64_t{spec.everyoneAccess})
+            .Bind(9, std::int64_t{request.everyoneAccess})
             .Bind(10, caller.identity.user)
             .Bind(11, caller.identity.admin ? 1 : 0)
             .Bind(12, caller.identity.localSystem ? 1 : 0)
@@ -214,7 +236,9 @@ void DropObjectHandle(std::int64_t id, const ProcessKey& process) {
         .Bind(3, process.startTicks)
         .Step();
     db.Prepare("DELETE FROM handles WHERE object = ? AND count <= 0")->Bind(1, id).Step();
-    db.Prepare("DELETE FROM objects WHERE id = ? AND NOT EXISTS (SELECT 1 FROM handles WHERE object = ?)")
+    db.Prepare(
+          "DELETE FROM objects WHERE id = ? AND NOT EXISTS (SELECT 1 FROM handles WHERE object = "
+          "?)")
         ->Bind(1, id)
         .Bind(2, id)
         .Step();
@@ -222,13 +246,17 @@ void DropObjectHandle(std::int64_t id, const ProcessKey& process) {
 }
 
 void SetEventSignalled(std::int64_t id, bool signalled) {
-    Db().Prepare("UPDATE objects SET signalled = ? WHERE id = ?")->Bind(1, signalled ? 1 : 0).Bind(2, id).Step();
+    Db().Prepare("UPDATE objects SET signalled = ? WHERE id = ?")
+        ->Bind(1, signalled ? 1 : 0)
+        .Bind(2, id)
+        .Step();
 }
 
 void PulseObjectEvent(std::int64_t id) {
     // Waiters that began before this pulse see the count move; an auto-reset event lets only one
     // of them take it.
-    Db().Prepare("UPDATE objects SET pulses = pulses + 1, pulse_taken = 0, signalled = 0 WHERE id = ?")
+    Db().Prepare(
+            "UPDATE objects SET pulses = pulses + 1, pulse_taken = 0, signalled = 0 WHERE id = ?")
         ->Bind(1, id)
         .Step();
 }
@@ -239,17 +267,18 @@ std::int64_t PulseCountOf(std::int64_t id) {
     return q->Step() ? q->Int(0) : 0;
 }
 
-bool TryWaitObject(std::int64_t id, ObjectKind kind, std::int64_t pulsesAtStart, const ObjectCaller& caller,
-                   DWORD& result) {
+bool TryWaitObject(std::int64_t id, ObjectKind kind, std::int64_t pulsesAtStart,
+                   const ObjectCaller& caller, DWORD& result) {
     SqlDatabase& db = Db();
     result = WAIT_OBJECT_0;
     if (kind == ObjectKind::Event) {
         bool signalled, manual, pulsed, taken;
         {
             // Finished before any write: a read left open would pin an old snapshot.
-            auto q = db.Prepare("SELECT signalled, manual_reset, pulses, pulse_taken FROM objects WHERE id = ?");
+            auto q = db.Prepare(
+                "SELECT signalled, manual_reset, pulses, pulse_taken FROM objects WHERE id = ?");
             q->Bind(1, id);
-            if (!q->Step()) return false;
+            if (!q->Step()) return Vanished(result);
             signalled = q->Int(0) != 0;
             manual = q->Int(1) != 0;
             pulsed = q->Int(2) > pulsesAtStart;
@@ -258,11 +287,15 @@ bool TryWaitObject(std::int64_t id, ObjectKind kind, std::int64_t pulsesAtStart,
         if (manual) return signalled || pulsed;
         // Auto-reset: exactly one waiter consumes the signal or the pulse.
         if (signalled) {
-            db.Prepare("UPDATE objects SET signalled = 0 WHERE id = ? AND signalled = 1")->Bind(1, id).Step();
+            db.Prepare("UPDATE objects SET signalled = 0 WHERE id = ? AND signalled = 1")
+                ->Bind(1, id)
+                .Step();
             if (db.Changes() == 1) return true;
         }
         if (pulsed && !taken) {
-            db.Prepare("UPDATE objects SET pulse_taken = 1 WHERE id = ? AND pulse_taken = 0 AND pulses > ?")
+            db.Prepare(
+                  "UPDATE objects SET pulse_taken = 1 WHERE id = ? AND pulse_taken = 0 AND pulses "
+                  "> ?")
                 ->Bind(1, id)
                 .Bind(2, pulsesAtStart)
                 .Step();
@@ -271,14 +304,15 @@ bool TryWaitObject(std::int64_t id, ObjectKind kind, std::int64_t pulsesAtStart,
         return false;
     }
     auto seen = ReadMutex(db, id);
-    if (!seen) return false;
+    if (!seen) return Vanished(result);
     if (seen->owned && !seen->OwnedBy(caller)) {
         if (IsThreadAlive(seen->owner, seen->ownerThread)) return false;
         SweepDeadHolders();  // the owner died: its mutex is abandoned to the next taker
     }
     SqlTransaction t(db);
     auto m = ReadMutex(db, id);
-    if (!m || (m->owned && !m->OwnedBy(caller))) return false;
+    if (!m) return Vanished(result);
+    if (m->owned && !m->OwnedBy(caller)) return false;
     if (m->owned) {
         db.Prepare("UPDATE objects SET recursion = recursion + 1 WHERE id = ?")->Bind(1, id).Step();
     } else {
@@ -298,7 +332,8 @@ DWORD ReleaseObjectMutex(std::int64_t id, const ObjectCaller& caller) {
         db.Prepare("UPDATE objects SET recursion = recursion - 1 WHERE id = ?")->Bind(1, id).Step();
     else
         db.Prepare(
-              "UPDATE objects SET owner_pid = NULL, owner_start = NULL, owner_tid = NULL, recursion = 0 "
+              "UPDATE objects SET owner_pid = NULL, owner_start = NULL, owner_tid = NULL, "
+              "recursion = 0 "
               "WHERE id = ?")
             ->Bind(1, id)
             .Step();
@@ -307,7 +342,8 @@ DWORD ReleaseObjectMutex(std::int64_t id, const ObjectCaller& caller) {
 }
 
 bool ObjectCreatorOf(std::int64_t id, Identity& creator) {
-    auto q = Db().Prepare("SELECT creator_user, creator_admin, creator_system FROM objects WHERE id = ?");
+    auto q = Db().Prepare(
+        "SELECT creator_user, creator_admin, creator_system FROM objects WHERE id = ?");
     q->Bind(1, id);
     if (!q->Step()) return false;
     creator.user = q->Text(0);

@@ -14,12 +14,12 @@ namespace nrv {
 
 enum class ObjectKind { Event = 1, Mutex = 2 };
 
-struct ObjectSpec {
+struct ObjectRequest {
     ObjectKind kind = ObjectKind::Event;
-    std::string name;            // empty: unnamed, reachable only through this process's handles
-    bool manualReset = false;    // events
-    bool initialState = false;   // events: signalled; mutexes: owned by the creating thread
-    DWORD everyoneAccess = 0;    // rights of users who are not administrators
+    std::string name;           // empty: unnamed, reachable only through this process's handles
+    bool manualReset = false;   // events
+    bool initialState = false;  // events: signalled; mutexes: owned by the creating thread
+    DWORD everyoneAccess = 0;   // rights of users who are not administrators
 };
 
 // Who is asking: the process and thread that hold the handle, and the identity they run as.
@@ -33,7 +33,7 @@ struct ObjectCaller {
 // Creates the object, or opens the existing one of that name (then `existed` is true and the
 // caller needs every right). Returns ERROR_SUCCESS, ERROR_INVALID_HANDLE for a name of another
 // kind, or ERROR_ACCESS_DENIED.
-DWORD CreateOrOpenObject(const ObjectSpec& spec, DWORD allAccess, const ObjectCaller& caller,
+DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const ObjectCaller& caller,
                          std::int64_t& id, bool& existed);
 // Opens the existing object NAME of KIND with ACCESS: ERROR_FILE_NOT_FOUND when there is none.
 DWORD OpenObject(ObjectKind kind, const std::string& name, DWORD access, const ObjectCaller& caller,
@@ -47,7 +47,8 @@ void PulseObjectEvent(std::int64_t id);
 // A wait remembers the pulse count at its start: later pulses wake it.
 std::int64_t PulseCountOf(std::int64_t id);
 // One look at the object for a waiter: true, with WAIT_OBJECT_0 or WAIT_ABANDONED in `result`,
-// when the wait is satisfied (an auto-reset event consumed, a mutex taken).
+// when the wait is satisfied (an auto-reset event consumed, a mutex taken); true with WAIT_FAILED
+// when the object is no longer there.
 bool TryWaitObject(std::int64_t id, ObjectKind kind, std::int64_t pulsesAtStart,
                    const ObjectCaller& caller, DWORD& result);
 // ERROR_SUCCESS, or ERROR_NOT_OWNER when the calling thread does not own the mutex.

@@ -35,9 +35,13 @@ std::optional<StatFields> ReadStat(const std::string& path) {
     return f;
 }
 
-bool Gone(char state) { return state == 'Z' || state == 'X' || state == 'x'; }
+bool Gone(char state) {
+    return state == 'Z' || state == 'X' || state == 'x';
+}
 
-std::string StatPath(int pid) { return "/proc/" + std::to_string(pid) + "/stat"; }
+std::string StatPath(int pid) {
+    return "/proc/" + std::to_string(pid) + "/stat";
+}
 
 }  // namespace
 
@@ -62,11 +66,14 @@ ProcessKey CurrentProcessKey() {
     return cached;
 }
 
-int CurrentThreadKey() { return static_cast<int>(syscall(SYS_gettid)); }
+int CurrentThreadKey() {
+    return static_cast<int>(syscall(SYS_gettid));
+}
 
 bool IsThreadAlive(const ProcessKey& process, int tid) {
     if (!IsProcessAlive(process)) return false;
-    auto f = ReadStat("/proc/" + std::to_string(process.pid) + "/task/" + std::to_string(tid) + "/stat");
+    auto f =
+        ReadStat("/proc/" + std::to_string(process.pid) + "/task/" + std::to_string(tid) + "/stat");
     return f && !Gone(f->state);
 }
 

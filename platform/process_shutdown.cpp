@@ -19,7 +19,8 @@ void SignalProgram(const MachineProcess& p, int sig) {
     if (kill(-p.key.pid, sig) != 0) kill(p.key.pid, sig);
 }
 
-bool WaitUntilGone(const std::vector<MachineProcess>& processes, std::chrono::steady_clock::duration limit) {
+bool WaitUntilGone(const std::vector<MachineProcess>& processes,
+                   std::chrono::steady_clock::duration limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         bool anyAlive = false;

@@ -17,7 +17,9 @@ CREATE TABLE IF NOT EXISTS processes(
   PRIMARY KEY(pid, start));
 )";
 
-SqlDatabase& Db() { return MachineDatabase("processes", kSchema); }
+SqlDatabase& Db() {
+    return MachineDatabase("processes", kSchema);
+}
 
 }  // namespace
 
@@ -55,7 +57,10 @@ std::vector<MachineProcess> ListMachineProcesses() {
 }
 
 void ForgetMachineProcess(const ProcessKey& key) {
-    Db().Prepare("DELETE FROM processes WHERE pid = ? AND start = ?")->Bind(1, key.pid).Bind(2, key.startTicks).Step();
+    Db().Prepare("DELETE FROM processes WHERE pid = ? AND start = ?")
+        ->Bind(1, key.pid)
+        .Bind(2, key.startTicks)
+        .Step();
 }
 
 }  // namespace nrv

@@ -12,10 +12,10 @@
 namespace nrv {
 
 struct MachineProcess {
-    ProcessKey key;                // the leader of its own process group
-    std::string imagePath;         // Windows path of the program file
+    ProcessKey key;         // the leader of its own process group
+    std::string imagePath;  // Windows path of the program file
     std::string commandLine;
-    std::string user;              // "SYSTEM" for LocalSystem
+    std::string user;  // "SYSTEM" for LocalSystem
     bool localSystem = false;
     std::int64_t startedMicros = 0;  // machine time
 };

@@ -29,7 +29,7 @@ constexpr DWORD kKnownFlags = DETACHED_PROCESS | CREATE_NEW_CONSOLE | NORMAL_PRI
 
 // A program this process started, until it has been collected.
 class ChildProcess {
-public:
+  public:
     explicit ChildProcess(int pid) : pid_(pid) {}
     ~ChildProcess() {
         if (Ended()) return;
@@ -67,7 +67,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool CollectLocked() {
         if (collected_) return true;
         int status = 0;
@@ -87,7 +87,7 @@ private:
 
 // hProcess and hThread of CreateProcess: both are signalled when the program ends.
 class ProcessHandle : public KernelObject {
-public:
+  public:
     ProcessHandle(std::shared_ptr<ChildProcess> child, bool primaryThread)
         : child_(std::move(child)), primaryThread_(primaryThread) {}
     ChildProcess& Child() { return *child_; }
@@ -105,7 +105,7 @@ public:
         }
     }
 
-private:
+  private:
     std::shared_ptr<ChildProcess> child_;
     bool primaryThread_;
 };
@@ -128,7 +128,8 @@ DWORD CheckRequest(BOOL inheritHandles, DWORD flags, LPVOID environment, const S
     if ((flags & ~kKnownFlags) != 0) return ERROR_INVALID_PARAMETER;
     if ((flags & CREATE_NEW_CONSOLE) && (flags & DETACHED_PROCESS)) return ERROR_INVALID_PARAMETER;
     // Handles are this process's own; none can be handed to a child.
-    if (inheritHandles || environment || (startup->dwFlags & STARTF_USESTDHANDLES)) return ERROR_NOT_SUPPORTED;
+    if (inheritHandles || environment || (startup->dwFlags & STARTF_USESTDHANDLES))
+        return ERROR_NOT_SUPPORTED;
     return ERROR_SUCCESS;
 }
 
@@ -154,11 +155,12 @@ std::string OwnCommandLine() {
 }  // namespace nrv
 
 BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                   LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                   LPCSTR lpCurrentDirectory, LPSTARTUPINFO lpStartupInfo,
+                   LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags,
+                   LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFO lpStartupInfo,
                    LPPROCESS_INFORMATION lpProcessInformation) {
     using namespace nrv;
-    DWORD error = CheckRequest(bInheritHandles, dwCreationFlags, lpEnvironment, lpStartupInfo, lpProcessInformation);
+    DWORD error = CheckRequest(bInheritHandles, dwCreationFlags, lpEnvironment, lpStartupInfo,
+                               lpProcessInformation);
     if (error != ERROR_SUCCESS) return Fail(error);
     if (!lpApplicationName && !lpCommandLine) return Fail(ERROR_INVALID_PARAMETER);
     try {
@@ -178,8 +180,10 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATT
         error = StartMachineProgram(launch, started);
         if (error != ERROR_SUCCESS) return Fail(error);
         auto child = std::make_shared<ChildProcess>(started.pid);
-        lpProcessInformation->hProcess = RegisterHandle(std::make_shared<ProcessHandle>(child, false));
-        lpProcessInformation->hThread = RegisterHandle(std::make_shared<ProcessHandle>(child, true));
+        lpProcessInformation->hProcess =
+            RegisterHandle(std::make_shared<ProcessHandle>(child, false));
+        lpProcessInformation->hThread =
+            RegisterHandle(std::make_shared<ProcessHandle>(child, true));
         // The main thread of a Linux process has the process's id.
         lpProcessInformation->dwProcessId = static_cast<DWORD>(started.pid);
         lpProcessInformation->dwThreadId = static_cast<DWORD>(started.pid);
@@ -204,9 +208,13 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
     return TRUE;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
 
-void ExitProcess(UINT uExitCode) { std::exit(static_cast<int>(uExitCode)); }
+void ExitProcess(UINT uExitCode) {
+    std::exit(static_cast<int>(uExitCode));
+}
 
 LPSTR GetCommandLine() {
     static std::string line = nrv::OwnCommandLine();

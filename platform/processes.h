@@ -52,13 +52,14 @@ typedef struct _PROCESS_INFORMATION {
 // added when it has no extension). The child's command line is lpCommandLine, or
 // lpApplicationName when that is NULL. The current directory is lpCurrentDirectory or the
 // caller's; the child runs as the caller does (LocalSystem stays LocalSystem).
-// Not supported (ERROR_NOT_SUPPORTED): inherited handles, an environment block, STARTF_USESTDHANDLES.
-// Fails with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY, ERROR_BAD_EXE_FORMAT,
-// ERROR_ACCESS_DENIED or ERROR_INVALID_PARAMETER.
-BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES lpProcessAttributes,
-                   LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
-                   LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFO lpStartupInfo,
-                   LPPROCESS_INFORMATION lpProcessInformation);
+// Not supported (ERROR_NOT_SUPPORTED): inherited handles, an environment block,
+// STARTF_USESTDHANDLES. Fails with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY,
+// ERROR_BAD_EXE_FORMAT, ERROR_ACCESS_DENIED or ERROR_INVALID_PARAMETER.
+BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                   LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                   LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
+                   DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                   LPSTARTUPINFO lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
 // STILL_ACTIVE while the process runs.
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 // Ends the process at once; its exit code becomes uExitCode. FALSE with ERROR_ACCESS_DENIED when

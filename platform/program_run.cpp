@@ -23,13 +23,14 @@ constexpr int kPassedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // While the program runs it owns the terminal (so it may read it and gets the keyboard's signals),
 // and signals sent to this process reach it too; both are undone when it ends.
 class Foreground {
-public:
+  public:
     explicit Foreground(int group) {
         g_foregroundGroup = group;
         struct sigaction pass = {};
         pass.sa_handler = PassOn;
         sigemptyset(&pass.sa_mask);
-        for (std::size_t i = 0; i < std::size(kPassedSignals); ++i) sigaction(kPassedSignals[i], &pass, &saved_[i]);
+        for (std::size_t i = 0; i < std::size(kPassedSignals); ++i)
+            sigaction(kPassedSignals[i], &pass, &saved_[i]);
         if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
             Quietly([&] { tcsetpgrp(STDIN_FILENO, group); });
             ownsTerminal_ = true;
@@ -38,13 +39,14 @@ public:
     }
     ~Foreground() {
         if (ownsTerminal_) Quietly([] { tcsetpgrp(STDIN_FILENO, getpgrp()); });
-        for (std::size_t i = 0; i < std::size(kPassedSignals); ++i) sigaction(kPassedSignals[i], &saved_[i], nullptr);
+        for (std::size_t i = 0; i < std::size(kPassedSignals); ++i)
+            sigaction(kPassedSignals[i], &saved_[i], nullptr);
         g_foregroundGroup = 0;
     }
     Foreground(const Foreground&) = delete;
     Foreground& operator=(const Foreground&) = delete;
 
-private:
+  private:
     // A background group that moves the terminal would be stopped by SIGTTOU.
     template <class F>
     static void Quietly(F f) {

@@ -39,7 +39,8 @@ BOOL RestrictToAdministrators(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK every
     return TRUE;
 }
 
-BOOL EveryoneAccessOf(const SECURITY_ATTRIBUTES* attributes, ACCESS_MASK allAccess, ACCESS_MASK& access) {
+BOOL EveryoneAccessOf(const SECURITY_ATTRIBUTES* attributes, ACCESS_MASK allAccess,
+                      ACCESS_MASK& access) {
     access = allAccess;
     if (!attributes || !attributes->lpSecurityDescriptor) return TRUE;
     const SECURITY_DESCRIPTOR* sd = Valid(attributes->lpSecurityDescriptor);

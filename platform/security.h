@@ -1,5 +1,6 @@
 // Access rights and the one form of security descriptor the layer knows: an object either open to
-// every user, or restricted to administrators (and LocalSystem) with chosen rights left to the others.
+// every user, or restricted to administrators (and LocalSystem) with chosen rights left to the
+// others.
 //
 //   SECURITY_DESCRIPTOR sd;
 //   InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);  // open to everyone
@@ -45,6 +46,7 @@ BOOL RestrictToAdministrators(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK every
 
 // The rights the other users get from the descriptor in `attributes` (which may be null): all of
 // `allAccess` unless restricted. FALSE with ERROR_INVALID_SECURITY_DESCR for a bad descriptor.
-BOOL EveryoneAccessOf(const SECURITY_ATTRIBUTES* attributes, ACCESS_MASK allAccess, ACCESS_MASK& access);
+BOOL EveryoneAccessOf(const SECURITY_ATTRIBUTES* attributes, ACCESS_MASK allAccess,
+                      ACCESS_MASK& access);
 
 }  // namespace nrv

@@ -15,7 +15,7 @@ constexpr DWORD kMachineUnavailable = ERROR_NOT_READY;
 
 // A handle's view of an event or mutex of the object table.
 class SyncObject : public KernelObject {
-public:
+  public:
     SyncObject(std::int64_t id, ObjectKind kind, DWORD access, ProcessKey holder)
         : id_(id), kind_(kind), access_(access), holder_(holder) {}
 
@@ -31,8 +31,9 @@ public:
         try {
             ObjectCaller caller = ObjectCaller::Current();
             std::int64_t pulses = kind_ == ObjectKind::Event ? PulseCountOf(id_) : 0;
-            return PollWait(timeoutMs,
-                            [&](DWORD& result) { return TryWaitObject(id_, kind_, pulses, caller, result); });
+            return PollWait(timeoutMs, [&](DWORD& result) {
+                return TryWaitObject(id_, kind_, pulses, caller, result);
+            });
         } catch (const MachineError&) {
             SetLastError(kMachineUnavailable);
             return WAIT_FAILED;
@@ -47,7 +48,7 @@ public:
         }
     }
 
-private:
+  private:
     std::int64_t id_;
     ObjectKind kind_;
     DWORD access_;
@@ -65,19 +66,20 @@ bool NameOf(LPCSTR lpName, std::string& name) {
 
 HANDLE Create(ObjectKind kind, DWORD allAccess, LPSECURITY_ATTRIBUTES attributes, bool manualReset,
               bool initialState, LPCSTR lpName) {
-    ObjectSpec spec{kind, "", manualReset, initialState, allAccess};
-    if (!NameOf(lpName, spec.name)) return nullptr;
+    ObjectRequest request{kind, "", manualReset, initialState, allAccess};
+    if (!NameOf(lpName, request.name)) return nullptr;
     try {
-        if (!EveryoneAccessOf(attributes, allAccess, spec.everyoneAccess)) return nullptr;
+        if (!EveryoneAccessOf(attributes, allAccess, request.everyoneAccess)) return nullptr;
         ObjectCaller caller = ObjectCaller::Current();
         std::int64_t id = 0;
         bool existed = false;
-        DWORD error = CreateOrOpenObject(spec, allAccess, caller, id, existed);
+        DWORD error = CreateOrOpenObject(request, allAccess, caller, id, existed);
         if (error != ERROR_SUCCESS) {
             SetLastError(error);
             return nullptr;
         }
-        HANDLE h = RegisterHandle(std::make_shared<SyncObject>(id, kind, allAccess, caller.process));
+        HANDLE h =
+            RegisterHandle(std::make_shared<SyncObject>(id, kind, allAccess, caller.process));
         SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return h;
     } catch (const MachineError&) {
@@ -162,8 +164,8 @@ using nrv::ObjectKind;
 
 HANDLE CreateEvent(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                    LPCSTR lpName) {
-    return nrv::Create(ObjectKind::Event, EVENT_ALL_ACCESS, lpEventAttributes, bManualReset, bInitialState,
-                       lpName);
+    return nrv::Create(ObjectKind::Event, EVENT_ALL_ACCESS, lpEventAttributes, bManualReset,
+                       bInitialState, lpName);
 }
 
 HANDLE OpenEvent(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
@@ -178,10 +180,13 @@ BOOL ResetEvent(HANDLE hEvent) {
     return nrv::OnEvent(hEvent, [](std::int64_t id) { nrv::SetEventSignalled(id, false); });
 }
 
-BOOL PulseEvent(HANDLE hEvent) { return nrv::OnEvent(hEvent, nrv::PulseObjectEvent); }
+BOOL PulseEvent(HANDLE hEvent) {
+    return nrv::OnEvent(hEvent, nrv::PulseObjectEvent);
+}
 
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName) {
-    return nrv::Create(ObjectKind::Mutex, MUTEX_ALL_ACCESS, lpMutexAttributes, false, bInitialOwner, lpName);
+    return nrv::Create(ObjectKind::Mutex, MUTEX_ALL_ACCESS, lpMutexAttributes, false, bInitialOwner,
+                       lpName);
 }
 
 HANDLE OpenMutex(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {

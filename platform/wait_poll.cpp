@@ -26,8 +26,10 @@ DWORD PollWait(DWORD timeoutMs, const std::function<bool(DWORD& result)>& attemp
         if (!forever) {
             std::int64_t left = deadline - MachineNowMicros();
             if (left <= 0) return WAIT_TIMEOUT;
-            // On the real clock, do not sleep past the deadline; the virtual clock moves on its own.
-            if (!MachineClockIsVirtual()) sleepMicros = std::clamp(RealMicrosFor(left), std::int64_t{50}, pause);
+            // On the real clock, do not sleep past the deadline; the virtual clock moves on its
+            // own.
+            if (!MachineClockIsVirtual())
+                sleepMicros = std::clamp(RealMicrosFor(left), std::int64_t{50}, pause);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(sleepMicros));
         pause = std::min(pause * 2, kLongestPollMicros);

@@ -24,7 +24,7 @@ constexpr DWORD kPatience = 20000;
 constexpr const char* kSystemProgram = "C:\\WINNT\\System32\\TESTPROG.EXE";
 
 class Processes : public ::testing::Test {
-protected:
+  protected:
     Processes() { nrvtest::InstallTestProgram(kSystemProgram); }
 
     std::string ReportPath() const { return (machine_.Root() / "report.txt").string(); }
@@ -35,8 +35,8 @@ protected:
         si.cb = sizeof si;
         PROCESS_INFORMATION pi = {};
         std::filesystem::remove(ReportPath());
-        if (!CreateProcess(application, commandLine.empty() ? nullptr : commandLine.data(), nullptr, nullptr,
-                           FALSE, 0, nullptr, directory, &si, &pi))
+        if (!CreateProcess(application, commandLine.empty() ? nullptr : commandLine.data(), nullptr,
+                           nullptr, FALSE, 0, nullptr, directory, &si, &pi))
             return GetLastError();
         EXPECT_EQ(WaitForSingleObject(pi.hProcess, kPatience), WAIT_OBJECT_0);
         EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &exitCode));
@@ -61,15 +61,23 @@ TEST_F(Processes, CreateProcessHandsTheProgramItsCommandLine) {
         std::string cwd;
     } cases[] = {
         // The steps after "exit" are never done, only reported.
-        {nullptr, nrv::BuildCommandLine({"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"}),
-         nullptr, {"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"}, "C:\\WINNT\\System32"},
+        {nullptr,
+         nrv::BuildCommandLine(
+             {"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"}),
+         nullptr,
+         {"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"},
+         "C:\\WINNT\\System32"},
         // As the agent restarts SNMP.EXE: a path and a command line that starts with a blank.
-        {kSystemProgram, " report " + report + " exit 7", "C:\\winnt", {"", "report", report, "exit", "7"},
+        {kSystemProgram,
+         " report " + report + " exit 7",
+         "C:\\winnt",
+         {"", "report", report, "exit", "7"},
          "C:\\WINNT"},
     };
     for (const auto& c : cases) {
         DWORD exitCode = 0;
-        ASSERT_EQ(Run(c.application, c.commandLine, c.directory, exitCode), static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_EQ(Run(c.application, c.commandLine, c.directory, exitCode),
+                  static_cast<DWORD>(ERROR_SUCCESS));
         EXPECT_EQ(exitCode, 7u);
         auto r = Report();
         EXPECT_EQ(r["image"], std::vector<std::string>{kSystemProgram});
@@ -81,8 +89,9 @@ TEST_F(Processes, CreateProcessHandsTheProgramItsCommandLine) {
 }
 
 TEST_F(Processes, BareNamesFollowTheSearchOrderAndNeverTheCurrentDirectory) {
-    for (const char* copy : {"C:\\WINNT\\ONLYWIN.EXE", "C:\\WINNT\\BOTH.EXE", "C:\\WINNT\\System32\\BOTH.EXE",
-                             "C:\\Temp\\PLANTED.EXE", "C:\\Temp\\TESTPROG.EXE"})
+    for (const char* copy :
+         {"C:\\WINNT\\ONLYWIN.EXE", "C:\\WINNT\\BOTH.EXE", "C:\\WINNT\\System32\\BOTH.EXE",
+          "C:\\Temp\\PLANTED.EXE", "C:\\Temp\\TESTPROG.EXE"})
         nrvtest::InstallTestProgram(copy);
     setenv(nrv::kCurrentDirEnv, "C:\\Temp", 1);
     struct Case {
@@ -96,13 +105,15 @@ TEST_F(Processes, BareNamesFollowTheSearchOrderAndNeverTheCurrentDirectory) {
         {"onlywin", ERROR_SUCCESS, "C:\\WINNT\\ONLYWIN.EXE"},
         {"PLANTED", ERROR_FILE_NOT_FOUND, nullptr},
         {"PLANTED.EXE", ERROR_FILE_NOT_FOUND, nullptr},
-        {"C:\\Temp\\PLANTED.EXE", ERROR_SUCCESS, "C:\\Temp\\PLANTED.EXE"},  // named with its directory
+        {"C:\\Temp\\PLANTED.EXE", ERROR_SUCCESS,
+         "C:\\Temp\\PLANTED.EXE"},  // named with its directory
         {"NOSUCH", ERROR_FILE_NOT_FOUND, nullptr},
         {"C:\\NoDir\\X.EXE", ERROR_PATH_NOT_FOUND, nullptr},
     };
     for (const auto& c : cases) {
         DWORD exitCode = 0;
-        DWORD error = Run(nullptr, std::string(c.program) + " report " + ReportPath(), nullptr, exitCode);
+        DWORD error =
+            Run(nullptr, std::string(c.program) + " report " + ReportPath(), nullptr, exitCode);
         EXPECT_EQ(error, c.error) << c.program;
         if (c.image && error == ERROR_SUCCESS) {
             EXPECT_EQ(Report()["image"], std::vector<std::string>{c.image}) << c.program;
@@ -129,7 +140,8 @@ TEST_F(Processes, CreateProcessRefusesWhatItCannotDo) {
         DWORD error;
     } cases[] = {
         {"TESTPROG", FALSE, 0x4 /* suspended */, false, 0, nullptr, ERROR_INVALID_PARAMETER},
-        {"TESTPROG", FALSE, CREATE_NEW_CONSOLE | DETACHED_PROCESS, false, 0, nullptr, ERROR_INVALID_PARAMETER},
+        {"TESTPROG", FALSE, CREATE_NEW_CONSOLE | DETACHED_PROCESS, false, 0, nullptr,
+         ERROR_INVALID_PARAMETER},
         {"TESTPROG", TRUE, 0, false, 0, nullptr, ERROR_NOT_SUPPORTED},
         {"TESTPROG", FALSE, 0, true, 0, nullptr, ERROR_NOT_SUPPORTED},
         {"TESTPROG", FALSE, 0, false, STARTF_USESTDHANDLES, nullptr, ERROR_NOT_SUPPORTED},
@@ -155,8 +167,8 @@ TEST_F(Processes, CreateProcessRefusesWhatItCannotDo) {
 
 TEST_F(Processes, TableListsARunningProgramUntilItEnds) {
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(nrvtest::StartTestProgram("sleep", pi,
-                                          CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP | CREATE_DEFAULT_ERROR_MODE));
+    ASSERT_TRUE(nrvtest::StartTestProgram(
+        "sleep", pi, CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP | CREATE_DEFAULT_ERROR_MODE));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
@@ -203,6 +215,10 @@ TEST_F(Processes, ServiceProgramsRunAsLocalSystem) {
     kill(key.pid, SIGKILL);
     waitpid(key.pid, nullptr, 0);
     CloseHandle(reported);
+}
+
+TEST(CommandLineOfAHostProgram, IsItsArgvAsAWindowsCommandLine) {
+    EXPECT_EQ(nrv::SplitCommandLine(GetCommandLine()), ::testing::internal::GetArgvs());
 }
 
 TEST(ProcessIdentity, AReusedPidIsNotTakenForTheOldProcess) {

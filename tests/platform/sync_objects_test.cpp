@@ -21,9 +21,10 @@ constexpr DWORD kPatience = 20000;  // machine ms a test waits for another proce
 
 // A machine with the test program installed and the children a test started, ended at the end.
 class SyncObjects : public ::testing::Test {
-protected:
+  protected:
     explicit SyncObjects(const std::vector<std::string>& initArgs = {}) : machine_(initArgs) {
-        nrvtest::InstallTestProgram(nrv::Machine::Current().Settings().systemDirectory + "\\TESTPROG.EXE");
+        nrvtest::InstallTestProgram(nrv::Machine::Current().Settings().systemDirectory +
+                                    "\\TESTPROG.EXE");
     }
     ~SyncObjects() override {
         for (auto& pi : children_) nrvtest::EndTestProgram(pi);
@@ -141,8 +142,10 @@ TEST_F(SyncObjects, EventStatesInOneProcess) {
     EXPECT_EQ(WaitForSingleObject(autoReset, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
     // A pulse wakes a thread that waits.
-    auto waiter = std::async(std::launch::async, [&] { return WaitForSingleObject(other, INFINITE); });
-    while (waiter.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) PulseEvent(other);
+    auto waiter =
+        std::async(std::launch::async, [&] { return WaitForSingleObject(other, INFINITE); });
+    while (waiter.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        PulseEvent(other);
     EXPECT_EQ(waiter.get(), WAIT_OBJECT_0);
 
     // Rights are those the handle was opened with; the last handle takes the name along.
@@ -178,7 +181,8 @@ TEST_F(SyncObjects, MutexOwnershipRecursionAndAbandonment) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // the owner enters again
     auto onOtherThread = [&](auto f) { return std::async(std::launch::async, f).get(); };
-    EXPECT_EQ(onOtherThread([&] { return WaitForSingleObject(m, 0); }), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(onOtherThread([&] { return WaitForSingleObject(m, 0); }),
+              static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(onOtherThread([&] { return ReleaseMutex(m) ? 0u : GetLastError(); }),
               static_cast<DWORD>(ERROR_NOT_OWNER));
     EXPECT_TRUE(ReleaseMutex(m));
@@ -238,7 +242,7 @@ TEST(MutexRights, RestrictedMutexOpensWithFullAccessOnlyForAdministrators) {
 }
 
 class OrdinaryUser : public SyncObjects {
-protected:
+  protected:
     OrdinaryUser() : SyncObjects({"--no-admin"}) {}
 };
 
@@ -247,7 +251,8 @@ TEST_F(OrdinaryUser, SeesWhoCreatedAMutexAndMayNotTakeAnAdministratorsOne) {
     HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, "service ready");
     nrv::ProgramLaunch launch;
     launch.imagePath = nrv::Machine::Current().Settings().systemDirectory + "\\TESTPROG.EXE";
-    launch.commandLine = "TESTPROG create-admin-mutex IsAdminMutex set-event \"service ready\" sleep";
+    launch.commandLine =
+        "TESTPROG create-admin-mutex IsAdminMutex set-event \"service ready\" sleep";
     launch.asLocalSystem = true;
     nrv::ProcessKey service;
     ASSERT_EQ(nrv::StartMachineProgram(launch, service), static_cast<DWORD>(ERROR_SUCCESS));

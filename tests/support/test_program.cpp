@@ -3,14 +3,13 @@
 //                         to the host file FILE ("-": standard output)
 //   out TEXT / err TEXT   writes TEXT and a line break to standard output / error
 //   cat                   copies standard input to standard output
-//   create-event NAME     creates an auto-reset event (create-manual-event: manual reset) and holds it
-//   set-event NAME / pulse-event NAME
-//   wait-event NAME MS    waits for the event; ends with exit code 3 unless it was signalled
-//   create-mutex NAME     creates a mutex it owns and holds it
+//   create-event NAME     creates an auto-reset event (create-manual-event: manual reset) and holds
+//   it set-event NAME / pulse-event NAME wait-event NAME MS    waits for the event; ends with exit
+//   code 3 unless it was signalled create-mutex NAME     creates a mutex it owns and holds it
 //   create-admin-mutex NAME   creates a mutex restricted to administrators (others may wait)
 //   ignore-term           ignores SIGTERM from now on
 //   sleep                 waits until killed
-//   exit N                ends with exit code N
+//   exit N                ends with exit code N (ExitProcess)
 #include <signal.h>
 #include <unistd.h>
 
@@ -83,7 +82,8 @@ int main(int argc, char** argv) {
             std::cout << std::cin.rdbuf() << std::flush;
         } else if (step == "create-event" || step == "create-manual-event") {
             std::string name = next();
-            if (!CreateEvent(nullptr, step == "create-manual-event", FALSE, name.c_str())) Die("cannot create " + name);
+            if (!CreateEvent(nullptr, step == "create-manual-event", FALSE, name.c_str()))
+                Die("cannot create " + name);
         } else if (step == "set-event") {
             if (!SetEvent(OpenForModify(next()))) Die("SetEvent failed");
         } else if (step == "pulse-event") {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         } else if (step == "sleep") {
             for (;;) pause();
         } else if (step == "exit") {
-            return std::atoi(next().c_str());
+            ExitProcess(static_cast<UINT>(std::atoi(next().c_str())));
         } else {
             Die("unknown step " + step);
         }

@@ -41,7 +41,8 @@ inline bool StartTestProgram(const std::string& steps, PROCESS_INFORMATION& pi, 
     STARTUPINFO si = {};
     si.cb = sizeof si;
     std::string line = "TESTPROG " + steps;
-    return CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, &pi);
+    return CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                         &si, &pi);
 }
 
 // Ends a started program if it still runs and closes its handles.

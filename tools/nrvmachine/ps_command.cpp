@@ -30,11 +30,13 @@ std::string LocalTimeText(std::int64_t micros) {
 int RunPs(const std::vector<std::string>& args) {
     if (!args.empty()) throw UsageError("takes no arguments");
     char header[128];
-    std::snprintf(header, sizeof header, "%-8s %-19s  %-12s %s\n", "PID", "STARTED", "USER", "IMAGE");
+    std::snprintf(header, sizeof header, "%-8s %-19s  %-12s %s\n", "PID", "STARTED", "USER",
+                  "IMAGE");
     std::cout << header;
     for (const auto& p : nrv::ListMachineProcesses()) {
         char line[64];
-        std::snprintf(line, sizeof line, "%-8d %-19s  ", p.key.pid, LocalTimeText(p.startedMicros).c_str());
+        std::snprintf(line, sizeof line, "%-8d %-19s  ", p.key.pid,
+                      LocalTimeText(p.startedMicros).c_str());
         std::string user = nrv::Cp1252ToUtf8(p.user);
         if (user.size() < 12) user.resize(12, ' ');
         std::cout << line << user << " " << nrv::Cp1252ToUtf8(p.imagePath) << "\n";

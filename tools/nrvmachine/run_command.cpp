@@ -20,21 +20,24 @@ int RunRun(const std::vector<std::string>& args) {
     int exitCode = 0;
     DWORD error = nrv::RunMachineProgram(commandLine, exitCode);
     if (error != ERROR_SUCCESS) {
-        std::cerr << "nrvmachine run: cannot run " << args[0] << ": " << nrv::ProgramStartErrorText(error) << "\n";
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kNotFound : kCannotRun;
+        std::cerr << "nrvmachine run: cannot run " << args[0] << ": "
+                  << nrv::ProgramStartErrorText(error) << "\n";
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kNotFound
+                                                                              : kCannotRun;
     }
     return exitCode;
 }
 
-const CommandRegistrar kRun({"run", "run PROGRAM [ARGS...]",
-                             "Runs a machine program and waits for it. PROGRAM is a Windows path\n"
-                             "(C:\\WINNT\\SNMP.EXE) or a bare name, looked for in the system directory,\n"
-                             "then the Windows directory (never the current directory); a name without\n"
-                             "an extension gets .EXE. The arguments reach the program as one Windows\n"
-                             "command line. The program shares this terminal and these standard streams.\n"
-                             "Exit code: the program's, 128 + N when signal N ended it, 127 when it was\n"
-                             "not found, 126 when it could not be started.",
-                             true, true, RunRun});
+const CommandRegistrar kRun(
+    {"run", "run PROGRAM [ARGS...]",
+     "Runs a machine program and waits for it. PROGRAM is a Windows path\n"
+     "(C:\\WINNT\\SNMP.EXE) or a bare name, looked for in the system directory,\n"
+     "then the Windows directory (never the current directory); a name without\n"
+     "an extension gets .EXE. The arguments reach the program as one Windows\n"
+     "command line. The program shares this terminal and these standard streams.\n"
+     "Exit code: the program's, 128 + N when signal N ended it, 127 when it was\n"
+     "not found, 126 when it could not be started.",
+     true, true, RunRun});
 
 }  // namespace
 }  // namespace nrvtool
