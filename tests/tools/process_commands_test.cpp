@@ -63,8 +63,10 @@ TEST(BootAndShutdown, BootStartsTheBootProgramsAndShutdownEndsEveryProcess) {
     auto boot = m.Tool({"boot"});
     EXPECT_EQ(boot.exitCode, 0);
     EXPECT_EQ(boot.err, "boot: cannot start MISSING.EXE: no such program\n");
+    // Every machine also starts its standing components at boot.
     auto running = nrv::ListMachineProcesses();
-    ASSERT_EQ(running.size(), 2u);
+    ASSERT_EQ(running.size(), 3u);
+    EXPECT_EQ(running[0].imagePath, "C:\\WINNT\\System32\\NRVADMIN.EXE");
     auto ps = m.Tool({"ps"});
     EXPECT_EQ(ps.exitCode, 0);
     EXPECT_EQ(ps.out.rfind("PID", 0), 0u);
