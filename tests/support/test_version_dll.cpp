@@ -7,4 +7,6 @@ NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252], [1033, 1200]],
                            "041604E4": {"FileVersion": "4.36", "CompanyName": "Norvel Indústria"},
                            "040904B0": {"FileVersion": "4.36 en"}}})");
 
-extern "C" __attribute__((visibility("default"))) DWORD WINAPI TestVerAnswer() { return 436; }
+extern "C" __attribute__((visibility("default"))) DWORD WINAPI TestVerAnswer() {
+    return 436;
+}
