@@ -92,7 +92,8 @@ TEST_F(Files, ShareModesDecideWhoMayOpenASecondHandle) {
         {R, SR, W, SR | SW, false},  // the first denies writing
         {R, 0, R, SR | SW, false},   // the first denies reading
         {R, SR | SW, W, SR | SW, true},
-        {W, SR, R, SR, false},  // the second would deny the first's writing
+        {R, SR | SW, R, 0, false},  // the second would deny the first's reading
+        {W, SR, R, SR, false},      // the second would deny the first's writing
         {W, SR | SW, R | W, SR | SW, true},
         {0, 0, R | W, 0, true},  // no data access takes no part in sharing
     };

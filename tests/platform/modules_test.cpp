@@ -100,6 +100,13 @@ TEST_F(Modules, ExportsAreTheModulesOwnAndFailuresNameTheirCause) {
     EXPECT_EQ(GetProcAddress(h, "malloc"), nullptr);  // the C library's, not the module's
     EXPECT_EQ(GetProcAddress(h, reinterpret_cast<LPCSTR>(1)), nullptr);  // no ordinals
     EXPECT_NE(GetProcAddress(h, "nrv_version_resource"), nullptr);       // data exports count
+    // The DLL and the program share one platform layer, and so the last error.
+    using FailFn = BOOL(WINAPI*)(DWORD);
+    auto fail = reinterpret_cast<FailFn>(GetProcAddress(h, "TestVerFail"));
+    ASSERT_NE(fail, nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(fail(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     FreeLibrary(h);
 
     std::ofstream(Drive() / "WINNT" / "System32" / "TEXT.DLL") << "not a library";
