@@ -1,0 +1,65 @@
+// The requests the hardware interface library answers: class, function, output size and input.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/wintypes.h"
+
+namespace nrv::hwsim {
+
+enum class Request {
+    CpuRecord,
+    CpuStatus,
+    IdeRecord,
+    MemoryRecord,
+    EccStatus,
+    SystemRecord,
+    SystemSerial,
+    Temperature,
+    MonitorRecord,
+    ScsiBusCount,
+    CoverRemoval,
+    ScsiIdentification,
+    ScsiPresence,
+    ScsiStatus,
+    BatteryRecord,
+    BatteryStatus,
+    PcCardRecord,
+    PcCardSlot,
+    PcCardThermal,
+};
+
+// What the input pointer points to.
+enum class InputKind {
+    None,         // no input; the pointer is never read
+    Index8,       // one byte
+    Index32,      // a little-endian 32-bit index
+    ScsiAddress,  // four bytes: controller, bus, target, LUN
+};
+
+struct RequestSpec {
+    Request id;
+    DWORD requestClass;
+    DWORD function;
+    DWORD outputSize;
+    InputKind input;
+};
+
+std::span<const RequestSpec> AllRequests();
+const RequestSpec& Spec(Request id);
+// Null when the library does not answer this class/function.
+const RequestSpec* FindRequest(DWORD requestClass, DWORD function);
+
+// "0x05/0x00", the form descriptions and tools use.
+std::string RequestName(const RequestSpec& spec);
+// Parses "CLASS/FUNCTION" (each hexadecimal with 0x, or decimal); null when no request has it.
+const RequestSpec* ParseRequestName(const std::string& text);
+
+// How many input bytes a request reads.
+DWORD InputBytes(InputKind kind);
+
+// The largest output of any request: the size of a scratch record buffer.
+constexpr DWORD kLargestOutput = 480;
+
+}  // namespace nrv::hwsim

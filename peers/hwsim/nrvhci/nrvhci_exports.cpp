@@ -1,0 +1,62 @@
+// NRVHCI.DLL: the hardware interface library. Every request is answered from the machine's
+// hardware description, as it stands at the current machine time.
+#include <cstdint>
+
+#include "peers/hwsim/model/nhci_results.h"
+#include "peers/hwsim/model/request_answer.h"
+#include "peers/hwsim/nrvhci/live_description.h"
+#include "platform/machine_clock.h"
+#include "platform/version_resource.h"
+#include "platform/wintypes.h"
+
+#define NHCI_EXPORT extern "C" __attribute__((visibility("default")))
+
+NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252]],
+  "StringFileInfo": {"041604E4": {"FileVersion": "4.36",
+                                  "FileDescription": "Biblioteca de interface de hardware",
+                                  "OriginalFilename": "NRVHCI.DLL"}}})");
+
+namespace {
+
+using namespace nrv::hwsim;
+
+// The state to answer from now; null when the machine has no valid description.
+const HardwareState* StateNow(std::shared_ptr<const CompiledDescription>& hold) {
+    hold = LiveDescription::Instance().Current();
+    if (!hold) return nullptr;
+    double seconds = 0;
+    if (hold->HasTimeline())
+        seconds = static_cast<double>(nrv::MachineNowMicros() - nrv::MachineBootMicros()) / 1e6;
+    return &hold->At(seconds);
+}
+
+}  // namespace
+
+NHCI_EXPORT DWORD WINAPI NHCIGetVersion(LPDWORD version) {
+    if (!version) return kNhciMissingBuffer;
+    try {
+        std::shared_ptr<const CompiledDescription> hold;
+        const HardwareState* state = StateNow(hold);
+        return state ? AnswerVersion(*state, version) : kNhciNoDescription;
+    } catch (...) {
+        return kNhciNoDescription;
+    }
+}
+
+NHCI_EXPORT DWORD WINAPI NHCIRequest(DWORD reserved, DWORD requestClass, DWORD function,
+                                     DWORD outputSize, LPVOID input, LPVOID output) {
+    if (reserved != 0) return kNhciReservedNotZero;
+    const RequestSpec* spec = FindRequest(requestClass, function);
+    if (!spec) return kNhciUnknownRequest;
+    if (outputSize != spec->outputSize) return kNhciWrongOutputSize;
+    if (!output || (spec->input != InputKind::None && !input)) return kNhciMissingBuffer;
+    try {
+        std::shared_ptr<const CompiledDescription> hold;
+        const HardwareState* state = StateNow(hold);
+        if (!state) return kNhciNoDescription;
+        return AnswerRequest(*state, *spec, static_cast<const std::uint8_t*>(input),
+                             static_cast<std::uint8_t*>(output));
+    } catch (...) {
+        return kNhciNoDescription;
+    }
+}
