@@ -54,12 +54,14 @@ void PrintNotes(const Json& value, const JsonPath& at) {
         std::cerr << "note: " << at.Text() << ": " << value.value("request", std::string("?"))
                   << (value.contains("offset") ? " overlays " : " answers with ") << bytes.size()
                   << " given bytes"
-                  << (value.contains("offset") ? " at offset " + value["offset"].dump() : "") << "\n";
+                  << (value.contains("offset") ? " at offset " + value["offset"].dump() : "")
+                  << "\n";
     } else if (result) {
         std::cerr << "note: " << at.Text() << ": " << value.value("request", std::string("?"));
         if (value.contains("index")) std::cerr << " index " << value["index"].dump();
         if (value.contains("address")) std::cerr << " address " << value["address"].dump();
-        std::cerr << " returns " << (value.contains("result") ? value["result"].dump() : "?") << "\n";
+        std::cerr << " returns " << (value.contains("result") ? value["result"].dump() : "?")
+                  << "\n";
     }
     for (auto it = value.begin(); it != value.end(); ++it) PrintNotes(*it, at.Child(it.key()));
 }
@@ -87,10 +89,14 @@ int Show(const std::vector<std::string>& args) {
     JsonPath path;
     bool now = false, havePath = false;
     for (const auto& a : args) {
-        if (a == "--now") now = true;
-        else if (!a.empty() && a[0] == '-' && a != "-") throw UsageError("unknown option " + a);
-        else if (havePath) throw UsageError("show takes one PATH");
-        else path = ParsePath(a), havePath = true;
+        if (a == "--now")
+            now = true;
+        else if (!a.empty() && a[0] == '-' && a != "-")
+            throw UsageError("unknown option " + a);
+        else if (havePath)
+            throw UsageError("show takes one PATH");
+        else
+            path = ParsePath(a), havePath = true;
     }
     DescriptionCheck check = CheckDescriptionText(ReadCurrentText());
     if (!check.doc) {
@@ -132,7 +138,8 @@ Json ParseValue(const std::string& text) {
 int Set(const std::vector<std::string>& args) {
     if (args.size() != 2) throw UsageError("set needs PATH and VALUE");
     JsonPath path = ParsePath(args[0]);
-    if (path.IsRoot()) throw UsageError("set needs a field; `hw load FILE` replaces the whole description");
+    if (path.IsRoot())
+        throw UsageError("set needs a field; `hw load FILE` replaces the whole description");
     Json value = ParseValue(args[1]);
     DescriptionWriteLock lock(DescriptionPath());
     Json doc = CurrentDocument();
@@ -181,7 +188,8 @@ int Fail(const std::vector<std::string>& args) {
     ordered["result"] = code;
     DescriptionWriteLock lock(DescriptionPath());
     Json doc = CurrentDocument();
-    if (!doc.is_object()) throw CommandError("hardware.json is not an object; replace it with `hw load FILE`");
+    if (!doc.is_object())
+        throw CommandError("hardware.json is not an object; replace it with `hw load FILE`");
     if (!doc.contains("results") || doc["results"].is_null()) doc["results"] = Json::array();
     if (!doc["results"].is_array()) throw UsageError("/results is not a list");
     doc["results"].push_back(ordered);
@@ -222,9 +230,11 @@ int RunHw(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kHw(
-    {"hw", "hw show [PATH] [--now] | set PATH VALUE | fail CLASS/FUNCTION CODE [--index N] | load FILE",
+    {"hw",
+     "hw show [PATH] [--now] | set PATH VALUE | fail CLASS/FUNCTION CODE [--index N] | load FILE",
      "Shows and changes the machine's hardware description (hardware.json), which the hardware\n"
-     "interface library answers from; the next request sees a change. docs/hardware.md has the format.\n\n"
+     "interface library answers from; the next request sees a change. docs/hardware.md has the "
+     "format.\n\n"
      "  show [PATH] [--now]   prints the description, or the part at PATH; --now applies the\n"
      "                        timeline entries due at the current machine time. Raw records and\n"
      "                        injected results are noted on standard error; a malformed file or\n"

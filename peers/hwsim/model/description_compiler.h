@@ -12,7 +12,7 @@
 namespace nrv::hwsim {
 
 class CompiledDescription {
-public:
+  public:
     struct Step {
         double at;
         std::shared_ptr<const HardwareState> state;
@@ -25,7 +25,7 @@ public:
     // The state `seconds` after boot.
     const HardwareState& At(double seconds) const;
 
-private:
+  private:
     std::shared_ptr<const HardwareState> base_;
     std::vector<Step> steps_;  // in time order
 };

@@ -25,8 +25,10 @@ int Nesting(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -40,7 +42,9 @@ int Nesting(const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path DescriptionPath() { return Machine::Current().Root() / "hardware.json"; }
+std::filesystem::path DescriptionPath() {
+    return Machine::Current().Root() / "hardware.json";
+}
 
 Json ParseDescriptionText(const std::string& text) {
     if (text.size() > kMaxDescriptionBytes)
@@ -53,7 +57,8 @@ Json ParseDescriptionText(const std::string& text) {
         // "[json.exception.parse_error.101] parse error at line 2, column 3: ..." without the tag.
         std::string what = e.what();
         auto tag = what.find("] ");
-        throw DescriptionError("is not JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+        throw DescriptionError("is not JSON: " +
+                               (tag == std::string::npos ? what : what.substr(tag + 2)));
     }
 }
 

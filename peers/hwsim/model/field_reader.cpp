@@ -10,7 +10,9 @@ namespace {
 // A raw record may be longer than any output, to try wrong sizes; this bounds the file's cost.
 constexpr std::size_t kMaxRawBytes = 4096;
 
-std::string Range(std::uint64_t max) { return "0.." + std::to_string(max); }
+std::string Range(std::uint64_t max) {
+    return "0.." + std::to_string(max);
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -56,8 +58,10 @@ bool ParseHexBytes(const std::string& text, std::vector<std::uint8_t>& out) {
 
 FieldReader::FieldReader(const Json& value, JsonPath path, Issues& issues)
     : path_(std::move(path)), issues_(issues) {
-    if (value.is_object()) object_ = &value;
-    else Report(path_, "must be an object");
+    if (value.is_object())
+        object_ = &value;
+    else
+        Report(path_, "must be an object");
 }
 
 void FieldReader::Report(const JsonPath& at, const std::string& reason) {
@@ -95,8 +99,8 @@ std::uint32_t FieldReader::Named(const char* key, std::span<const NamedValue> na
     }
     std::string choices;
     for (const auto& n : names) choices += std::string(n.name) + ", ";
-    Report(path_.Child(key), "must be " + choices + "or a number " + Range(max) + ", not " +
-                                 v->dump());
+    Report(path_.Child(key),
+           "must be " + choices + "or a number " + Range(max) + ", not " + v->dump());
     return fallback;
 }
 
@@ -169,23 +173,26 @@ RawList FieldReader::Raw(std::initializer_list<Request> allowed) {
         RawBytes raw;
         const Json* request = entry.Field("request");
         if (!request || !request->is_string()) {
-            entry.Report(entry.Path().Child("request"), "must name a request such as \"0x05/0x00\"");
+            entry.Report(entry.Path().Child("request"),
+                         "must name a request such as \"0x05/0x00\"");
         } else {
             raw.request = ParseRequestName(request->get<std::string>());
             bool fits = false;
             for (Request r : allowed) fits = fits || (raw.request && raw.request->id == r);
             if (!fits) {
                 std::string names;
-                for (Request r : allowed) names += (names.empty() ? "" : ", ") + RequestName(Spec(r));
-                entry.Report(entry.Path().Child("request"),
-                             request->get<std::string>() + " is not answered by this item (" +
-                                 names + ")");
+                for (Request r : allowed)
+                    names += (names.empty() ? "" : ", ") + RequestName(Spec(r));
+                entry.Report(
+                    entry.Path().Child("request"),
+                    request->get<std::string>() + " is not answered by this item (" + names + ")");
             }
         }
         if (entry.Field("offset")) raw.offset = entry.Number("offset", 0xFFFF, 0);
         const Json* bytes = entry.Field("bytes");
         if (!bytes || !bytes->is_string() || !ParseHexBytes(bytes->get<std::string>(), raw.bytes)) {
-            entry.Report(entry.Path().Child("bytes"), "must be hexadecimal byte pairs, such as \"41 42 00\"");
+            entry.Report(entry.Path().Child("bytes"),
+                         "must be hexadecimal byte pairs, such as \"41 42 00\"");
         } else if (raw.bytes.size() > kMaxRawBytes) {
             entry.Report(entry.Path().Child("bytes"),
                          "holds more than " + std::to_string(kMaxRawBytes) + " bytes");

@@ -12,17 +12,24 @@ bool IsIndex(const std::string& segment) {
     return true;
 }
 
-bool IsArrayPosition(const std::string& segment) { return segment == "-" || IsIndex(segment); }
+bool IsArrayPosition(const std::string& segment) {
+    return segment == "-" || IsIndex(segment);
+}
 
 const char* KindOf(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a text";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a text";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "a number";
-        default: return "a value";
+        case Json::value_t::number_float:
+            return "a number";
+        default:
+            return "a value";
     }
 }
 
@@ -45,8 +52,8 @@ JsonPath JsonPath::Parse(const std::string& text) {
     if (start >= text.size()) return path;
     while (true) {
         std::size_t slash = text.find('/', start);
-        std::string segment = text.substr(start, slash == std::string::npos ? std::string::npos
-                                                                          : slash - start);
+        std::string segment =
+            text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (segment.empty()) throw PathError("path '" + text + "' has an empty segment");
         path.segments_.push_back(segment);
         if (slash == std::string::npos) break;
@@ -68,7 +75,9 @@ JsonPath JsonPath::Child(const std::string& segment) const {
     return p;
 }
 
-JsonPath JsonPath::Child(std::size_t index) const { return Child(std::to_string(index)); }
+JsonPath JsonPath::Child(std::size_t index) const {
+    return Child(std::to_string(index));
+}
 
 const Json* FindAt(const Json& doc, const JsonPath& path, std::string* reason) {
     const Json* at = &doc;
@@ -77,8 +86,10 @@ const Json* FindAt(const Json& doc, const JsonPath& path, std::string* reason) {
         std::string why;
         if (at->is_object()) {
             auto it = at->find(segment);
-            if (it == at->end()) why = walked.Text() + ": has no field '" + segment + "'";
-            else at = &*it;
+            if (it == at->end())
+                why = walked.Text() + ": has no field '" + segment + "'";
+            else
+                at = &*it;
         } else if (at->is_array()) {
             try {
                 at = &(*at)[Position(*at, segment, walked, false)];
@@ -108,17 +119,24 @@ void AssignAt(Json& doc, const JsonPath& path, Json value) {
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const std::string& segment = segments[i];
         bool last = i + 1 == segments.size();
-        Json fresh = last ? Json() : IsArrayPosition(segments[i + 1]) ? Json::array() : Json::object();
+        Json fresh = last                               ? Json()
+                     : IsArrayPosition(segments[i + 1]) ? Json::array()
+                                                        : Json::object();
         if (at->is_object()) {
             Json& slot = (*at)[segment];
-            if (last) slot = std::move(value);
-            else if (slot.is_null()) slot = std::move(fresh);
+            if (last)
+                slot = std::move(value);
+            else if (slot.is_null())
+                slot = std::move(fresh);
             at = &slot;
         } else if (at->is_array()) {
             std::size_t n = Position(*at, segment, walked, true);
-            if (n == at->size()) at->push_back(last ? std::move(value) : std::move(fresh));
-            else if (last) (*at)[n] = std::move(value);
-            else if ((*at)[n].is_null()) (*at)[n] = std::move(fresh);
+            if (n == at->size())
+                at->push_back(last ? std::move(value) : std::move(fresh));
+            else if (last)
+                (*at)[n] = std::move(value);
+            else if ((*at)[n].is_null())
+                (*at)[n] = std::move(fresh);
             at = &(*at)[n];
         } else {
             throw PathError(walked.Text() + ": is " + KindOf(*at) + ", not a list or an object");

@@ -36,7 +36,7 @@ constexpr std::uint32_t kType = 44;
 constexpr TextField kSerialNumber{0, 17};
 }  // namespace system_record
 
-namespace monitor {  // 0x14/0x00, 480 bytes
+namespace monitor {                                         // 0x14/0x00, 480 bytes
 constexpr std::uint32_t kPresent = 128, kConditions = 467;  // six condition bytes, 467..472
 constexpr TextField kModel{260, 128};
 constexpr TextField kSerialNumber{388, 71};

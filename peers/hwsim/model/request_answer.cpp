@@ -19,18 +19,25 @@ struct Target {
 Target ReadTarget(const RequestSpec& spec, const std::uint8_t* input) {
     Target t;
     switch (spec.input) {
-        case InputKind::None: break;
-        case InputKind::Index8: t.index = input[0]; break;
-        case InputKind::Index32:
-            t.index = input[0] | input[1] << 8 | input[2] << 16 | static_cast<std::uint32_t>(input[3]) << 24;
+        case InputKind::None:
             break;
-        case InputKind::ScsiAddress: std::memcpy(t.address.data(), input, 4); break;
+        case InputKind::Index8:
+            t.index = input[0];
+            break;
+        case InputKind::Index32:
+            t.index = input[0] | input[1] << 8 | input[2] << 16 |
+                      static_cast<std::uint32_t>(input[3]) << 24;
+            break;
+        case InputKind::ScsiAddress:
+            std::memcpy(t.address.data(), input, 4);
+            break;
     }
     return t;
 }
 
 // The result injected for this request and item; the last matching entry wins.
-std::optional<DWORD> Injected(const HardwareState& state, const RequestSpec* spec, const Target& t) {
+std::optional<DWORD> Injected(const HardwareState& state, const RequestSpec* spec,
+                              const Target& t) {
     std::optional<DWORD> result;
     for (const auto& inj : state.results) {
         if (inj.request != spec) continue;
@@ -43,7 +50,8 @@ std::optional<DWORD> Injected(const HardwareState& state, const RequestSpec* spe
 
 // Results after which the caller reads the output.
 bool OutputValid(const RequestSpec& spec, DWORD result) {
-    return result == kNhciOk || (result == kNhciNoCardDescription && spec.id == Request::PcCardThermal);
+    return result == kNhciOk ||
+           (result == kNhciNoCardDescription && spec.id == Request::PcCardThermal);
 }
 
 template <class T>
@@ -84,14 +92,18 @@ const ScsiDevice* Device(const HardwareState& s, const Target& t) {
 
 Answer Encode(const HardwareState& s, const RequestSpec& spec, const Target& t, std::uint8_t* rec) {
     switch (spec.id) {
-        case Request::CpuRecord: return Encoded(Item(s.cpus, t.index), rec, EncodeCpuRecord);
+        case Request::CpuRecord:
+            return Encoded(Item(s.cpus, t.index), rec, EncodeCpuRecord);
         case Request::CpuStatus:
             if (const Cpu* c = Item(s.cpus, t.index)) return Status(c->raw, rec, c->status);
             return {};
-        case Request::IdeRecord: return Encoded(Item(s.ide, t.index), rec, EncodeIdeRecord);
-        case Request::MemoryRecord: return Encoded(Item(s.memory, t.index), rec, EncodeMemoryRecord);
+        case Request::IdeRecord:
+            return Encoded(Item(s.ide, t.index), rec, EncodeIdeRecord);
+        case Request::MemoryRecord:
+            return Encoded(Item(s.memory, t.index), rec, EncodeMemoryRecord);
         case Request::EccStatus:
-            if (const MemoryModule* m = Item(s.memory, t.index)) return Status(m->raw, rec, m->eccStatus);
+            if (const MemoryModule* m = Item(s.memory, t.index))
+                return Status(m->raw, rec, m->eccStatus);
             return {};
         case Request::SystemRecord:
             return Encoded(s.system ? &*s.system : nullptr, rec, EncodeSystemRecord);
@@ -99,7 +111,8 @@ Answer Encode(const HardwareState& s, const RequestSpec& spec, const Target& t, 
             return Encoded(s.system ? &*s.system : nullptr, rec, EncodeSystemSerial);
         case Request::Temperature:
             return Encoded(s.temperature ? &*s.temperature : nullptr, rec, EncodeTemperature);
-        case Request::MonitorRecord: return Encoded(Item(s.monitors, t.index), rec, EncodeMonitorRecord);
+        case Request::MonitorRecord:
+            return Encoded(Item(s.monitors, t.index), rec, EncodeMonitorRecord);
         case Request::ScsiBusCount:
             if (const ScsiController* c = Item(s.scsi, t.index))
                 return Status(c->raw, rec, static_cast<std::uint8_t>(c->buses.size()));
@@ -116,10 +129,13 @@ Answer Encode(const HardwareState& s, const RequestSpec& spec, const Target& t, 
             static const RawList kNone;
             return {kNhciOk, true, d ? &d->raw : &kNone};
         }
-        case Request::ScsiStatus: return Encoded(Device(s, t), rec, EncodeScsiStatus);
-        case Request::BatteryRecord: return Encoded(Item(s.batteries, t.index), rec, EncodeBatteryRecord);
+        case Request::ScsiStatus:
+            return Encoded(Device(s, t), rec, EncodeScsiStatus);
+        case Request::BatteryRecord:
+            return Encoded(Item(s.batteries, t.index), rec, EncodeBatteryRecord);
         case Request::BatteryStatus:
-            if (const Battery* b = Item(s.batteries, t.index)) return Status(b->raw, rec, b->status);
+            if (const Battery* b = Item(s.batteries, t.index))
+                return Status(b->raw, rec, b->status);
             return {};
         case Request::PcCardRecord: {
             const PcCardSlot* slot = Item(s.pcCardSlots, t.index);

@@ -51,9 +51,13 @@ bool ParsePart(const std::string& text, DWORD& value) {
 
 }  // namespace
 
-std::span<const RequestSpec> AllRequests() { return kRequests; }
+std::span<const RequestSpec> AllRequests() {
+    return kRequests;
+}
 
-const RequestSpec& Spec(Request id) { return kRequests[static_cast<int>(id)]; }
+const RequestSpec& Spec(Request id) {
+    return kRequests[static_cast<int>(id)];
+}
 
 const RequestSpec* FindRequest(DWORD requestClass, DWORD function) {
     for (const auto& r : kRequests)
@@ -78,10 +82,14 @@ const RequestSpec* ParseRequestName(const std::string& text) {
 
 DWORD InputBytes(InputKind kind) {
     switch (kind) {
-        case InputKind::None: return 0;
-        case InputKind::Index8: return 1;
-        case InputKind::Index32: return 4;
-        case InputKind::ScsiAddress: return 4;
+        case InputKind::None:
+            return 0;
+        case InputKind::Index8:
+            return 1;
+        case InputKind::Index32:
+            return 4;
+        case InputKind::ScsiAddress:
+            return 4;
     }
     return 0;
 }

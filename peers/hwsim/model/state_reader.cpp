@@ -9,10 +9,8 @@ constexpr std::uint32_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFu;
 
 constexpr NamedValue kCpuStatus[] = {{"absent", 1}, {"normal", 2}, {"correctable-errors", 3}};
 constexpr NamedValue kIdeStatus[] = {{"normal", 2}, {"failure-predicted", 3}, {"crc-errors", 4}};
-constexpr NamedValue kEccStatus[] = {{"absent", 1},
-                                     {"normal", 2},
-                                     {"excessive-errors", 3},
-                                     {"excessive-errors-unidentified", 4}};
+constexpr NamedValue kEccStatus[] = {
+    {"absent", 1}, {"normal", 2}, {"excessive-errors", 3}, {"excessive-errors-unidentified", 4}};
 constexpr NamedValue kFormFactor[] = {{"SIMM", 0},   {"PCMCIA", 1}, {"NORVEL", 2}, {"DIMM", 3},
                                       {"SODIMM", 4}, {"RIMM", 5},   {"SRIMM", 6}};
 constexpr NamedValue kSystemType[] = {{"desktop", 1}, {"portable", 2}};
@@ -101,7 +99,8 @@ DWORD ReadVersion(FieldReader& top) {
         std::uint64_t n = 0;
         if (ReadWholeNumber(*v, kU32, n)) return static_cast<DWORD>(n);
     }
-    top.Report(top.Path().Child("version"), "must be \"MAJOR.MINOR\" (such as \"4.36\") or a number");
+    top.Report(top.Path().Child("version"),
+               "must be \"MAJOR.MINOR\" (such as \"4.36\") or a number");
     return 0x40024;
 }
 
@@ -201,8 +200,7 @@ ScsiDevice ReadScsiDevice(FieldReader& r) {
     d.firmware = Text(r, "firmware", layout::scsi_identification::kFirmware);
     d.serialNumber = Text(r, "serialNumber", layout::scsi_identification::kSerialNumber);
     d.failureCode = static_cast<std::uint16_t>(r.Number("failureCode", kU16, 0));
-    d.raw = r.Raw({Request::ScsiIdentification, Request::ScsiPresence,
-                                                 Request::ScsiStatus});
+    d.raw = r.Raw({Request::ScsiIdentification, Request::ScsiPresence, Request::ScsiStatus});
     return d;
 }
 
@@ -254,8 +252,7 @@ PcCardSlot ReadPcCardSlot(FieldReader& r, Issues& issues) {
         return PcCard{Text(c, "manufacturer", layout::pc_card::kManufacturer),
                       Text(c, "product", layout::pc_card::kProduct)};
     });
-    s.raw = r.Raw({Request::PcCardRecord, Request::PcCardSlot,
-                                                 Request::PcCardThermal});
+    s.raw = r.Raw({Request::PcCardRecord, Request::PcCardSlot, Request::PcCardThermal});
     return s;
 }
 
@@ -264,7 +261,8 @@ InjectedResult ReadInjected(FieldReader& r, Issues& issues) {
     const Json* request = r.Field("request");
     bool version = request && request->is_string() && request->get<std::string>() == "version";
     if (!version) {
-        if (request && request->is_string()) inj.request = ParseRequestName(request->get<std::string>());
+        if (request && request->is_string())
+            inj.request = ParseRequestName(request->get<std::string>());
         if (!inj.request)
             r.Report(r.Path().Child("request"),
                      "must name a request such as \"0x05/0x00\", or \"version\"");
@@ -316,8 +314,9 @@ HardwareState ReadHardwareState(const Json& doc, Issues& issues) {
         return ReadScsiController(r, issues);
     });
     s.batteries = ReadItems<Battery>(top, "batteries", kMaxItems, issues, ReadBattery);
-    s.pcCardSlots = ReadItems<PcCardSlot>(top, "pcCardSlots", kMaxItems, issues,
-                                          [&](FieldReader& r) { return ReadPcCardSlot(r, issues); });
+    s.pcCardSlots =
+        ReadItems<PcCardSlot>(top, "pcCardSlots", kMaxItems, issues,
+                              [&](FieldReader& r) { return ReadPcCardSlot(r, issues); });
     if (const Json* results = top.Field("results")) {
         JsonPath at = top.Path().Child("results");
         if (!results->is_array()) {

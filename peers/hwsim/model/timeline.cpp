@@ -29,19 +29,23 @@ std::vector<TimelineEntry> ReadTimeline(const Json& doc, Issues& issues) {
             e.at = when->get<double>();
         const Json* set = r.Field("set");
         if (!set || !set->is_string()) {
-            r.Report(r.Path().Child("set"), "must be the path of a field, such as \"ide/0/status\"");
+            r.Report(r.Path().Child("set"),
+                     "must be the path of a field, such as \"ide/0/status\"");
         } else {
             try {
                 e.path = JsonPath::Parse(set->get<std::string>());
                 if (e.path.IsRoot() || e.path.Segments()[0] == "timeline")
-                    r.Report(r.Path().Child("set"), "cannot change the whole description or the timeline");
+                    r.Report(r.Path().Child("set"),
+                             "cannot change the whole description or the timeline");
             } catch (const PathError& err) {
                 r.Report(r.Path().Child("set"), err.what());
             }
         }
         r.Field("value");
-        if (!item.contains("value")) r.Report(r.Path().Child("value"), "is needed (null removes the item)");
-        else e.value = item.at("value");
+        if (!item.contains("value"))
+            r.Report(r.Path().Child("value"), "is needed (null removes the item)");
+        else
+            e.value = item.at("value");
         r.Finish();
         entries.push_back(std::move(e));
     }
