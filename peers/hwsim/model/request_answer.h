@@ -8,7 +8,7 @@
 
 namespace nrv::hwsim {
 
-// `input` holds InputBytes(spec.input) bytes (not read for requests without input); `output`
+// `input` holds the bytes spec.input names (not read for requests without input); `output`
 // holds spec.outputSize bytes. Bytes beyond what the answer writes keep what the caller put there.
 DWORD AnswerRequest(const HardwareState& state, const RequestSpec& spec, const std::uint8_t* input,
                     std::uint8_t* output);

@@ -51,10 +51,6 @@ bool ParsePart(const std::string& text, DWORD& value) {
 
 }  // namespace
 
-std::span<const RequestSpec> AllRequests() {
-    return kRequests;
-}
-
 const RequestSpec& Spec(Request id) {
     return kRequests[static_cast<int>(id)];
 }
@@ -78,20 +74,6 @@ const RequestSpec* ParseRequestName(const std::string& text) {
     if (!ParsePart(text.substr(0, slash), cls) || !ParsePart(text.substr(slash + 1), function))
         return nullptr;
     return FindRequest(cls, function);
-}
-
-DWORD InputBytes(InputKind kind) {
-    switch (kind) {
-        case InputKind::None:
-            return 0;
-        case InputKind::Index8:
-            return 1;
-        case InputKind::Index32:
-            return 4;
-        case InputKind::ScsiAddress:
-            return 4;
-    }
-    return 0;
 }
 
 }  // namespace nrv::hwsim

@@ -1,7 +1,6 @@
 // The requests the hardware interface library answers: class, function, output size and input.
 #pragma once
 
-#include <span>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -46,7 +45,6 @@ struct RequestSpec {
     InputKind input;
 };
 
-std::span<const RequestSpec> AllRequests();
 const RequestSpec& Spec(Request id);
 // Null when the library does not answer this class/function.
 const RequestSpec* FindRequest(DWORD requestClass, DWORD function);
@@ -55,9 +53,6 @@ const RequestSpec* FindRequest(DWORD requestClass, DWORD function);
 std::string RequestName(const RequestSpec& spec);
 // Parses "CLASS/FUNCTION" (each hexadecimal with 0x, or decimal); null when no request has it.
 const RequestSpec* ParseRequestName(const std::string& text);
-
-// How many input bytes a request reads.
-DWORD InputBytes(InputKind kind);
 
 // The largest output of any request: the size of a scratch record buffer.
 constexpr DWORD kLargestOutput = 480;

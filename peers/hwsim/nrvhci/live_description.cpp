@@ -27,8 +27,8 @@ LiveDescription::FileIdentity LiveDescription::IdentityOf(const struct stat& st)
 bool LiveDescription::IsRecent(const struct stat& st) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec - st.st_mtim.tv_sec <= kTimestampDoubtSeconds &&
-           now.tv_sec - st.st_ctim.tv_sec <= kTimestampDoubtSeconds;
+    // The change time moves with every write and rename, so it is the newest stamp.
+    return now.tv_sec - st.st_ctim.tv_sec <= kTimestampDoubtSeconds;
 }
 
 LiveDescription& LiveDescription::Instance() {
