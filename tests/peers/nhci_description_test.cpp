@@ -229,6 +229,9 @@ TEST_F(NhciDescription, TheTimelinePlaysOnMachineTime) {
 TEST_F(NhciDescription, AnInvalidFileMakesEveryRequestFailWithoutACrash) {
     json tooLong = Demo();
     tooLong["cpus"][0]["model"] = std::string(223, 'x');
+    json longTimeline = Demo();
+    for (int i = 0; i < 1001; ++i)
+        longTimeline["timeline"].push_back({{"at", i}, {"set", "ide/0/status"}, {"value", 2}});
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
         {"not JSON", "hardware"},
@@ -254,6 +257,8 @@ TEST_F(NhciDescription, AnInvalidFileMakesEveryRequestFailWithoutACrash) {
          R"({"ide": [{}], "timeline": [{"at": 5, "set": "ide/0/status", "value": "x"}]})"},
         {"timeline past the end",
          R"({"ide": [{}], "timeline": [{"at": 5, "set": "ide/3/status", "value": 2}]})"},
+        {"timeline too long", longTimeline.dump()},
+        {"file too large", "{\"comment\": \"" + std::string(1024 * 1024, 'x') + "\"}"},
         {"timeline at a negative time",
          R"({"ide": [{}], "timeline": [{"at": -5, "set": "ide/0/status", "value": 2}]})"},
     };

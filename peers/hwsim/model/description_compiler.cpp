@@ -16,10 +16,23 @@ std::string Seconds(double at) {
 
 }  // namespace
 
-const HardwareState& CompiledDescription::At(double seconds) const {
-    auto after = std::upper_bound(steps_.begin(), steps_.end(), seconds,
-                                  [](double s, const Step& step) { return s < step.at; });
-    return after == steps_.begin() ? *base_ : *std::prev(after)->state;
+CompiledDescription::CompiledDescription(Json doc, std::vector<TimelineEntry> entries,
+                                         std::shared_ptr<const HardwareState> base)
+    : doc_(std::move(doc)), entries_(std::move(entries)), base_(std::move(base)) {}
+
+std::shared_ptr<const HardwareState> CompiledDescription::At(double seconds) const {
+    auto after = std::upper_bound(entries_.begin(), entries_.end(), seconds,
+                                  [](double s, const TimelineEntry& e) { return s < e.at; });
+    std::size_t due = static_cast<std::size_t>(after - entries_.begin());
+    if (due == 0) return base_;
+    std::lock_guard guard(lock_);
+    if (due != cachedDue_ || !cached_) {
+        Issues none;  // every step was checked when the description was compiled
+        cached_ = std::make_shared<HardwareState>(
+            ReadHardwareState(DescriptionAt(doc_, entries_, seconds), none));
+        cachedDue_ = due;
+    }
+    return cached_;
 }
 
 CompileResult CompileDescription(const Json& doc) {
@@ -28,8 +41,6 @@ CompileResult CompileDescription(const Json& doc) {
     auto entries = ReadTimeline(doc, result.issues);
     if (!result.issues.empty()) return result;
 
-    // Each entry is checked on the description as it stands when the entry is due.
-    std::vector<CompiledDescription::Step> steps;
     Json now = doc;
     for (const auto& e : entries) {
         std::string where = JsonPath().Child("timeline").Child(e.position).Text();
@@ -41,15 +52,15 @@ CompileResult CompileDescription(const Json& doc) {
             return result;
         }
         Issues stepIssues;
-        auto state = std::make_shared<HardwareState>(ReadHardwareState(now, stepIssues));
+        ReadHardwareState(now, stepIssues);
         if (!stepIssues.empty()) {
             for (const auto& issue : stepIssues)
                 result.issues.push_back({where, what + " makes " + issue.Text()});
             return result;
         }
-        steps.push_back({e.at, std::move(state)});
     }
-    result.compiled = std::make_shared<CompiledDescription>(std::move(base), std::move(steps));
+    result.compiled =
+        std::make_shared<CompiledDescription>(doc, std::move(entries), std::move(base));
     return result;
 }
 

@@ -1,8 +1,10 @@
-// Turns a description into what the library answers from: the state at boot and the state after
-// each timeline entry, each checked in full.
+// Turns a description into what the library answers from: the state at boot, and the state at
+// any later machine time, with every timeline entry checked on the description as it stands
+// when the entry is due.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "peers/hwsim/model/field_reader.h"
@@ -13,21 +15,21 @@ namespace nrv::hwsim {
 
 class CompiledDescription {
   public:
-    struct Step {
-        double at;
-        std::shared_ptr<const HardwareState> state;
-    };
+    CompiledDescription(Json doc, std::vector<TimelineEntry> entries,
+                        std::shared_ptr<const HardwareState> base);
 
-    CompiledDescription(std::shared_ptr<const HardwareState> base, std::vector<Step> steps)
-        : base_(std::move(base)), steps_(std::move(steps)) {}
-
-    bool HasTimeline() const { return !steps_.empty(); }
-    // The state `seconds` after boot.
-    const HardwareState& At(double seconds) const;
+    bool HasTimeline() const { return !entries_.empty(); }
+    // The state `seconds` after boot. Only the state of the latest step asked for is kept, so
+    // a long timeline costs no more memory than one state.
+    std::shared_ptr<const HardwareState> At(double seconds) const;
 
   private:
+    Json doc_;
+    std::vector<TimelineEntry> entries_;  // in time order
     std::shared_ptr<const HardwareState> base_;
-    std::vector<Step> steps_;  // in time order
+    mutable std::mutex lock_;
+    mutable std::size_t cachedDue_ = 0;  // entries applied to `cached_`
+    mutable std::shared_ptr<const HardwareState> cached_;
 };
 
 struct CompileResult {

@@ -19,7 +19,7 @@ class DescriptionError : public std::runtime_error {
 };
 
 // Bounds that keep a hostile file from costing the reader its memory or its stack.
-constexpr std::size_t kMaxDescriptionBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxDescriptionBytes = 1024 * 1024;
 constexpr int kMaxNesting = 32;
 
 // hardware.json in the current machine's directory.

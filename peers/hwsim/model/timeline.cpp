@@ -15,6 +15,11 @@ std::vector<TimelineEntry> ReadTimeline(const Json& doc, Issues& issues) {
         issues.push_back({at.Text(), "must be a list of {\"at\", \"set\", \"value\"}"});
         return entries;
     }
+    if (it->size() > kMaxTimelineEntries) {
+        issues.push_back({at.Text(), "holds " + std::to_string(it->size()) + " entries; at most " +
+                                         std::to_string(kMaxTimelineEntries) + " are possible"});
+        return entries;
+    }
     for (std::size_t i = 0; i < it->size(); ++i) {
         const Json& item = (*it)[i];
         FieldReader r(item, at.Child(i), issues);

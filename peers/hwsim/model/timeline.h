@@ -9,6 +9,9 @@
 
 namespace nrv::hwsim {
 
+// Each entry is checked on the whole description, so this bounds the cost of a reload.
+constexpr std::size_t kMaxTimelineEntries = 1000;
+
 struct TimelineEntry {
     double at = 0;  // seconds after boot
     JsonPath path;

@@ -78,7 +78,8 @@ void LiveDescription::Load() {
     compiled_.reset();
     try {
         compiled_ = CompileDescription(ParseDescriptionText(text_)).compiled;
-    } catch (const DescriptionError&) {
+    } catch (...) {
+        // Not JSON, or too large to hold: no description, as for any invalid one.
     }
 }
 

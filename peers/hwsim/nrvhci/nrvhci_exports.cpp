@@ -21,13 +21,13 @@ namespace {
 using namespace nrv::hwsim;
 
 // The state to answer from now; null when the machine has no valid description.
-const HardwareState* StateNow(std::shared_ptr<const CompiledDescription>& hold) {
-    hold = LiveDescription::Instance().Current();
-    if (!hold) return nullptr;
+std::shared_ptr<const HardwareState> StateNow() {
+    auto description = LiveDescription::Instance().Current();
+    if (!description) return nullptr;
     double seconds = 0;
-    if (hold->HasTimeline())
+    if (description->HasTimeline())
         seconds = static_cast<double>(nrv::MachineNowMicros() - nrv::MachineBootMicros()) / 1e6;
-    return &hold->At(seconds);
+    return description->At(seconds);
 }
 
 }  // namespace
@@ -35,8 +35,7 @@ const HardwareState* StateNow(std::shared_ptr<const CompiledDescription>& hold) 
 NHCI_EXPORT DWORD WINAPI NHCIGetVersion(LPDWORD version) {
     if (!version) return kNhciMissingBuffer;
     try {
-        std::shared_ptr<const CompiledDescription> hold;
-        const HardwareState* state = StateNow(hold);
+        auto state = StateNow();
         return state ? AnswerVersion(*state, version) : kNhciNoDescription;
     } catch (...) {
         return kNhciNoDescription;
@@ -51,8 +50,7 @@ NHCI_EXPORT DWORD WINAPI NHCIRequest(DWORD reserved, DWORD requestClass, DWORD f
     if (outputSize != spec->outputSize) return kNhciWrongOutputSize;
     if (!output || (spec->input != InputKind::None && !input)) return kNhciMissingBuffer;
     try {
-        std::shared_ptr<const CompiledDescription> hold;
-        const HardwareState* state = StateNow(hold);
+        auto state = StateNow();
         if (!state) return kNhciNoDescription;
         return AnswerRequest(*state, *spec, static_cast<const std::uint8_t*>(input),
                              static_cast<std::uint8_t*>(output));
