@@ -200,6 +200,11 @@ TEST_F(NhciDescription, TheNextRequestSeesAChangedFile) {
     Write(doc);
     EXPECT_EQ(Ask(0x23, 0x8F, 1, Index32(0)).result, 1u);
     EXPECT_EQ(Ask(0x23, 0x8F, 1, Index32(1)).result, 0u);
+    // nrvmachine hw changes reach the next request too.
+    ASSERT_EQ(machine_.Tool({"hw", "set", "ide/1/status", "crc-errors"}).exitCode, 0);
+    EXPECT_EQ(Ask(0x05, 0x00, 118, Index32(1)).out[29], 4);
+    ASSERT_EQ(machine_.Tool({"hw", "fail", "0x05/0x00", "44", "--index", "1"}).exitCode, 0);
+    EXPECT_EQ(Ask(0x05, 0x00, 118, Index32(1)).result, 44u);
 }
 
 TEST_F(NhciDescription, TheTimelinePlaysOnMachineTime) {

@@ -73,6 +73,8 @@ TEST(HwShow, ReportsMalformedFilesAndRawRecords) {
                   "note: /ide/0/raw/0: 0x05/0x00 answers with 3 given bytes"},
              Case{R"({"results": [{"request": "0x13/0x00", "result": 4}]})", 0,
                   "note: /results/0: 0x13/0x00 returns 4"},
+             Case{R"({"results": [{"request": 5, "result": "x"}]})", 1,
+                  "/results/0/request: must name a request"},
          }) {
         SCOPED_TRACE(c.text);
         nrvtest::WriteDescription(m.Root(), c.text);

@@ -1,5 +1,6 @@
 // nrvmachine hw: shows and changes the machine's hardware description, which NRVHCI.DLL
 // answers from (docs/hardware.md).
+#include <iomanip>
 #include <iostream>
 
 #include "peers/hwsim/model/description_check.h"
@@ -38,6 +39,13 @@ double SecondsSinceBoot() {
     return static_cast<double>(nrv::MachineNowMicros() - nrv::MachineBootMicros()) / 1e6;
 }
 
+// A field as the notes print it, whatever the file holds there.
+std::string Shown(const Json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end()) return "?";
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
 // Notes on what makes requests answer other than from the fields: raw bytes and results.
 void PrintNotes(const Json& value, const JsonPath& at) {
     if (value.is_array()) {
@@ -51,17 +59,16 @@ void PrintNotes(const Json& value, const JsonPath& at) {
     if (raw && value.contains("bytes") && value["bytes"].is_string()) {
         std::vector<std::uint8_t> bytes;
         ParseHexBytes(value["bytes"].get<std::string>(), bytes);
-        std::cerr << "note: " << at.Text() << ": " << value.value("request", std::string("?"))
+        std::cerr << "note: " << at.Text() << ": " << Shown(value, "request")
                   << (value.contains("offset") ? " overlays " : " answers with ") << bytes.size()
                   << " given bytes"
-                  << (value.contains("offset") ? " at offset " + value["offset"].dump() : "")
+                  << (value.contains("offset") ? " at offset " + Shown(value, "offset") : "")
                   << "\n";
     } else if (result) {
-        std::cerr << "note: " << at.Text() << ": " << value.value("request", std::string("?"));
-        if (value.contains("index")) std::cerr << " index " << value["index"].dump();
-        if (value.contains("address")) std::cerr << " address " << value["address"].dump();
-        std::cerr << " returns " << (value.contains("result") ? value["result"].dump() : "?")
-                  << "\n";
+        std::cerr << "note: " << at.Text() << ": " << Shown(value, "request");
+        if (value.contains("index")) std::cerr << " index " << Shown(value, "index");
+        if (value.contains("address")) std::cerr << " address " << Shown(value, "address");
+        std::cerr << " returns " << Shown(value, "result") << "\n";
     }
     for (auto it = value.begin(); it != value.end(); ++it) PrintNotes(*it, at.Child(it.key()));
 }
@@ -89,14 +96,16 @@ int Show(const std::vector<std::string>& args) {
     JsonPath path;
     bool now = false, havePath = false;
     for (const auto& a : args) {
-        if (a == "--now")
+        if (a == "--now") {
             now = true;
-        else if (!a.empty() && a[0] == '-' && a != "-")
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
             throw UsageError("unknown option " + a);
-        else if (havePath)
+        } else if (havePath) {
             throw UsageError("show takes one PATH");
-        else
-            path = ParsePath(a), havePath = true;
+        } else {
+            path = ParsePath(a);
+            havePath = true;
+        }
     }
     DescriptionCheck check = CheckDescriptionText(ReadCurrentText());
     if (!check.doc) {
@@ -111,8 +120,8 @@ int Show(const std::vector<std::string>& args) {
         std::size_t due = 0;
         while (due < entries.size() && entries[due].at <= seconds) ++due;
         doc = DescriptionAt(doc, entries, seconds);
-        std::cerr << "note: " << seconds << " s after boot; " << due << " of " << entries.size()
-                  << " timeline entries applied\n";
+        std::cerr << "note: " << std::fixed << std::setprecision(1) << seconds << " s after boot; "
+                  << due << " of " << entries.size() << " timeline entries applied\n";
     }
     std::string reason;
     const Json* part = FindAt(doc, path, &reason);
@@ -153,24 +162,28 @@ int Set(const std::vector<std::string>& args) {
     return 0;
 }
 
+// "C/B/T/L" as the JSON list [C, B, T, L].
+Json ParseAddress(const std::string& text) {
+    Json address = Json::array();
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        std::size_t slash = part < 3 ? text.find('/', start) : std::string::npos;
+        if (part < 3 && slash == std::string::npos)
+            throw UsageError("--address must be CONTROLLER/BUS/TARGET/LUN, not " + text);
+        address.push_back(ParseNumber(text.substr(start, slash - start), "--address"));
+        start = slash + 1;
+    }
+    return address;
+}
+
 int Fail(const std::vector<std::string>& args) {
     std::vector<std::string> words;
-    Json entry = Json::object();
+    Json index, address;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--index") {
-            entry["index"] = ParseNumber(TakeValue(args, i), "--index");
+            index = ParseNumber(TakeValue(args, i), "--index");
         } else if (args[i] == "--address") {
-            std::string text = TakeValue(args, i);
-            Json address = Json::array();
-            std::size_t start = 0;
-            for (int part = 0; part < 4; ++part) {
-                std::size_t slash = part < 3 ? text.find('/', start) : std::string::npos;
-                if (part < 3 && slash == std::string::npos)
-                    throw UsageError("--address must be CONTROLLER/BUS/TARGET/LUN, not " + text);
-                address.push_back(ParseNumber(text.substr(start, slash - start), "--address"));
-                start = slash + 1;
-            }
-            entry["address"] = address;
+            address = ParseAddress(TakeValue(args, i));
         } else if (!args[i].empty() && args[i][0] == '-') {
             throw UsageError("unknown option " + args[i]);
         } else {
@@ -184,7 +197,8 @@ int Fail(const std::vector<std::string>& args) {
     unsigned long long code = ParseNumber(words[1], "CODE");
     if (code > 0xFFFFFFFFull) throw UsageError("CODE must fit 32 bits");
     Json ordered = {{"request", spec ? RequestName(*spec) : "version"}};
-    for (auto it = entry.begin(); it != entry.end(); ++it) ordered[it.key()] = *it;
+    if (!index.is_null()) ordered["index"] = index;
+    if (!address.is_null()) ordered["address"] = address;
     ordered["result"] = code;
     DescriptionWriteLock lock(DescriptionPath());
     Json doc = CurrentDocument();
