@@ -34,9 +34,15 @@ nrvtest::TestMachine& Machine() {
     return *m;
 }
 
-void Install(const std::string& text, bool settle) {
+// The framework runs each benchmark function several times; only a new description is written
+// (and waited out).
+std::string g_installed;
+
+void Install(const std::string& text) {
+    if (text == g_installed) return;
     nrvtest::WriteDescription(Machine().Root(), text);
-    if (settle) sleep(3);
+    g_installed = text;
+    sleep(3);
     std::uint8_t out[4];
     Request()(0, 0x13, 0x00, 4, nullptr, out);  // read it once before measuring
 }
@@ -60,7 +66,7 @@ std::string ScsiServer(int controllers, int buses) {
 
 void BM_Request(benchmark::State& state, DWORD cls, DWORD function, DWORD size,
                 const char* example) {
-    Install(nrvtest::ExampleText(example), true);
+    Install(nrvtest::ExampleText(example));
     std::uint8_t input[4] = {0, 0, 0, 0}, out[480];
     for (auto _ : state) {
         DWORD r = Request()(0, cls, function, size, input, out);
@@ -77,6 +83,7 @@ void BM_RequestAfterChange(benchmark::State& state) {
     nlohmann::json doc = nlohmann::json::parse(nrvtest::ExampleText("demo"));
     std::string texts[2] = {doc.dump(), (doc["ide"][0]["status"] = 3, doc.dump())};
     std::uint8_t input[4] = {0, 0, 0, 0}, out[118];
+    g_installed.clear();
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,10 +99,9 @@ BENCHMARK(BM_RequestAfterChange);
 // status record where a device answers.
 void BM_ScsiAddressWalk(benchmark::State& state) {
     if (state.range(0) == 0)
-        Install(nrvtest::ExampleText("scsi-server"), true);
+        Install(nrvtest::ExampleText("scsi-server"));
     else
-        Install(ScsiServer(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
-                true);
+        Install(ScsiServer(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     RequestProc request = Request();
     std::int64_t addresses = 0;
     for (auto _ : state) {
