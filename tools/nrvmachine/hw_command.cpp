@@ -191,12 +191,12 @@ int Fail(const std::vector<std::string>& args) {
         }
     }
     if (words.size() != 2) throw UsageError("fail needs CLASS/FUNCTION and CODE");
-    const RequestSpec* spec = words[0] == "version" ? nullptr : ParseRequestName(words[0]);
-    if (words[0] != "version" && !spec)
+    const RequestEntry* req = words[0] == "version" ? nullptr : ParseRequestName(words[0]);
+    if (words[0] != "version" && !req)
         throw UsageError("no request " + words[0] + " (see docs/hardware.md for the table)");
     unsigned long long code = ParseNumber(words[1], "CODE");
     if (code > 0xFFFFFFFFull) throw UsageError("CODE must fit 32 bits");
-    Json ordered = {{"request", spec ? RequestName(*spec) : "version"}};
+    Json ordered = {{"request", req ? RequestName(*req) : "version"}};
     if (!index.is_null()) ordered["index"] = index;
     if (!address.is_null()) ordered["address"] = address;
     ordered["result"] = code;

@@ -182,7 +182,7 @@ RawList FieldReader::Raw(std::initializer_list<Request> allowed) {
             if (!fits) {
                 std::string names;
                 for (Request r : allowed)
-                    names += (names.empty() ? "" : ", ") + RequestName(Spec(r));
+                    names += (names.empty() ? "" : ", ") + RequestName(EntryOf(r));
                 entry.Report(
                     entry.Path().Child("request"),
                     request->get<std::string>() + " is not answered by this item (" + names + ")");

@@ -14,7 +14,7 @@ namespace nrv::hwsim {
 
 // Bytes that replace (no offset) or overlay (at an offset) the record a request answers with.
 struct RawBytes {
-    const RequestSpec* request = nullptr;
+    const RequestEntry* request = nullptr;
     std::optional<std::uint32_t> offset;
     std::vector<std::uint8_t> bytes;
 };
@@ -22,7 +22,7 @@ using RawList = std::vector<RawBytes>;
 
 // A result code to return instead of the answer; `index` or `address` narrow it to one item.
 struct InjectedResult {
-    const RequestSpec* request = nullptr;  // null: NHCIGetVersion
+    const RequestEntry* request = nullptr;  // null: NHCIGetVersion
     std::optional<std::uint32_t> index;
     std::optional<std::array<std::uint8_t, 4>> address;
     DWORD result = 0;

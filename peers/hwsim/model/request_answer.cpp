@@ -16,9 +16,9 @@ struct Target {
     std::array<std::uint8_t, 4> address{};
 };
 
-Target ReadTarget(const RequestSpec& spec, const std::uint8_t* input) {
+Target ReadTarget(const RequestEntry& req, const std::uint8_t* input) {
     Target t;
-    switch (spec.input) {
+    switch (req.input) {
         case InputKind::None:
             break;
         case InputKind::Index8:
@@ -36,11 +36,11 @@ Target ReadTarget(const RequestSpec& spec, const std::uint8_t* input) {
 }
 
 // The result injected for this request and item; the last matching entry wins.
-std::optional<DWORD> Injected(const HardwareState& state, const RequestSpec* spec,
+std::optional<DWORD> Injected(const HardwareState& state, const RequestEntry* req,
                               const Target& t) {
     std::optional<DWORD> result;
     for (const auto& inj : state.results) {
-        if (inj.request != spec) continue;
+        if (inj.request != req) continue;
         if (inj.index && *inj.index != t.index) continue;
         if (inj.address && *inj.address != t.address) continue;
         result = inj.result;
@@ -49,9 +49,9 @@ std::optional<DWORD> Injected(const HardwareState& state, const RequestSpec* spe
 }
 
 // Results after which the caller reads the output.
-bool OutputValid(const RequestSpec& spec, DWORD result) {
+bool OutputValid(const RequestEntry& req, DWORD result) {
     return result == kNhciOk ||
-           (result == kNhciNoCardDescription && spec.id == Request::PcCardThermal);
+           (result == kNhciNoCardDescription && req.id == Request::PcCardThermal);
 }
 
 template <class T>
@@ -90,8 +90,8 @@ const ScsiDevice* Device(const HardwareState& s, const Target& t) {
     return at < 0 ? nullptr : &bus->devices[at];
 }
 
-Answer Encode(const HardwareState& s, const RequestSpec& spec, const Target& t, std::uint8_t* rec) {
-    switch (spec.id) {
+Answer Encode(const HardwareState& s, const RequestEntry& req, const Target& t, std::uint8_t* rec) {
+    switch (req.id) {
         case Request::CpuRecord:
             return Encoded(Item(s.cpus, t.index), rec, EncodeCpuRecord);
         case Request::CpuStatus:
@@ -163,10 +163,10 @@ Answer Encode(const HardwareState& s, const RequestSpec& spec, const Target& t, 
 
 // Raw bytes for this request replace the record (the caller's bytes beyond them stay) or
 // overlay it; nothing reaches past the output. Returns how many bytes to write.
-std::uint32_t ApplyRaw(const RawList& raw, const RequestSpec& spec, std::uint8_t* record) {
-    std::uint32_t size = spec.outputSize, written = size;
+std::uint32_t ApplyRaw(const RawList& raw, const RequestEntry& req, std::uint8_t* record) {
+    std::uint32_t size = req.outputSize, written = size;
     for (const auto& r : raw) {
-        if (r.request != &spec) continue;
+        if (r.request != &req) continue;
         std::uint32_t at = r.offset.value_or(0);
         if (!r.offset) {
             std::memset(record, 0, size);
@@ -183,17 +183,17 @@ std::uint32_t ApplyRaw(const RawList& raw, const RequestSpec& spec, std::uint8_t
 
 }  // namespace
 
-DWORD AnswerRequest(const HardwareState& state, const RequestSpec& spec, const std::uint8_t* input,
+DWORD AnswerRequest(const HardwareState& state, const RequestEntry& req, const std::uint8_t* input,
                     std::uint8_t* output) {
-    Target t = ReadTarget(spec, input);
-    std::optional<DWORD> injected = Injected(state, &spec, t);
-    if (injected && !OutputValid(spec, *injected)) return *injected;
+    Target t = ReadTarget(req, input);
+    std::optional<DWORD> injected = Injected(state, &req, t);
+    if (injected && !OutputValid(req, *injected)) return *injected;
 
     std::array<std::uint8_t, kLargestOutput> record{};
-    Answer a = Encode(state, spec, t, record.data());
+    Answer a = Encode(state, req, t, record.data());
     DWORD result = injected.value_or(a.result);
-    if (a.hasOutput && OutputValid(spec, result)) {
-        std::uint32_t n = a.raw ? ApplyRaw(*a.raw, spec, record.data()) : spec.outputSize;
+    if (a.hasOutput && OutputValid(req, result)) {
+        std::uint32_t n = a.raw ? ApplyRaw(*a.raw, req, record.data()) : req.outputSize;
         std::memcpy(output, record.data(), n);
     }
     return result;

@@ -8,9 +8,9 @@
 
 namespace nrv::hwsim {
 
-// `input` holds the bytes spec.input names (not read for requests without input); `output`
-// holds spec.outputSize bytes. Bytes beyond what the answer writes keep what the caller put there.
-DWORD AnswerRequest(const HardwareState& state, const RequestSpec& spec, const std::uint8_t* input,
+// `input` holds the bytes req.input names (not read for requests without input); `output`
+// holds req.outputSize bytes. Bytes beyond what the answer writes keep what the caller put there.
+DWORD AnswerRequest(const HardwareState& state, const RequestEntry& req, const std::uint8_t* input,
                     std::uint8_t* output);
 
 // NHCIGetVersion: stores the version unless a result is injected for "version".

@@ -6,7 +6,7 @@
 namespace nrv::hwsim {
 namespace {
 
-constexpr RequestSpec kRequests[] = {
+constexpr RequestEntry kRequests[] = {
     {Request::CpuRecord, 0x00, 0x00, 233, InputKind::Index32},
     {Request::CpuStatus, 0x00, 0x8B, 1, InputKind::Index32},
     {Request::IdeRecord, 0x05, 0x00, 118, InputKind::Index32},
@@ -28,7 +28,7 @@ constexpr RequestSpec kRequests[] = {
     {Request::PcCardThermal, 0x2A, 0x175, 1, InputKind::Index32},
 };
 
-// Spec() indexes the table by the enum.
+// EntryOf() indexes the table by the enum.
 constexpr bool InEnumOrder() {
     int i = 0;
     for (const auto& r : kRequests)
@@ -51,23 +51,23 @@ bool ParsePart(const std::string& text, DWORD& value) {
 
 }  // namespace
 
-const RequestSpec& Spec(Request id) {
+const RequestEntry& EntryOf(Request id) {
     return kRequests[static_cast<int>(id)];
 }
 
-const RequestSpec* FindRequest(DWORD requestClass, DWORD function) {
+const RequestEntry* FindRequest(DWORD requestClass, DWORD function) {
     for (const auto& r : kRequests)
         if (r.requestClass == requestClass && r.function == function) return &r;
     return nullptr;
 }
 
-std::string RequestName(const RequestSpec& spec) {
+std::string RequestName(const RequestEntry& req) {
     char text[32];
-    std::snprintf(text, sizeof text, "0x%02X/0x%02X", spec.requestClass, spec.function);
+    std::snprintf(text, sizeof text, "0x%02X/0x%02X", req.requestClass, req.function);
     return text;
 }
 
-const RequestSpec* ParseRequestName(const std::string& text) {
+const RequestEntry* ParseRequestName(const std::string& text) {
     auto slash = text.find('/');
     if (slash == std::string::npos) return nullptr;
     DWORD cls = 0, function = 0;

@@ -37,7 +37,7 @@ enum class InputKind {
     ScsiAddress,  // four bytes: controller, bus, target, LUN
 };
 
-struct RequestSpec {
+struct RequestEntry {
     Request id;
     DWORD requestClass;
     DWORD function;
@@ -45,14 +45,14 @@ struct RequestSpec {
     InputKind input;
 };
 
-const RequestSpec& Spec(Request id);
+const RequestEntry& EntryOf(Request id);
 // Null when the library does not answer this class/function.
-const RequestSpec* FindRequest(DWORD requestClass, DWORD function);
+const RequestEntry* FindRequest(DWORD requestClass, DWORD function);
 
 // "0x05/0x00", the form descriptions and tools use.
-std::string RequestName(const RequestSpec& spec);
+std::string RequestName(const RequestEntry& req);
 // Parses "CLASS/FUNCTION" (each hexadecimal with 0x, or decimal); null when no request has it.
-const RequestSpec* ParseRequestName(const std::string& text);
+const RequestEntry* ParseRequestName(const std::string& text);
 
 // The largest output of any request: the size of a scratch record buffer.
 constexpr DWORD kLargestOutput = 480;

@@ -45,14 +45,14 @@ NHCI_EXPORT DWORD WINAPI NHCIGetVersion(LPDWORD version) {
 NHCI_EXPORT DWORD WINAPI NHCIRequest(DWORD reserved, DWORD requestClass, DWORD function,
                                      DWORD outputSize, LPVOID input, LPVOID output) {
     if (reserved != 0) return kNhciReservedNotZero;
-    const RequestSpec* spec = FindRequest(requestClass, function);
-    if (!spec) return kNhciUnknownRequest;
-    if (outputSize != spec->outputSize) return kNhciWrongOutputSize;
-    if (!output || (spec->input != InputKind::None && !input)) return kNhciMissingBuffer;
+    const RequestEntry* req = FindRequest(requestClass, function);
+    if (!req) return kNhciUnknownRequest;
+    if (outputSize != req->outputSize) return kNhciWrongOutputSize;
+    if (!output || (req->input != InputKind::None && !input)) return kNhciMissingBuffer;
     try {
         auto state = StateNow();
         if (!state) return kNhciNoDescription;
-        return AnswerRequest(*state, *spec, static_cast<const std::uint8_t*>(input),
+        return AnswerRequest(*state, *req, static_cast<const std::uint8_t*>(input),
                              static_cast<std::uint8_t*>(output));
     } catch (...) {
         return kNhciNoDescription;
