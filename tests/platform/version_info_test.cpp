@@ -81,7 +81,7 @@ TEST_F(VersionInfo, FilesWithoutAResourceAndBadNames) {
     } cases[] = {
         {"C:\\WINNT\\System32\\NOVER.DLL", ERROR_RESOURCE_TYPE_NOT_FOUND},
         {"C:\\WINNT\\System32\\TEXT.DLL", ERROR_BAD_FORMAT},
-        {"C:\\WINNT\\System32\\nrvhci.dll", ERROR_FILE_NOT_FOUND},
+        {"C:\\WINNT\\System32\\absent.dll", ERROR_FILE_NOT_FOUND},
         {"C:\\WINNT\\System32", ERROR_FILE_NOT_FOUND},
         {"C:\\..\\..\\etc\\passwd", ERROR_ACCESS_DENIED},
     };
