@@ -205,4 +205,6 @@ BOOL CAlertSettings::DeleteSettings() {
     return CRegKey32::DeleteKeyTree(HKEY_LOCAL_MACHINE, kSettingsKeyPath) == ERROR_SUCCESS;
 }
 
-void CAlertSettings::ForgetProcessInitialisation() { g_settingsInitialised = false; }
+void CAlertSettings::ForgetProcessInitialisation() {
+    g_settingsInitialised = false;
+}

@@ -19,7 +19,9 @@ std::string TextOf(const char* buffer, DWORD length) {
 
 }  // namespace
 
-CRegKey32::~CRegKey32() { Close(); }
+CRegKey32::~CRegKey32() {
+    Close();
+}
 
 LONG CRegKey32::Open(HKEY root, LPCSTR subkey, DWORD options) {
     Close();
@@ -78,8 +80,8 @@ LONG CRegKey32::WriteString(LPCSTR name, const std::string& text) {
 LONG CRegKey32::EnumSubkey(DWORD index, std::string* name) const {
     std::array<char, kNameBufferSize> buffer{};
     DWORD length = kNameBufferSize;
-    LONG result = RegEnumKeyEx(m_hKey, index, buffer.data(), &length, nullptr, nullptr, nullptr,
-                               nullptr);
+    LONG result =
+        RegEnumKeyEx(m_hKey, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
     if (result == ERROR_SUCCESS) *name = TextOf(buffer.data(), length);
     return result;
 }

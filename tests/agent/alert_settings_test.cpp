@@ -99,7 +99,8 @@ TEST_F(AlertSettingsTest, PollIntervalsAreKeptBetweenOneAnd800AndCorrectedInPlac
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.stored) nrvtest::WriteMachineValue(kKey, "DrivePollFreq", c.stored->type, c.stored->data);
+        if (c.stored)
+            nrvtest::WriteMachineValue(kKey, "DrivePollFreq", c.stored->type, c.stored->data);
         DWORD minutes = 12345;
         EXPECT_EQ(settings.ReadPollFreq("DrivePollFreq", 120, &minutes), c.result);
         EXPECT_EQ(minutes, c.minutes);
@@ -185,7 +186,8 @@ TEST_F(AlertSettingsTest, OnlyTheFirstOpenOfAProcessDoesTheOneTimeWork) {
     CAlertSettings third;
     EXPECT_TRUE(third.Open());
     EXPECT_EQ(ReadMachineValue(kKey, "DrivePollFreq"), DwordValue(120));
-    EXPECT_EQ(ReadMachineValue(kKey, "HoodRemovedTimeStamp"), LittleEndianStamp(HardwareCoverTime()));
+    EXPECT_EQ(ReadMachineValue(kKey, "HoodRemovedTimeStamp"),
+              LittleEndianStamp(HardwareCoverTime()));
     EXPECT_EQ(nrvtest::MachineValueNames(kPreviousKey), kThreeSocketValues);
 }
 
@@ -214,8 +216,8 @@ TEST_F(AlertSettingsTest, OpenWithoutTheHardwareLibraryCreatesOnlyTheKey) {
 TEST_F(AlertSettingsTest, AMissingLocalAlertMaskIsRebuiltFromTheHardwareAndStored) {
     FakeHardwareInterface fake;
     nrvtest::AnswerMemorySockets(fake, {});
-    fake.Answer(0x13, 0x00, {}, 0, {0, 0, 0, 0});     // a temperature sensor
-    fake.Answer(0x23, 0x8F, {1, 0, 0, 0}, 0, {2});     // battery 1
+    fake.Answer(0x13, 0x00, {}, 0, {0, 0, 0, 0});   // a temperature sensor
+    fake.Answer(0x23, 0x8F, {1, 0, 0, 0}, 0, {2});  // battery 1
     CAlertSettings settings;
     ASSERT_TRUE(settings.Open());
     EXPECT_EQ(ReadMachineValue(kKey, "EnableLocalAlertMsgFlag"), std::nullopt);
@@ -301,9 +303,10 @@ TEST_F(AlertSettingsTest, TextsAreWrittenAsStringsAndReadWhateverTheirType) {
     CAlertSettings settings;
     settings.Open();
     EXPECT_EQ(settings.WriteText("AlertMsg", "Aten\xE7\xE3o\nlinha"), 0u);
-    EXPECT_EQ(ReadMachineValue(kKey, "AlertMsg"),
-              (StoredValue{REG_SZ, {'A', 't', 'e', 'n', 0xE7, 0xE3, 'o', '\n', 'l', 'i', 'n', 'h',
-                                    'a', 0}}));
+    EXPECT_EQ(
+        ReadMachineValue(kKey, "AlertMsg"),
+        (StoredValue{REG_SZ,
+                     {'A', 't', 'e', 'n', 0xE7, 0xE3, 'o', '\n', 'l', 'i', 'n', 'h', 'a', 0}}));
     nrvtest::WriteMachineValue(kKey, "raw", REG_BINARY, {'a', 'b', 'c'});
     nrvtest::WriteMachineValue(kKey, "number", REG_DWORD, {'A', 'B', 'C', 0});
     nrvtest::WriteMachineValue(kKey, "empty", REG_SZ, {});

@@ -19,7 +19,9 @@ using nrvtest::WriteMachineValue;
 
 constexpr const char* kBase = "SOFTWARE\\WrapperTest";
 
-std::vector<BYTE> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<BYTE> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(RegKey32, SetIfAbsentKeepsAnyExistingValueAndWritesMissingOrEmptyOnes) {
     nrvtest::TestMachine m;
@@ -142,7 +144,8 @@ TEST(RegKey32, DeleteKeyTreeRemovesThreeLevelsDepthFirst) {
     for (const char* leaf : {"\\A\\A1\\A1x", "\\A\\A1\\A1y", "\\A\\A2", "\\B", "\\C\\C1"})
         WriteMachineValue(root + leaf, "v", REG_DWORD, nrvtest::DwordValue(1).data);
     WriteMachineValue(root, "v", REG_DWORD, nrvtest::DwordValue(1).data);
-    WriteMachineValue(std::string(kBase) + "\\Sibling", "v", REG_DWORD, nrvtest::DwordValue(1).data);
+    WriteMachineValue(std::string(kBase) + "\\Sibling", "v", REG_DWORD,
+                      nrvtest::DwordValue(1).data);
 
     EXPECT_EQ(CRegKey32::DeleteKeyTree(HKEY_LOCAL_MACHINE, root.c_str()), ERROR_SUCCESS);
     EXPECT_FALSE(MachineKeyExists(root));

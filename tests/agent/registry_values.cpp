@@ -39,9 +39,9 @@ void WriteMachineValue(const std::string& keyPath, const std::string& name, DWOR
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueEx(key, name.c_str(), 0, type, data.data(),
-                            static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueEx(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
@@ -70,8 +70,8 @@ std::vector<std::string> MachineValueNames(const std::string& keyPath) {
     if (key == nullptr) return names;
     char name[256];
     DWORD length = sizeof(name);
-    for (DWORD i = 0; RegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         RegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i, length = sizeof(name))
         names.emplace_back(name, length);
     RegCloseKey(key);
@@ -84,8 +84,8 @@ std::vector<std::string> MachineSubkeyNames(const std::string& keyPath) {
     if (key == nullptr) return names;
     char name[256];
     DWORD length = sizeof(name);
-    for (DWORD i = 0; RegEnumKeyEx(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         RegEnumKeyEx(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i, length = sizeof(name))
         names.emplace_back(name, length);
     RegCloseKey(key);
@@ -94,8 +94,8 @@ std::vector<std::string> MachineSubkeyNames(const std::string& keyPath) {
 
 StoredValue DwordValue(DWORD value) {
     return {REG_DWORD,
-            {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-             static_cast<BYTE>(value >> 24)}};
+            {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+             static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)}};
 }
 
 }  // namespace nrvtest
