@@ -7,6 +7,7 @@
 
 #include "agent/alerts/local_alert_mask.h"
 #include "agent/devices/memory_module_info.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
 // Results of the reads and writes.
@@ -40,12 +41,11 @@ inline constexpr const char* kAlertMessageValue = "AlertMsg";
 inline constexpr const char* kAlertRecommendStepsValue = "AlertRecommendSteps";
 inline constexpr const char* kAlertAssetInfoValue = "AlertAssetInfo";
 
-class CAlertSettings {
+// Instances are short-lived locals: open, read or write, drop.
+class CAlertSettings : public CObject {
 public:
     CAlertSettings() = default;
-    ~CAlertSettings();
-    CAlertSettings(const CAlertSettings&) = delete;
-    CAlertSettings& operator=(const CAlertSettings&) = delete;
+    ~CAlertSettings() override;
 
     // Creates or opens the settings key. The first Open of the process that finds the hardware
     // library loaded also stores the memory snapshots (when neither subkey exists), the
