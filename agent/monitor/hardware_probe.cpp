@@ -80,7 +80,7 @@ bool AnyMonitor() {
     for (BYTE index = 0; index < 8; ++index) {
         std::array<BYTE, 480> record{};
         if (HardwareRequest(kNhciMonitorRecord, &index, record.data()) != kNhciOk) continue;
-        if (ReadWordAt<128>(record) == 0) continue;
+        if (ReadDwordAt<128>(record) == 0) continue;
         for (std::size_t condition = 467; condition <= 472; ++condition)
             if (record[condition] != 0) return true;
     }
@@ -110,8 +110,8 @@ BOOL CHardwareProbe::HasIdeDrives() {
         // Index 8 is asked too, though the IDE poller watches 0..7 only.
         for (DWORD index = 0; index <= 8; ++index) {
             std::array<BYTE, 118> record;
-            if (QueryIdeRecord(index, record) && ReadWordAt<0>(record) != 0 &&
-                ReadWordAt<25>(record) != 0)
+            if (QueryIdeRecord(index, record) && ReadDwordAt<0>(record) != 0 &&
+                ReadDwordAt<25>(record) != 0)
                 return true;
         }
         return false;
@@ -130,7 +130,7 @@ BOOL CHardwareProbe::HasUltraAtaDrives() {
     return Cached(kUltraAta, [] {
         for (DWORD index = 0; index <= 8; ++index) {
             std::array<BYTE, 118> record;
-            if (QueryIdeRecord(index, record) && ReadWordAt<0>(record) != 0 &&
+            if (QueryIdeRecord(index, record) && ReadDwordAt<0>(record) != 0 &&
                 ReadByteAt<117>(record) == 6)
                 return true;
         }

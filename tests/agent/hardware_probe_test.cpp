@@ -11,10 +11,10 @@ using nrvtest::FakeHardwareInterface;
 
 std::vector<BYTE> Index(DWORD i) { return {static_cast<BYTE>(i), 0, 0, 0}; }
 
-std::vector<BYTE> IdeRecord(WORD presence, WORD monitoring, BYTE byte117) {
+std::vector<BYTE> IdeRecord(DWORD presence, DWORD monitoring, BYTE byte117) {
     std::vector<BYTE> r(118, 0);
-    nrvtest::PutWord(r, 0, presence);
-    nrvtest::PutWord(r, 25, monitoring);
+    nrvtest::PutDword(r, 0, presence);
+    nrvtest::PutDword(r, 25, monitoring);
     r[117] = byte117;
     return r;
 }
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(ProbeTest, IdeDrivesCountUpToIndexEightAndNeedBothWords) {
     hw.Answer(0x05, 0x00, Index(2), 0, IdeRecord(1, 0, 6));  // no failure prediction
-    hw.Answer(0x05, 0x00, Index(8), 0, IdeRecord(1, 1, 0));
+    hw.Answer(0x05, 0x00, Index(8), 0, IdeRecord(0x10000, 0x1000000, 0));  // 32-bit words
     EXPECT_TRUE(probe.HasIdeDrives());
     EXPECT_TRUE(probe.HasUltraAtaDrives());  // drive 2 needs only the presence word
 }
@@ -79,7 +79,7 @@ TEST_F(ProbeTest, ScsiMonitorsCpusAndPcCards) {
     EXPECT_TRUE(probe.HasScsiDrives());
 
     std::vector<BYTE> monitor(480, 0);
-    nrvtest::PutWord(monitor, 128, 1);
+    nrvtest::PutDword(monitor, 128, 0x20000);
     hw.Answer(0x14, 0x00, {3}, 0, monitor);
     EXPECT_FALSE(probe.HasMonitors());  // present, but no condition reported
     CHardwareProbe::ResetCache();
