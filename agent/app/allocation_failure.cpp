@@ -6,10 +6,11 @@
 #include "platform/message_box.h"
 
 void ShowAllocationFailure(const std::bad_alloc& failure) {
-    // A fixed buffer: with the memory gone, copying the text must not allocate.
+    // A fixed buffer: with the memory gone, the text must reach the box without allocating.
     char text[kAllocationFailureTextLimit + 1] = {};
     std::strncpy(text, failure.what(), kAllocationFailureTextLimit);
     const CWinApp* app = AfxGetApp();
-    MessageBox(nullptr, text, app != nullptr ? app->m_appName.c_str() : nullptr,
-               MB_OK | MB_ICONEXCLAMATION);
+    const CWnd* main = AfxGetMainWnd();
+    ::MessageBox(main != nullptr ? main->GetSafeHwnd() : nullptr, text,
+                 app != nullptr ? app->m_appName.c_str() : nullptr, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -1,5 +1,5 @@
 // What the agent does where an allocation fails: the failure's own text, at most 255 characters,
-// in a message box titled with the application's name; the caller then drops its operation.
+// in a message box like the agent's others; the caller then drops its operation.
 #pragma once
 
 #include <cstddef>
