@@ -17,14 +17,14 @@ UINT g_alertMessage = 0;  // registered at run time, after the map was built
 class CBaseFrame : public CFrameWnd {
     DECLARE_DYNAMIC(CBaseFrame)
 
-public:
+  public:
     void OnTimer(UINT_PTR id) { g_calls.push_back("base timer " + std::to_string(id)); }
     LRESULT OnPrivate(WPARAM w, LPARAM) {
         g_calls.push_back("base private " + std::to_string(w));
         return 5;
     }
 
-protected:
+  protected:
     DECLARE_MESSAGE_MAP()
 };
 
@@ -38,10 +38,10 @@ END_MESSAGE_MAP()
 class CMonitorFrame : public CBaseFrame {
     DECLARE_DYNCREATE(CMonitorFrame)
 
-public:
+  public:
     ~CMonitorFrame() override { g_calls.push_back("deleted"); }
 
-protected:
+  protected:
     CMonitorFrame() = default;
     // Handlers may be protected: the map is the class's own.
     int OnCreate(LPCREATESTRUCT cs) {
@@ -75,7 +75,7 @@ ON_COMMAND(200, OnProperties)
 END_MESSAGE_MAP()
 
 class Framework : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_calls.clear(); }
     nrvtest::TestMachine machine;
 };
@@ -107,8 +107,9 @@ TEST_F(Framework, TheMessageMapRoutesToTheMostDerivedHandler) {
     EXPECT_EQ(SendMessage(hwnd, g_alertMessage, 4, 9), 1);
     SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(200, 0), 0);
     EXPECT_EQ(SendMessage(hwnd, WM_USER + 9, 0, 0), 0);  // unmapped: the window's own handling
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"create NRVAlert", "timer 1", "timer 2", "base timer 2",
-                                                 "base private 3", "alert 4 9", "command 200"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"create NRVAlert", "timer 1", "timer 2", "base timer 2",
+                                        "base private 3", "alert 4 9", "command 200"}));
 
     // The frame's close box destroys it, and the object deletes itself after its last message.
     g_calls.clear();

@@ -12,10 +12,10 @@ namespace {
 std::vector<std::string> g_steps;
 
 class CTestFrame : public CFrameWnd {
-public:
+  public:
     void OnAbout() { g_steps.push_back("frame about"); }
 
-protected:
+  protected:
     DECLARE_MESSAGE_MAP()
 };
 
@@ -24,7 +24,7 @@ ON_COMMAND(300, OnAbout)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
-public:
+  public:
     explicit CTestApp(bool start = true) : start_(start) { m_helpFilePath = "Trelv3.hlp"; }
 
     BOOL InitInstance() override {
@@ -45,10 +45,10 @@ public:
     }
     void OnAppAbout() { g_steps.push_back("app about"); }
 
-protected:
+  protected:
     DECLARE_MESSAGE_MAP()
 
-private:
+  private:
     bool start_;
 };
 
@@ -68,12 +68,17 @@ TEST(WinApp, ClosingTheMainFrameEndsTheLoopAndExitInstanceGivesTheCode) {
     CTestApp app;
     EXPECT_EQ(AfxGetApp(), &app);
     EXPECT_EQ(RunProgram({"/opt/C/WINNT/System32/NRVALERT.EXE", "/EXE", "-l", "Ol\xc3\xa1"}), 40);
-    EXPECT_EQ(g_steps, (std::vector<std::string>{"init [/EXE -l Ol\xe1]", "app about", "frame about", "exit"}));
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"init [/EXE -l Ol\xe1]", "app about",
+                                                 "frame about", "exit"}));
     EXPECT_EQ(app.m_exeName, "NRVALERT");
     EXPECT_EQ(app.m_appName, "NRVALERT");
     EXPECT_EQ(app.m_helpFilePath, "Trelv3.hlp");  // set at construction, kept
     EXPECT_EQ(app.m_nCmdShow, SW_SHOWNORMAL);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);  // the frame is gone
+    nrv::ClearRecordedNotices();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AfxMessageBox("falhou", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "NRVALERT: falhou\n");
 }
 
 TEST(WinApp, AFailedInitInstanceStillRunsExitInstance) {

@@ -16,8 +16,10 @@ using nrvtest::BackgroundProgram;
 using nrvtest::TestMachine;
 
 // `nrvmachine listen` on machine `m`, printing JSON lines.
-std::unique_ptr<BackgroundProgram> Listen(const TestMachine& m, std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv = {NRVMACHINE_BIN, "--machine", m.Root().string(), "listen", "--json"};
+std::unique_ptr<BackgroundProgram> Listen(const TestMachine& m,
+                                          std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {NRVMACHINE_BIN, "--machine", m.Root().string(), "listen",
+                                     "--json"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return std::make_unique<BackgroundProgram>(argv);
 }

@@ -33,8 +33,8 @@ TEST(MachineTime, CalendarFollowsTheMachineClockAndTimeZone) {
     SYSTEMTIME utc, local;
     GetSystemTime(&utc);
     GetLocalTime(&local);
-    EXPECT_EQ((std::vector<WORD>{utc.wYear, utc.wMonth, utc.wDay, utc.wDayOfWeek, utc.wHour, utc.wMinute,
-                                 utc.wSecond, utc.wMilliseconds}),
+    EXPECT_EQ((std::vector<WORD>{utc.wYear, utc.wMonth, utc.wDay, utc.wDayOfWeek, utc.wHour,
+                                 utc.wMinute, utc.wSecond, utc.wMilliseconds}),
               (std::vector<WORD>{2024, 2, 29, 4, 13, 45, 30, 250}));
     EXPECT_EQ(local.wHour, 10);
     FILETIME ft;

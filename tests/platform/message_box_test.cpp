@@ -19,12 +19,15 @@ TEST(MessageBox, WithoutADisplayItPrintsOneLineAndGivesItsDefaultButton) {
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
         {MB_RETRYCANCEL, IDRETRY},
     };
-    for (const auto& c : cases) EXPECT_EQ(nrv::DefaultMessageBoxButton(c.type), c.expected) << c.type;
+    for (const auto& c : cases)
+        EXPECT_EQ(nrv::DefaultMessageBoxButton(c.type), c.expected) << c.type;
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBox(nullptr, "A Cria\xe7\xe3o Falhou.", "NRVAlert", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(MessageBox(nullptr, "A Cria\xe7\xe3o Falhou.", "NRVAlert", MB_OK | MB_ICONSTOP),
+              IDOK);
     EXPECT_EQ(MessageBox(nullptr, "sem t\xedtulo", nullptr, MB_OKCANCEL), IDOK);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "NRVAlert: A Criação Falhou.\nError: sem título\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "NRVAlert: A Criação Falhou.\nError: sem título\n");
 }
 
 TEST(MessageBox, TestsAnswerBoxesAndReadBackBoxesAndBeeps) {

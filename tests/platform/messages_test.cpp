@@ -16,7 +16,7 @@ using nrvtest::TestWindow;
 using nrvtest::WindowLog;
 
 class Messages : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { WindowLog::Instance().Clear(); }
     void TearDown() override { WindowLog::Instance().Clear(); }
     nrvtest::TestMachine machine;
@@ -24,11 +24,11 @@ protected:
 
 // Runs a message loop on a thread of its own, with one window, until WM_QUIT.
 class LoopThread {
-public:
+  public:
     LoopThread() {
         thread_ = std::thread([this] {
-            hwnd_ = CreateWindowEx(0, WindowLog::ClassName(), "loop", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                   nullptr);
+            hwnd_ = CreateWindowEx(0, WindowLog::ClassName(), "loop", 0, 0, 0, 1, 1, nullptr,
+                                   nullptr, nullptr, nullptr);
             id_ = GetCurrentThreadId();
             ready_ = true;
             MSG msg;
@@ -44,7 +44,7 @@ public:
     HWND hwnd() const { return hwnd_; }
     DWORD id() const { return id_; }
 
-private:
+  private:
     std::thread thread_;
     std::atomic<bool> ready_{false};
     HWND hwnd_ = nullptr;
@@ -69,7 +69,8 @@ TEST_F(Messages, PostedMessagesComeBeforeTheQuitThatEndsTheLoop) {
     EXPECT_EQ(msg.wParam, 3u);
     EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
     EXPECT_EQ(WindowLog::Instance().Of(WM_USER + 1).size(), 1u);
-    EXPECT_EQ(WindowLog::Instance().Of(WM_USER + 3).size(), 0u);  // a thread message reaches no window
+    EXPECT_EQ(WindowLog::Instance().Of(WM_USER + 3).size(),
+              0u);  // a thread message reaches no window
 
     // Filters take a range, and leave the rest queued.
     PostMessage(w.hwnd(), WM_USER + 5, 0, 0);
@@ -85,7 +86,8 @@ TEST_F(Messages, PostedMessagesComeBeforeTheQuitThatEndsTheLoop) {
 TEST_F(Messages, SendToAnotherThreadWaitsForItsLoopAndAnswers) {
     LoopThread loop;
     std::atomic<DWORD> handledOn{0};
-    WindowLog::Instance().handler = [&](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    WindowLog::Instance().handler = [&](HWND, UINT message, WPARAM wParam, LPARAM,
+                                        LRESULT& result) {
         if (message != WM_USER) return false;
         handledOn = GetCurrentThreadId();
         EXPECT_TRUE(InSendMessage());
@@ -139,15 +141,18 @@ TEST_F(Messages, RegisteredMessagesAreOneNumberPerNameInAnyCase) {
     EXPECT_NE(RegisterWindowMessage("NRVHCI:  Device info requested"), close);
     EXPECT_NE(RegisterWindowMessage("NRVHCI: Device info requested"),  // one blank is another name
               RegisterWindowMessage("NRVHCI:  Device info requested"));
-    EXPECT_EQ(RegisterWindowMessage("A\xc7\xc3O"), RegisterWindowMessage("a\xe7\xe3o"));  // AÇÃO, ação
+    EXPECT_EQ(RegisterWindowMessage("A\xc7\xc3O"),
+              RegisterWindowMessage("a\xe7\xe3o"));  // AÇÃO, ação
     EXPECT_EQ(RegisterWindowMessage(""), 0u);
     // Another process of the machine gets the same number; the name keeps its first spelling.
     auto posted = machine.Tool({"post", "NRVALERT: CLOSE", "0", "0"});
-    EXPECT_NE(posted.out.find("(0x" + [&] {
-                  char hex[8];
-                  std::snprintf(hex, sizeof hex, "%04X", close);
-                  return std::string(hex);
-              }() + ")"),
+    EXPECT_NE(posted.out.find("(0x" +
+                              [&] {
+                                  char hex[8];
+                                  std::snprintf(hex, sizeof hex, "%04X", close);
+                                  return std::string(hex);
+                              }() +
+                              ")"),
               std::string::npos)
         << posted.out;
     std::string name;

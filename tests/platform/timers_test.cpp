@@ -20,7 +20,7 @@ using nrvtest::WindowLog;
 constexpr std::int64_t kStart = 1'000'000'000'000'000;  // 2001-09-09, in microseconds
 
 class Timers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WindowLog::Instance().Clear();
         nrv::MakeMachineClockVirtual(kStart);
@@ -89,7 +89,8 @@ TEST_F(Timers, WindowTimersKeepTheirIdentifierAndArriveAsWmTimer) {
     nrv::AdvanceClock(2000);
     auto ticks = WindowLog::Instance().Of(WM_TIMER);
     ASSERT_EQ(ticks.size(), 8u);
-    for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(ticks[i].wParam, i % 2 == 0 ? 20u : 100u);
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i].wParam, i % 2 == 0 ? 20u : 100u);
     // A destroyed window's timers go with it.
     DestroyWindow(w.hwnd());
     EXPECT_FALSE(KillTimer(w.hwnd(), 100));
@@ -104,7 +105,7 @@ TEST_F(Timers, TheTickCountWrapsUnderRunningTimers) {
     SetTimer(nullptr, 0, 1000, Record);
     nrv::AdvanceClock(3000);
     ASSERT_EQ(fired.size(), 3u);
-    EXPECT_EQ(fired[1].second, 500u);  // past the wrap
+    EXPECT_EQ(fired[1].second, 500u);          // past the wrap
     EXPECT_EQ(GetTickCount() - start, 3000u);  // unsigned differences survive it
 }
 
@@ -112,7 +113,8 @@ TEST_F(Timers, AWaitingLoopWakesWhenAnotherThreadOrProcessMovesTheClock) {
     std::atomic<int> ticks{0};
     std::atomic<DWORD> loopThread{0};
     std::thread loop([&] {
-        HWND w = CreateWindowEx(0, WindowLog::ClassName(), "loop", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowEx(0, WindowLog::ClassName(), "loop", 0, 0, 0, 1, 1, nullptr, nullptr,
+                                nullptr, nullptr);
         SetTimer(w, 1, 60000, nullptr);
         loopThread = GetCurrentThreadId();
         MSG msg;

@@ -55,8 +55,8 @@ LRESULT CALLBACK WindowLog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 TestWindow::TestWindow(const char* title, DWORD style, HWND parent)
-    : hwnd_(CreateWindowEx(0, WindowLog::ClassName(), title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, parent, nullptr, nullptr, nullptr)) {}
+    : hwnd_(CreateWindowEx(0, WindowLog::ClassName(), title, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, nullptr, nullptr)) {}
 
 TestWindow::~TestWindow() {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);

@@ -19,7 +19,7 @@ struct LoggedMessage {
 };
 
 class WindowLog {
-public:
+  public:
     static WindowLog& Instance();
     // Registers the class (once per process) and clears the log and the handler.
     static const char* ClassName();
@@ -33,19 +33,20 @@ public:
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-private:
+  private:
     std::mutex lock_;
     std::vector<LoggedMessage> messages_;
 };
 
 // A top-level window of the logging class, destroyed with the object.
 class TestWindow {
-public:
-    explicit TestWindow(const char* title = "test", DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr);
+  public:
+    explicit TestWindow(const char* title = "test", DWORD style = WS_OVERLAPPEDWINDOW,
+                        HWND parent = nullptr);
     ~TestWindow();
     HWND hwnd() const { return hwnd_; }
 
-private:
+  private:
     HWND hwnd_;
 };
 

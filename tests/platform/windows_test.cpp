@@ -13,20 +13,21 @@ using nrvtest::TestWindow;
 using nrvtest::WindowLog;
 
 class Windows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { WindowLog::Instance().Clear(); }
     void TearDown() override { WindowLog::Instance().Clear(); }
     nrvtest::TestMachine machine;
 };
 
 HWND MakeChild(HWND parent, UINT id) {
-    return CreateWindowEx(0, WindowLog::ClassName(), "child", WS_CHILD | WS_VISIBLE, 1, 2, 30, 40, parent,
-                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    return CreateWindowEx(0, WindowLog::ClassName(), "child", WS_CHILD | WS_VISIBLE, 1, 2, 30, 40,
+                          parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr,
+                          nullptr);
 }
 
 TEST_F(Windows, CreationAndDestructionFollowWindowsOrder) {
-    HWND top = CreateWindowEx(0, WindowLog::ClassName(), "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200,
-                              nullptr, nullptr, nullptr, nullptr);
+    HWND top = CreateWindowEx(0, WindowLog::ClassName(), "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(top);
     EXPECT_EQ(WindowLog::Instance().MessagesOf(top),
               (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
@@ -41,9 +42,12 @@ TEST_F(Windows, CreationAndDestructionFollowWindowsOrder) {
     SendMessage(top, WM_CLOSE, 0, 0);
     std::vector<std::pair<HWND, UINT>> order;
     for (const auto& m : WindowLog::Instance().Messages())
-        if (m.message == WM_DESTROY || m.message == WM_NCDESTROY) order.emplace_back(m.hwnd, m.message);
-    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{
-                         {top, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}}));
+        if (m.message == WM_DESTROY || m.message == WM_NCDESTROY)
+            order.emplace_back(m.hwnd, m.message);
+    EXPECT_EQ(
+        order,
+        (std::vector<std::pair<HWND, UINT>>{
+            {top, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}}));
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(DestroyWindow(top));
@@ -51,17 +55,18 @@ TEST_F(Windows, CreationAndDestructionFollowWindowsOrder) {
 }
 
 TEST_F(Windows, FailedCreationsLeaveNoWindow) {
-    EXPECT_FALSE(CreateWindowEx(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        CreateWindowEx(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
-    EXPECT_FALSE(CreateWindowEx(0, WindowLog::ClassName(), "", WS_CHILD, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                nullptr));
+    EXPECT_FALSE(CreateWindowEx(0, WindowLog::ClassName(), "", WS_CHILD, 0, 0, 0, 0, nullptr,
+                                nullptr, nullptr, nullptr));
     WindowLog::Instance().handler = [](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
         if (message != WM_CREATE) return false;
         result = -1;
         return true;
     };
-    EXPECT_FALSE(CreateWindowEx(0, WindowLog::ClassName(), "refused", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                nullptr));
+    EXPECT_FALSE(CreateWindowEx(0, WindowLog::ClassName(), "refused", 0, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr));
     auto destroyed = WindowLog::Instance().Of(WM_NCDESTROY);
     ASSERT_EQ(destroyed.size(), 1u);
     EXPECT_FALSE(IsWindow(destroyed[0].hwnd));
@@ -98,7 +103,8 @@ TEST_F(Windows, TextVisibilityAndPositionAreKept) {
     EXPECT_EQ(r.right - r.left, 640);  // CW_USEDEFAULT's size
     SetWindowPos(w.hwnd(), nullptr, 5, 6, 70, 80, SWP_NOZORDER);
     GetWindowRect(w.hwnd(), &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{5, 6, 75, 86}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{5, 6, 75, 86}));
     SetWindowPos(w.hwnd(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     GetWindowRect(w.hwnd(), &r);
     EXPECT_EQ(r.left, 5);
@@ -132,7 +138,8 @@ TEST_F(Windows, EnumerationForegroundAndTopMostCoverTheMachine) {
     TestWindow c("c");
     seen.clear();
     EnumWindows(collect, reinterpret_cast<LPARAM>(&seen));
-    EXPECT_EQ(seen, (std::vector<HWND>{a.hwnd(), c.hwnd(), b.hwnd()}));  // a stays above the newer c
+    EXPECT_EQ(seen,
+              (std::vector<HWND>{a.hwnd(), c.hwnd(), b.hwnd()}));  // a stays above the newer c
 
     EXPECT_TRUE(SetForegroundWindow(b.hwnd()));
     EXPECT_EQ(GetForegroundWindow(), b.hwnd());
@@ -155,8 +162,8 @@ TEST_F(Windows, OnlyTheOwningThreadDestroysAWindowAndAThreadsWindowsEndWithIt) {
     HANDLE thread = CreateThread(
         nullptr, 0,
         [](LPVOID p) -> DWORD {
-            *static_cast<HWND*>(p) = CreateWindowEx(0, WindowLog::ClassName(), "theirs", 0, 0, 0, 1, 1, nullptr,
-                                                    nullptr, nullptr, nullptr);
+            *static_cast<HWND*>(p) = CreateWindowEx(0, WindowLog::ClassName(), "theirs", 0, 0, 0, 1,
+                                                    1, nullptr, nullptr, nullptr, nullptr);
             return 0;
         },
         &theirs, 0, nullptr);
@@ -175,7 +182,8 @@ TEST_F(Windows, CreationHookSeesEachWindowBeforeItsFirstMessage) {
         [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (code == HCBT_CREATEWND) {
                 hooked.push_back(reinterpret_cast<HWND>(wParam));
-                EXPECT_TRUE(WindowLog::Instance().MessagesOf(reinterpret_cast<HWND>(wParam)).empty());
+                EXPECT_TRUE(
+                    WindowLog::Instance().MessagesOf(reinterpret_cast<HWND>(wParam)).empty());
             }
             return CallNextHookEx(hook, code, wParam, lParam);
         },
@@ -184,7 +192,8 @@ TEST_F(Windows, CreationHookSeesEachWindowBeforeItsFirstMessage) {
     TestWindow w;
     EXPECT_EQ(hooked, std::vector<HWND>{w.hwnd()});
     EXPECT_TRUE(UnhookWindowsHookEx(hook));
-    EXPECT_FALSE(SetWindowsHookEx(WH_CBT, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0));
+    EXPECT_FALSE(SetWindowsHookEx(
+        WH_CBT, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0));
 }
 
 }  // namespace

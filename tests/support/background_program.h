@@ -18,7 +18,7 @@
 namespace nrvtest {
 
 class BackgroundProgram {
-public:
+  public:
     explicit BackgroundProgram(const std::vector<std::string>& argv) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -50,7 +50,8 @@ public:
     void Signal(int sig) const { kill(pid_, sig); }
 
     // The next line of its standard output, waiting at most `patience` of real time.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+    std::optional<std::string> ReadLine(
+        std::chrono::milliseconds patience = std::chrono::seconds(10)) {
         auto deadline = std::chrono::steady_clock::now() + patience;
         for (;;) {
             auto nl = buffer_.find('\n');
@@ -59,7 +60,8 @@ public:
                 buffer_.erase(0, nl + 1);
                 return line;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
             pollfd p{out_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -78,7 +80,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     bool exited_ = false;

@@ -10,7 +10,8 @@ namespace {
 
 using nrvtest::BackgroundProgram;
 
-std::unique_ptr<BackgroundProgram> Listen(const nrvtest::TestMachine& m, const std::vector<std::string>& extra) {
+std::unique_ptr<BackgroundProgram> Listen(const nrvtest::TestMachine& m,
+                                          const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {NRVMACHINE_BIN, "--machine", m.Root().string(), "listen"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     auto p = std::make_unique<BackgroundProgram>(argv);
@@ -24,7 +25,8 @@ std::unique_ptr<BackgroundProgram> Listen(const nrvtest::TestMachine& m, const s
 
 TEST(MessageCommands, ListenPrintsWhatPostSends) {
     nrvtest::TestMachine m;
-    auto listener = Listen(m, {"--count", "2", "--json", "--name", "HARDWARE ALERT", "--name", "NRVALERT ALERT"});
+    auto listener = Listen(
+        m, {"--count", "2", "--json", "--name", "HARDWARE ALERT", "--name", "NRVALERT ALERT"});
     auto other = m.Tool({"post", "SOMETHING ELSE", "1", "1"});  // not asked for: not printed
     EXPECT_EQ(other.exitCode, 0) << other.err;
     auto posted = m.Tool({"post", "HARDWARE ALERT", "5", "0"});
@@ -58,7 +60,8 @@ TEST(MessageCommands, SignalsReachListenersAndTheirEndSessionEndsThem) {
     auto end = m.Tool({"signal", "endsession", "--logoff"});
     EXPECT_EQ(end.out, "session ended (1 window)\n");
     EXPECT_EQ(listener->Wait(), 0);
-    EXPECT_FALSE(listener->ReadLine(std::chrono::milliseconds(100)));  // none of these is a registered message
+    EXPECT_FALSE(listener->ReadLine(
+        std::chrono::milliseconds(100)));  // none of these is a registered message
     auto windows = m.Tool({"windows"});
     EXPECT_EQ(windows.out, "");
 }
