@@ -111,6 +111,11 @@ typedef struct tagCREATESTRUCTA {
 #define GWLP_USERDATA (-21)
 
 #define MAKEINTATOM(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+// A resource (a frame's menu, say) named by number.
+#ifndef MAKEINTRESOURCE
+#define MAKEINTRESOURCE(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#endif
 
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_CLASS_HAS_WINDOWS 1412L

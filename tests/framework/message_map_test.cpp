@@ -93,8 +93,11 @@ TEST_F(Framework, RuntimeClassesCreateObjectsOfTheirClass) {
 
 TEST_F(Framework, TheMessageMapRoutesToTheMostDerivedHandler) {
     auto* frame = static_cast<CMonitorFrame*>(RUNTIME_CLASS(CMonitorFrame)->CreateObject());
-    ASSERT_TRUE(frame->Create(nullptr, "NRVAlert"));
+    ASSERT_TRUE(frame->Create(nullptr, "NRVAlert", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                              MAKEINTRESOURCE(128)));
+    EXPECT_EQ(frame->GetMenuResourceName(), MAKEINTRESOURCE(128));
     HWND hwnd = frame->m_hWnd;
+    EXPECT_FALSE(frame->IsWindowVisible());
     EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), frame);
     char cls[32];
     GetClassName(hwnd, cls, sizeof cls);
