@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/machine.h"
 
@@ -13,6 +15,19 @@ namespace {
     throw MachineError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
+// Choosing the journal mode can report the database busy at once, without waiting in the busy
+// handler, while another process opens it too: try again for as long as the busy time-out.
+void ExecWhenNotBusy(sqlite3* db, const char* sql) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (!busy || std::chrono::steady_clock::now() >= deadline) Fail(db, sql);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 }  // namespace
 
 SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -20,7 +35,9 @@ SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : db_(db) {
         Fail(db, "machine database");
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(stmt_); }
+SqlStatement::~SqlStatement() {
+    sqlite3_finalize(stmt_);
+}
 
 SqlStatement& SqlStatement::Bind(int index, std::int64_t value) {
     sqlite3_bind_int64(stmt_, index, value);
@@ -58,7 +75,9 @@ bool SqlStatement::IsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-std::int64_t SqlStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t SqlStatement::Int(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
 std::string SqlStatement::Text(int column) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -73,8 +92,9 @@ std::vector<unsigned char> SqlStatement::Blob(int column) const {
 }
 
 SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -83,8 +103,8 @@ SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
     }
     sqlite3_busy_timeout(db_, 30000);
     try {
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
+        ExecWhenNotBusy(db_, "PRAGMA journal_mode=WAL");
+        ExecWhenNotBusy(db_, "PRAGMA synchronous=NORMAL");
     } catch (const MachineError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -92,7 +112,9 @@ SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
     }
 }
 
-SqlDatabase::~SqlDatabase() { sqlite3_close(db_); }
+SqlDatabase::~SqlDatabase() {
+    sqlite3_close(db_);
+}
 
 void SqlDatabase::Exec(const std::string& sql) {
     char* err = nullptr;
@@ -107,11 +129,17 @@ std::unique_ptr<SqlStatement> SqlDatabase::Prepare(const std::string& sql) {
     return std::make_unique<SqlStatement>(db_, sql);
 }
 
-std::int64_t SqlDatabase::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t SqlDatabase::LastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int SqlDatabase::Changes() const { return sqlite3_changes(db_); }
+int SqlDatabase::Changes() const {
+    return sqlite3_changes(db_);
+}
 
-SqlTransaction::SqlTransaction(SqlDatabase& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+SqlTransaction::SqlTransaction(SqlDatabase& db) : db_(db) {
+    db_.Exec("BEGIN IMMEDIATE");
+}
 
 SqlTransaction::~SqlTransaction() {
     if (!done_) {
