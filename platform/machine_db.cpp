@@ -35,9 +35,7 @@ SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : db_(db) {
         Fail(db, "machine database");
 }
 
-SqlStatement::~SqlStatement() {
-    sqlite3_finalize(stmt_);
-}
+SqlStatement::~SqlStatement() { sqlite3_finalize(stmt_); }
 
 SqlStatement& SqlStatement::Bind(int index, std::int64_t value) {
     sqlite3_bind_int64(stmt_, index, value);
@@ -75,9 +73,7 @@ bool SqlStatement::IsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-std::int64_t SqlStatement::Int(int column) const {
-    return sqlite3_column_int64(stmt_, column);
-}
+std::int64_t SqlStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string SqlStatement::Text(int column) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -92,9 +88,8 @@ std::vector<unsigned char> SqlStatement::Blob(int column) const {
 }
 
 SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -112,9 +107,7 @@ SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
     }
 }
 
-SqlDatabase::~SqlDatabase() {
-    sqlite3_close(db_);
-}
+SqlDatabase::~SqlDatabase() { sqlite3_close(db_); }
 
 void SqlDatabase::Exec(const std::string& sql) {
     char* err = nullptr;
@@ -129,17 +122,11 @@ std::unique_ptr<SqlStatement> SqlDatabase::Prepare(const std::string& sql) {
     return std::make_unique<SqlStatement>(db_, sql);
 }
 
-std::int64_t SqlDatabase::LastInsertId() const {
-    return sqlite3_last_insert_rowid(db_);
-}
+std::int64_t SqlDatabase::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
-int SqlDatabase::Changes() const {
-    return sqlite3_changes(db_);
-}
+int SqlDatabase::Changes() const { return sqlite3_changes(db_); }
 
-SqlTransaction::SqlTransaction(SqlDatabase& db) : db_(db) {
-    db_.Exec("BEGIN IMMEDIATE");
-}
+SqlTransaction::SqlTransaction(SqlDatabase& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
 
 SqlTransaction::~SqlTransaction() {
     if (!done_) {
