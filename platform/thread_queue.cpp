@@ -248,25 +248,16 @@ bool ThreadQueue::HasWorkLocked() {
                        [&](const Timer& t) { return t.due <= now; });
 }
 
-void ThreadQueue::WaitForWork(std::optional<std::chrono::steady_clock::time_point> realDeadline) {
+void ThreadQueue::WaitForWork() {
     std::unique_lock lock(lock_);
     while (!HasWorkLocked()) {
         std::optional<std::int64_t> due;
         for (const auto& t : timers_)
             if (!due || t.due < *due) due = t.due;
-        auto now = std::chrono::steady_clock::now();
-        if (realDeadline && now >= *realDeadline) break;
-        if (!due && !realDeadline) {
+        if (due)
+            wake_.wait_for(lock, MachineWaitSlice(*due));
+        else
             wake_.wait(lock);
-            continue;
-        }
-        std::chrono::microseconds slice =
-            due ? MachineWaitSlice(*due) : std::chrono::microseconds(kRealClockSlice);
-        if (realDeadline)
-            slice = std::min(
-                slice, std::chrono::duration_cast<std::chrono::microseconds>(*realDeadline - now) +
-                           std::chrono::microseconds(1));
-        wake_.wait_for(lock, slice);
     }
     seenGeneration_ = generation_;
 }

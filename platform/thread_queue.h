@@ -3,6 +3,7 @@
 // only the owning thread takes messages out.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -57,9 +58,8 @@ class ThreadQueue {
     // Owner thread: a WM_TIMER for the earliest timer that is due and matches the filter; removing
     // it schedules the timer's next period from now.
     bool TakeDueTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
-    // Owner thread: blocks until something arrives, a timer falls due, or `realDeadline` passes.
-    void WaitForWork(
-        std::optional<std::chrono::steady_clock::time_point> realDeadline = std::nullopt);
+    // Owner thread: blocks until something arrives or a timer falls due.
+    void WaitForWork();
     // Owner thread: waits, running messages sent to it meanwhile, until `done()` (read under
     // Lock()) holds or the real deadline passes. Returns done().
     bool WaitRunningSends(const std::function<bool()>& done,
