@@ -113,7 +113,7 @@ const CommandRegistrar kListen(
      "Runs a program with a hidden top-level window that prints each registered message it "
      "receives,\n"
      "one line each: its name and number, wParam and lParam (the 32-bit words, as unsigned "
-     "numbers). It ends with the session (WM_ENDSESSION), as a program does.\n\n"
+     "numbers).\nIt ends with the session (WM_ENDSESSION), as a program does.\n\n"
      "  --name NAME   print only this message (repeatable); NAME is registered if it is not yet\n"
      "  --count N     exit after N messages\n"
      "  --timeout S   exit after S seconds of real time (exit code 1 when --count was not "
