@@ -59,21 +59,20 @@ BOOL CAlertApp::InitInstance() {
         ServiceStartState = 0;
         return FALSE;
     }
-    if (!StartAsPlatformWants()) return FALSE;
+    if (!StartAsPlatformWants()) {
+        startupFailed_ = true;
+        return FALSE;  // ServiceStartState stays 2 when the service never started
+    }
 
     instanceEvent = CreateEvent(nullptr, FALSE, FALSE, kInstanceEventName);
     if (instanceEvent == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) {
         if (instanceEvent) CloseHandle(instanceEvent);
         instanceEvent = nullptr;
         ShowAppMessage(IDS_ALREADY_RUNNING);
-        ServiceStartState = 0;
-        return FALSE;
+        return FailStartup();
     }
 
-    if (!LoadHardwareLibrary()) {
-        ServiceStartState = 0;
-        return FALSE;
-    }
+    if (!LoadHardwareLibrary()) return FailStartup();
 
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;
@@ -87,6 +86,12 @@ BOOL CAlertApp::InitInstance() {
         StartTrayIcon();
     ServiceStartState = 0;
     return TRUE;
+}
+
+BOOL CAlertApp::FailStartup() {
+    startupFailed_ = true;
+    ServiceStartState = 0;
+    return FALSE;
 }
 
 BOOL CAlertApp::RunCommandLineActions() {
@@ -190,7 +195,8 @@ int CAlertApp::ExitInstance() {
         FreeLibrary(hardwareLibrary);
         hardwareLibrary = nullptr;
     }
-    return CWinApp::ExitInstance();
+    int exitCode = CWinApp::ExitInstance();
+    return startupFailed_ ? kStartupFailedExitCode : exitCode;
 }
 
 void CAlertApp::StartTrayIcon() {}
