@@ -12,7 +12,7 @@
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 
-public:
+  public:
     // The program's one application object; a null name takes the program's name.
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
@@ -23,12 +23,21 @@ public:
     virtual int Run();
     // The program's exit code: by default the WM_QUIT's.
     virtual int ExitInstance();
-    // Idle work between messages; TRUE asks for more. The first call deletes temporary window objects.
+    // Idle work between messages; TRUE asks for more. The first call deletes temporary window
+    // objects.
     virtual BOOL OnIdle(LONG lCount);
     // Offers a message to its window and that window's parents before it is dispatched.
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     // Gets and dispatches one message; FALSE at WM_QUIT.
     virtual BOOL PumpMessage();
+
+    // The look of the program's dialogs: three-dimensional controls, and the background and text
+    // colours every dialog of the program paints with.
+    BOOL Enable3dControls();
+    void SetDialogBkColor(COLORREF clrCtlBk = RGB(192, 192, 192), COLORREF clrCtlText = RGB(0, 0, 0));
+    BOOL m_3dControls = FALSE;
+    COLORREF m_dialogBkColor = RGB(255, 255, 255);
+    COLORREF m_dialogTextColor = RGB(0, 0, 0);
 
     CWnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance = nullptr;
@@ -41,7 +50,7 @@ public:
     MSG m_msgCur{};
     DWORD m_nThreadID = 0;
 
-private:
+  private:
     friend int AfxWinMain(int argc, char** argv);
     void SetUpFromCommandLine(int argc, char** argv);
     std::string m_commandLine;
@@ -51,5 +60,7 @@ private:
 CWinApp* AfxGetApp();
 // The application's main window, or null.
 CWnd* AfxGetMainWnd();
+// A message box owned by the main window, captioned with the application's name.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK);
 // The program's entry: runs the application object as Windows runs a program's WinMain.
 int AfxWinMain(int argc, char** argv);

@@ -59,21 +59,22 @@ BOOL CAlertApp::InitInstance() {
         ServiceStartState = 0;
         return FALSE;
     }
-    if (!StartAsPlatformWants()) return FALSE;
+    Enable3dControls();
+    SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
+    if (!StartAsPlatformWants()) {
+        startupFailed_ = true;
+        return FALSE;  // ServiceStartState stays 2 when the service never started
+    }
 
     instanceEvent = CreateEvent(nullptr, FALSE, FALSE, kInstanceEventName);
     if (instanceEvent == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) {
         if (instanceEvent) CloseHandle(instanceEvent);
         instanceEvent = nullptr;
         ShowAppMessage(IDS_ALREADY_RUNNING);
-        ServiceStartState = 0;
-        return FALSE;
+        return FailStartup();
     }
 
-    if (!LoadHardwareLibrary()) {
-        ServiceStartState = 0;
-        return FALSE;
-    }
+    if (!LoadHardwareLibrary()) return FailStartup();
 
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;
@@ -87,6 +88,12 @@ BOOL CAlertApp::InitInstance() {
         StartTrayIcon();
     ServiceStartState = 0;
     return TRUE;
+}
+
+BOOL CAlertApp::FailStartup() {
+    startupFailed_ = true;
+    ServiceStartState = 0;
+    return FALSE;
 }
 
 BOOL CAlertApp::RunCommandLineActions() {
@@ -190,7 +197,8 @@ int CAlertApp::ExitInstance() {
         FreeLibrary(hardwareLibrary);
         hardwareLibrary = nullptr;
     }
-    return CWinApp::ExitInstance();
+    int exitCode = CWinApp::ExitInstance();
+    return startupFailed_ ? kStartupFailedExitCode : exitCode;
 }
 
 void CAlertApp::StartTrayIcon() {}

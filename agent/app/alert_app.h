@@ -26,12 +26,19 @@ public:
     HANDLE serviceThread = nullptr;
     HMODULE hardwareLibrary = nullptr;
 
+    // The exit code when start-up failed (a second instance, the hardware library missing or of
+    // the wrong version, the service never starting), so that scripts can tell.
+    static constexpr int kStartupFailedExitCode = 1;
+
 private:
     // Runs every switch of the command line; FALSE when one of them ends the process.
     BOOL RunCommandLineActions();
     // The NT service start or the Windows 95/98 hiding; FALSE when start-up must end.
     BOOL StartAsPlatformWants();
     BOOL LoadHardwareLibrary();
+    BOOL FailStartup();
+
+    bool startupFailed_ = false;
 };
 
 // The single-instance event and the help file the application object uses.

@@ -4,11 +4,6 @@
 #include "framework/win_app.h"
 #include "platform/message_box.h"
 
-int ShowAppMessageText(const std::string& text) {
-    CWinApp* app = AfxGetApp();
-    CWnd* main = AfxGetMainWnd();
-    return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text.c_str(),
-                        app ? app->m_appName.c_str() : nullptr, MB_OK | MB_ICONEXCLAMATION);
+int ShowAppMessage(UINT stringId) {
+    return AfxMessageBox(LoadAppString(stringId).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
-
-int ShowAppMessage(UINT stringId) { return ShowAppMessageText(LoadAppString(stringId)); }
