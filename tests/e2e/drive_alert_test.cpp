@@ -1,0 +1,120 @@
+// A running agent on a machine with a virtual clock: a drive that starts failing is reported at
+// the next poll, once, on the broadcast, to the SNMP agent extension and to the DMI library.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/background_run.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kRealSeconds = 20;  // bound on every wait for the agent
+
+std::vector<json> JsonLines(const std::string& text) {
+    std::vector<json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(json::parse(line));
+    return lines;
+}
+
+std::vector<json> Matching(const std::vector<json>& lines, const json& wanted) {
+    std::vector<json> found;
+    for (const json& line : lines) {
+        bool all = true;
+        for (const auto& [key, value] : wanted.items()) all = all && line.value(key, json()) == value;
+        if (all) found.push_back(line);
+    }
+    return found;
+}
+
+class RunningAgent {
+public:
+    explicit RunningAgent(const nrvtest::TestMachine& m)
+        : m_(m), run_(m.Root(), {"run", "NRVALERT.EXE", "/EXE"}) {}
+    ~RunningAgent() {
+        // `run` waits in a process of its own: the agent is closed the way it is asked to close,
+        // and killed only when it does not.
+        m_.Tool({"post", "NRVALERT: Close", "0", "0"});
+        if (!run_.Wait(kRealSeconds) && pid_ > 0) kill(pid_, SIGKILL);
+    }
+    // Waits until the monitor window exists; false when the agent ended or never made it.
+    bool WaitForWindow() {
+        return nrvtest::WaitUntil(kRealSeconds, [&] {
+            for (const json& w : JsonLines(m_.Tool({"windows", "--json"}).out)) {
+                if (w["title"] == "NRVAlert") {
+                    pid_ = w["pid"].get<int>();
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    std::string Err() const { return run_.Err(); }
+
+private:
+    const nrvtest::TestMachine& m_;
+    nrvtest::BackgroundRun run_;
+    int pid_ = -1;
+};
+
+TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
+    if (!std::filesystem::exists(std::filesystem::path(NRV_PAYLOAD_DIR) / "NRVALERT.EXE"))
+        GTEST_SKIP() << "the agent program NRVALERT.EXE is not built";
+    nrvtest::TestMachine m;
+    ASSERT_EQ(m.Tool({"clock", "virtual", "978307200"}).exitCode, 0);
+    // Drive 1 (E:) already reports CRC errors: its alert at the first poll shows the poll ran.
+    ASSERT_EQ(m.Tool({"hw", "set", "ide/1/status", "crc-errors"}).exitCode, 0);
+
+    nrvtest::BackgroundRun listener(m.Root(), {"listen", "--name", "HARDWARE ALERT", "--json"});
+    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
+        return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos;
+    }));
+    RunningAgent agent(m);
+    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
+
+    auto notices = [&] { return JsonLines(m.Tool({"notices", "--json"}).out); };
+    auto broadcasts = [&] { return JsonLines(listener.Out()); };
+
+    // The first IDE tick, three minutes after start: probe, reset, first poll.
+    ASSERT_EQ(m.Tool({"clock", "advance", "180"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
+        return !Matching(broadcasts(), {{"wParam", 16}}).empty() &&
+               !Matching(notices(), {{"channel", "snmp"}, {"type", 16}}).empty();
+    })) << agent.Err();
+    EXPECT_EQ(Matching(broadcasts(), {{"wParam", 16}, {"lParam", 0x4000010}}).size(), 1u);
+    EXPECT_EQ(Matching(notices(), {{"channel", "snmp"}, {"type", 16}, {"value", 0x4000010}}).size(),
+              1u);
+    EXPECT_TRUE(Matching(notices(), {{"channel", "dmi"}, {"type", 16}}).empty());
+
+    // Drive 0 (C: and D:) starts failing; the next IDE poll comes after "DrivePollFreq", 120
+    // minutes by default.
+    ASSERT_EQ(m.Tool({"hw", "set", "ide/0/status", "failure-predicted"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"clock", "advance", "7200"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
+        return !Matching(broadcasts(), {{"wParam", 1}}).empty() &&
+               !Matching(notices(), {{"channel", "dmi"}, {"type", 1}}).empty();
+    })) << agent.Err();
+    const auto alerts = Matching(broadcasts(), {{"wParam", 1}});
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]["lParam"], 0xC);
+    EXPECT_EQ(alerts[0]["name"], "HARDWARE ALERT");
+    const auto snmp = Matching(notices(), {{"channel", "snmp"}, {"type", 1}});
+    ASSERT_EQ(snmp.size(), 1u);
+    EXPECT_EQ(snmp[0]["value"], 0xC);
+    const auto dmi = Matching(notices(), {{"channel", "dmi"}, {"type", 1}});
+    ASSERT_EQ(dmi.size(), 1u);
+    EXPECT_EQ(dmi[0]["argument"], 0x10000);  // drive 0, an IDE drive
+    // Drive 1 was not reported again: its status did not change.
+    EXPECT_EQ(Matching(broadcasts(), {{"wParam", 16}}).size(), 1u);
+}
+
+}  // namespace
