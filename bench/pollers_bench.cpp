@@ -33,16 +33,22 @@ std::string LargeMachine() {
     json doc = {{"system", {{"type", "portable"}, {"serialNumber", "BENCH"}}},
                 {"temperature", {{"status", "normal"}}}};
     for (int i = 0; i < kIdeDrives; ++i) doc["ide"].push_back({{"driveLetters", "C:"}});
-    for (int i = 0; i < kEccItems; ++i) doc["memory"].push_back({{"sizeMB", 64}, {"ecc", "normal"}});
+    for (int i = 0; i < kEccItems; ++i)
+        doc["memory"].push_back({{"sizeMB", 64}, {"ecc", "normal"}});
     for (int i = 0; i < kMonitors; ++i)
         doc["monitors"].push_back({{"conditions",
-                                    {{"TMP", "normal"}, {"VTG", "normal"}, {"CRN", "normal"},
-                                     {"HDF", "normal"}, {"VDF", "normal"}, {"IOC", "normal"}}}});
+                                    {{"TMP", "normal"},
+                                     {"VTG", "normal"},
+                                     {"CRN", "normal"},
+                                     {"HDF", "normal"},
+                                     {"VDF", "normal"},
+                                     {"IOC", "normal"}}}});
     for (int c = 0; c < kScsiControllers; ++c) {
         json controller = {{"buses", json::array()}};
         for (int b = 0; b < kScsiBuses; ++b) {
             json devices = json::array();
-            for (int t = 0; t < 16; t += 2) devices.push_back({{"target", t}, {"driveLetters", "D:"}});
+            for (int t = 0; t < 16; t += 2)
+                devices.push_back({{"target", t}, {"driveLetters", "D:"}});
             controller["buses"].push_back({{"devices", devices}});
         }
         doc["scsi"].push_back(controller);
@@ -56,13 +62,14 @@ std::string LargeMachine() {
 }
 
 // The same machine answered in-process: every item present and normal.
-DWORD WINAPI FakeRequest(DWORD, DWORD requestClass, DWORD function, DWORD,
-                         LPCVOID input, LPVOID output) {
+DWORD WINAPI FakeRequest(DWORD, DWORD requestClass, DWORD function, DWORD, LPCVOID input,
+                         LPVOID output) {
     const auto* in = static_cast<const BYTE*>(input);
     auto* out = static_cast<BYTE*>(output);
     const DWORD index = in ? in[0] : 0;
     switch ((requestClass << 16) | function) {
-        case 0x130000: return 0;  // temperature: 0, normal
+        case 0x130000:
+            return 0;  // temperature: 0, normal
         case 0x050000:
             if (index >= kIdeDrives) return 1;
             out[0] = 1, out[21] = 4, out[25] = 1, out[29] = 2;
@@ -170,10 +177,11 @@ void BM_PollScsi(benchmark::State& state, Library library) {
     SetHardwareInterface(nullptr, nullptr);
 }
 
-#define POLL_BENCHMARKS(name, reset, poll)                                                      \
+#define POLL_BENCHMARKS(name, reset, poll)                                                        \
     BENCHMARK_CAPTURE(BM_Poll, name##_fake, kFake, Source{&CMainFrame::reset, &CMainFrame::poll}) \
-        ->Unit(benchmark::kMicrosecond);                                                        \
-    BENCHMARK_CAPTURE(BM_Poll, name##_nrvhci, kReal, Source{&CMainFrame::reset, &CMainFrame::poll}) \
+        ->Unit(benchmark::kMicrosecond);                                                          \
+    BENCHMARK_CAPTURE(BM_Poll, name##_nrvhci, kReal,                                              \
+                      Source{&CMainFrame::reset, &CMainFrame::poll})                              \
         ->Unit(benchmark::kMicrosecond)
 
 POLL_BENCHMARKS(Temperature, ResetTemperatureState, PollTemperature);
@@ -186,8 +194,12 @@ POLL_BENCHMARKS(PcCards4, ResetPcCardStates, PollPcCards);
 BENCHMARK_CAPTURE(BM_PollScsi, Controllers4Buses8_fake, kFake)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PollScsi, Controllers4Buses8_nrvhci, kReal)->Unit(benchmark::kMicrosecond);
 
-BOOL WINAPI QuietNotify(DWORD, DWORD_PTR) { return TRUE; }
-BOOL QuietDmiEvent(DWORD, DWORD) { return TRUE; }
+BOOL WINAPI QuietNotify(DWORD, DWORD_PTR) {
+    return TRUE;
+}
+BOOL QuietDmiEvent(DWORD, DWORD) {
+    return TRUE;
+}
 
 // One IDE failure-predicted alert on every channel (the event log is not among them yet),
 // including the delivery of the posted broadcast to the agent's own window. With the machine's

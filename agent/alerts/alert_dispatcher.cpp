@@ -46,7 +46,7 @@ void CMainFrame::RaiseAlert(DWORD type, DWORD channels, DWORD_PTR locator, DWORD
         // The address means something only to this process; the monitor window reads it while
         // the send lasts, other programs use the type alone.
         ::SendMessage(HWND_BROADCAST, g_localAlertMessage, type,
-                    reinterpret_cast<LPARAM>(detail.get()));
+                      reinterpret_cast<LPARAM>(detail.get()));
     }
     if (selected & kChannelSnmp) NotifySnmpExtension(type, snmpValue);
     NotifyDmiEvent(type, locator, snmpValue, subKind, extra);

@@ -55,14 +55,13 @@ std::optional<DWORD> DmiEventArgument(DWORD type, DWORD_PTR locator, DWORD_PTR s
     }
 }
 
-void CMainFrame::NotifyDmiEvent(DWORD type, DWORD_PTR locator, DWORD_PTR snmpValue,
-                                DWORD subKind, DWORD extra) {
+void CMainFrame::NotifyDmiEvent(DWORD type, DWORD_PTR locator, DWORD_PTR snmpValue, DWORD subKind,
+                                DWORD extra) {
     const std::optional<DWORD> argument =
         DmiEventArgument(type, locator, snmpValue, subKind, extra);
     if (!argument || m_dmiLibrary == nullptr) return;
     // Looked up at each alert: the library stays loaded, but its export is not kept.
-    auto send =
-        reinterpret_cast<SendDmiEventFn>(GetProcAddress(m_dmiLibrary, kSendDmiEventExport));
+    auto send = reinterpret_cast<SendDmiEventFn>(GetProcAddress(m_dmiLibrary, kSendDmiEventExport));
     if (send == nullptr) return;
     send(type, *argument);
 }

@@ -20,10 +20,13 @@ constexpr BYTE kEccStatusModuleUnknown = 4;
 
 std::optional<DWORD> EccAlertType(BYTE status) {
     switch (status) {
-        case 2: return kAlertEccNormal;
+        case 2:
+            return kAlertEccNormal;
         case 3:
-        case 4: return kAlertEccExcessiveErrors;
-        default: return std::nullopt;
+        case 4:
+            return kAlertEccExcessiveErrors;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -24,10 +24,14 @@ constexpr std::size_t kStatusOffset = 29;
 
 std::optional<DWORD> IdeAlertType(DWORD status) {
     switch (status) {
-        case 2: return kAlertDriveNormal;
-        case 3: return kAlertDriveFailurePredicted;
-        case 4: return kAlertUltraAtaCrcErrors;
-        default: return std::nullopt;
+        case 2:
+            return kAlertDriveNormal;
+        case 3:
+            return kAlertDriveFailurePredicted;
+        case 4:
+            return kAlertUltraAtaCrcErrors;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -28,7 +28,7 @@ struct MonitorCondition {
 // In the order they are examined, which is the order of m_monitorStates.
 constexpr MonitorCondition kConditions[] = {
     {1, 471},  // temperature
-    {2, 469},  {4, 470}, {8, 467}, {16, 468}, {32, 472},
+    {2, 469}, {4, 470}, {8, 467}, {16, 468}, {32, 472},
 };
 constexpr DWORD kTemperatureCondition = 1;
 static_assert([] {

@@ -23,28 +23,40 @@ DWORD TemperatureAlertType(DWORD status) {
 
 std::optional<DWORD> CpuAlertType(BYTE status) {
     switch (status) {
-        case 2: return kAlertCpuNormal;
-        case 3: return kAlertCpuCorrectableErrors;
-        default: return std::nullopt;
+        case 2:
+            return kAlertCpuNormal;
+        case 3:
+            return kAlertCpuCorrectableErrors;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<DWORD> BatteryAlertType(BYTE status) {
     switch (status) {
-        case 2: return kAlertBatteryNormal;
-        case 3: return kAlertBatteryCapacityDegraded;
-        case 4: return kAlertBatteryChargeFailure;
-        case 5: return kAlertBatteryFailed;
-        default: return std::nullopt;
+        case 2:
+            return kAlertBatteryNormal;
+        case 3:
+            return kAlertBatteryCapacityDegraded;
+        case 4:
+            return kAlertBatteryChargeFailure;
+        case 5:
+            return kAlertBatteryFailed;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<DWORD> PcCardAlertType(BYTE status) {
     switch (status) {
-        case 2: return kAlertPcCardTemperatureSafe;
-        case 3: return kAlertPcCardTemperatureWarning;
-        case 4: return kAlertPcCardTemperatureCritical;
-        default: return std::nullopt;
+        case 2:
+            return kAlertPcCardTemperatureSafe;
+        case 3:
+            return kAlertPcCardTemperatureWarning;
+        case 4:
+            return kAlertPcCardTemperatureCritical;
+        default:
+            return std::nullopt;
     }
 }
 

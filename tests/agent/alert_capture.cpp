@@ -107,8 +107,7 @@ BOOL AlertCapture::SendDmiEvent(DWORD alertType, DWORD argument) {
     return TRUE;
 }
 
-LRESULT CALLBACK AlertCapture::ListenerProc(HWND hwnd, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
+LRESULT CALLBACK AlertCapture::ListenerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     AlertCapture* self = g_capture;
     if (self != nullptr && message == self->localAlert_) {
         // Sent from this process, so the address is the dispatcher's detail.

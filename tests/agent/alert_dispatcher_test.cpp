@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "agent/alerts/alert_detail.h"
-#include "agent/app/process_values.h"
 #include "agent/alerts/snmp_extension_library.h"
+#include "agent/app/process_values.h"
 #include "platform/message_box.h"
 #include "platform/modules.h"
 #include "tests/agent/allocation_failure_injection.h"

@@ -30,8 +30,12 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace nrvtest {
 
@@ -43,6 +47,8 @@ void FailAllocationOfSize(std::size_t size, int occurrence, std::string text) {
     t_remaining = occurrence;
 }
 
-void CancelAllocationFailure() { t_remaining = 0; }
+void CancelAllocationFailure() {
+    t_remaining = 0;
+}
 
 }  // namespace nrvtest

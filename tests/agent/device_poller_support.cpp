@@ -5,8 +5,8 @@
 namespace nrvtest {
 
 std::vector<BYTE> IndexInput(DWORD index) {
-    return {static_cast<BYTE>(index), static_cast<BYTE>(index >> 8),
-            static_cast<BYTE>(index >> 16), static_cast<BYTE>(index >> 24)};
+    return {static_cast<BYTE>(index), static_cast<BYTE>(index >> 8), static_cast<BYTE>(index >> 16),
+            static_cast<BYTE>(index >> 24)};
 }
 
 std::vector<BYTE> IdeRecord(DWORD status, DWORD letters, DWORD present, DWORD monitored) {
@@ -40,8 +40,7 @@ void RunSourceCase(MonitorWindowSetup& w, const SourceCase& c) {
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         SCOPED_TRACE("poll " + std::to_string(i + 1));
         const PollStep& step = c.steps[i];
-        w.hw.Answer(c.request.requestClass, c.request.function, c.input, step.result,
-                    step.output);
+        w.hw.Answer(c.request.requestClass, c.request.function, c.input, step.result, step.output);
         (w.frame->*c.poll)();
         EXPECT_EQ(w.capture.Take(), ExpectedChannels(step.alerts));
     }

@@ -17,8 +17,7 @@ std::vector<BYTE> IndexInput(DWORD index);  // a 32-bit index
 std::vector<BYTE> IdeRecord(DWORD status, DWORD letters, DWORD present = 1, DWORD monitored = 1);
 std::vector<BYTE> ScsiRecord(BYTE status, DWORD letters);
 // Condition bytes by record offset (467..472).
-std::vector<BYTE> MonitorRecord(const std::map<std::size_t, BYTE>& conditions,
-                                DWORD present = 1);
+std::vector<BYTE> MonitorRecord(const std::map<std::size_t, BYTE>& conditions, DWORD present = 1);
 
 // One poll: what the library answers for the item, and the alerts that must follow.
 struct PollStep {

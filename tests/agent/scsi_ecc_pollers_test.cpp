@@ -91,9 +91,9 @@ TEST_F(ScsiPollerTest, AddressesLocatorsAndWhatIsNotPolled) {
     // Failing at the first poll, at controller 0, bus 1, target 12, LUN 5, every letter bit:
     // (5 x 8 OR 12) << 26 with bits 0-25, extra 1 x 8 + 0.
     Device({0, 1, 12, 5}, 8, 0xFFFFFFFF);
-    Device({0, 0, 15, 7}, 8, 0x4);  // an earlier address: raised first
-    Device({1, 1, 0, 0}, 8, 0x4);   // controller 1 has one bus
-    Device({2, 0, 0, 0}, 8, 0x4);   // there is no controller 2
+    Device({0, 0, 15, 7}, 8, 0x4);                           // an earlier address: raised first
+    Device({1, 1, 0, 0}, 8, 0x4);                            // controller 1 has one bus
+    Device({2, 0, 0, 0}, 8, 0x4);                            // there is no controller 2
     w.hw.Answer(0x1E, 0x6F, {0, 0, 1, 0}, 0, {0, 0, 0, 0});  // no device answers
     w.hw.Answer(0x1F, 0x00, {0, 0, 1, 0}, 0, ScsiRecord(8, 0));
     w.hw.Answer(0x1E, 0x6F, {0, 0, 2, 0}, 3, {1, 0, 0, 0});  // the presence request fails

@@ -30,7 +30,8 @@ std::vector<json> Matching(const std::vector<json>& lines, const json& wanted) {
     std::vector<json> found;
     for (const json& line : lines) {
         bool all = true;
-        for (const auto& [key, value] : wanted.items()) all = all && line.value(key, json()) == value;
+        for (const auto& [key, value] : wanted.items())
+            all = all && line.value(key, json()) == value;
         if (all) found.push_back(line);
     }
     return found;
