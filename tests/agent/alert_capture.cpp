@@ -1,0 +1,127 @@
+#include "tests/agent/alert_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "agent/alerts/alert_detail.h"
+#include "agent/alerts/dmi_event_notification.h"
+#include "agent/alerts/snmp_extension_library.h"
+#include "agent/monitor/main_frame.h"
+#include "platform/clock_driver.h"
+#include "platform/modules.h"
+#include "platform/user_messages.h"
+#include "platform/user_windows.h"
+
+namespace nrvtest {
+namespace {
+
+constexpr const char* kListenerClass = "AlertCaptureListener";
+AlertCapture* g_capture = nullptr;
+
+std::string Hex(DWORD_PTR value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string LocalLine(DWORD type, const AlertDetail& detail) {
+    return "local type=" + std::to_string(type) + " locator=" + Hex(detail.locator) +
+           " subKind=" + std::to_string(detail.subKind) + " extra=" + Hex(detail.extra);
+}
+std::string SnmpLine(DWORD type, DWORD_PTR value) {
+    return "snmp type=" + std::to_string(type) + " value=" + Hex(value);
+}
+std::string DmiLine(DWORD type, DWORD argument) {
+    return "dmi type=" + std::to_string(type) + " argument=" + Hex(argument);
+}
+std::string BroadcastLine(DWORD type, DWORD_PTR locator) {
+    return "broadcast type=" + std::to_string(type) + " locator=" + Hex(locator);
+}
+
+}  // namespace
+
+void PrintTo(const ChannelLog& log, std::ostream* out) {
+    *out << "\n  sent:";
+    for (const auto& line : log.sent) *out << "\n    " << line;
+    *out << "\n  posted:";
+    for (const auto& line : log.posted) *out << "\n    " << line;
+}
+
+ChannelLog ExpectedChannels(const std::vector<RaisedAlert>& alerts) {
+    ChannelLog log;
+    for (const RaisedAlert& a : alerts) {
+        if (a.channels & 1) log.sent.push_back(LocalLine(a.type, {a.locator, a.subKind, a.extra}));
+        if (a.channels & 4) log.sent.push_back(SnmpLine(a.type, a.snmpValue));
+        if (auto argument = DmiEventArgument(a.type, a.locator, a.snmpValue, a.subKind, a.extra))
+            log.sent.push_back(DmiLine(a.type, *argument));
+        if (a.channels & 2) log.posted.push_back(BroadcastLine(a.type, a.locator));
+    }
+    return log;
+}
+
+AlertCapture::AlertCapture() {
+    if (g_capture != nullptr) throw std::logic_error("an alert capture is running");
+    g_capture = this;
+    nrv::RegisterInProcessModule(kSnmpExtensionLibraryName,
+                                 {{kSnmpExtensionNotifyExport, &SnmpExtensionNotify}});
+    nrv::RegisterInProcessModule(kDmiEventLibraryName, {{kSendDmiEventExport, &SendDmiEvent}});
+    hardwareAlert_ = RegisterWindowMessage(kHardwareAlertMessageName);
+    localAlert_ = RegisterWindowMessage(kLocalAlertMessageName);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ListenerProc;
+    wc.lpszClassName = kListenerClass;
+    RegisterClass(&wc);  // a second capture of the process finds it registered
+    listener_ = CreateWindowEx(0, kListenerClass, "alert capture", WS_OVERLAPPED, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                               nullptr, nullptr);
+    if (listener_ == nullptr) throw std::runtime_error("cannot create the listener window");
+}
+
+AlertCapture::~AlertCapture() {
+    DestroyWindow(listener_);
+    nrv::UnregisterInProcessModule(kSnmpExtensionLibraryName);
+    nrv::UnregisterInProcessModule(kDmiEventLibraryName);
+    g_capture = nullptr;
+}
+
+ChannelLog AlertCapture::Take() {
+    nrv::PumpMessages();
+    ChannelLog taken = std::move(log_);
+    log_ = {};
+    return taken;
+}
+
+BOOL WINAPI AlertCapture::SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue) {
+    if (GetModuleHandle(kSnmpExtensionLibraryName) == nullptr)
+        ADD_FAILURE() << "SnmpExtensionNotify called without its library loaded";
+    g_capture->log_.sent.push_back(SnmpLine(alertType, snmpValue));
+    return TRUE;
+}
+
+BOOL AlertCapture::SendDmiEvent(DWORD alertType, DWORD argument) {
+    if (GetModuleHandle(kSnmpExtensionLibraryName) != nullptr)
+        ADD_FAILURE() << "the SNMP library is still loaded when the DMI event is sent";
+    g_capture->log_.sent.push_back(DmiLine(alertType, argument));
+    return TRUE;
+}
+
+LRESULT CALLBACK AlertCapture::ListenerProc(HWND hwnd, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    AlertCapture* self = g_capture;
+    if (self != nullptr && message == self->localAlert_) {
+        // Sent from this process, so the address is the dispatcher's detail.
+        const auto* detail = reinterpret_cast<const AlertDetail*>(lParam);
+        self->log_.sent.push_back(LocalLine(static_cast<DWORD>(wParam), *detail));
+        return 0;
+    }
+    if (self != nullptr && message == self->hardwareAlert_) {
+        self->log_.posted.push_back(
+            BroadcastLine(static_cast<DWORD>(wParam), static_cast<DWORD_PTR>(lParam)));
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace nrvtest

@@ -1,0 +1,63 @@
+// What the alert channels receive, seen from inside the test process: an in-process NRVAGENT.DLL
+// and NRVDMIEV.DLL that record their calls and a top-level window that records the broadcasts.
+// Pollers are checked by the RaiseAlert calls they should make, turned into what the channels
+// then receive.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace nrvtest {
+
+// One RaiseAlert, by its arguments.
+struct RaisedAlert {
+    DWORD type;
+    DWORD channels;
+    DWORD_PTR locator;
+    DWORD_PTR snmpValue;
+    DWORD subKind;
+    DWORD extra;
+};
+
+// `sent`: the synchronous channels in the order they were served ("local" with the detail that
+// "NRVALERT ALERT" points at, "snmp", "dmi"); `posted`: the "HARDWARE ALERT" broadcasts.
+struct ChannelLog {
+    std::vector<std::string> sent;
+    std::vector<std::string> posted;
+    bool operator==(const ChannelLog&) const = default;
+};
+void PrintTo(const ChannelLog& log, std::ostream* out);
+
+// What the channels receive when these alerts are raised on Windows NT.
+ChannelLog ExpectedChannels(const std::vector<RaisedAlert>& alerts);
+
+// Register it before the monitor window is made, which loads NRVDMIEV.DLL. One at a time. A
+// notice that reaches NRVAGENT.DLL while it is not loaded, or a DMI event that comes while it
+// still is, fails the running test.
+class AlertCapture {
+public:
+    AlertCapture();
+    ~AlertCapture();
+    AlertCapture(const AlertCapture&) = delete;
+    AlertCapture& operator=(const AlertCapture&) = delete;
+
+    // Delivers the broadcasts posted so far, then hands over and forgets everything received.
+    ChannelLog Take();
+
+    HWND Listener() const { return listener_; }
+
+private:
+    static BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue);
+    static BOOL SendDmiEvent(DWORD alertType, DWORD argument);
+    static LRESULT CALLBACK ListenerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    ChannelLog log_;
+    HWND listener_ = nullptr;
+    UINT hardwareAlert_ = 0;
+    UINT localAlert_ = 0;
+};
+
+}  // namespace nrvtest
