@@ -126,6 +126,7 @@ BOOL ReportEvent(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, 
     } catch (const SqlError& error) {
         return Failed(StoreFailureCode(error));
     } catch (const MachineError&) {
-        return Failed(ERROR_EVENTLOG_CANT_START);
+        // The machine is there but its log cannot be opened: report it, never replace it.
+        return Failed(Machine::Available() ? ERROR_EVENTLOG_FILE_CORRUPT : ERROR_EVENTLOG_CANT_START);
     }
 }
