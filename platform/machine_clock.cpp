@@ -117,6 +117,13 @@ void SetVirtualMicros(std::int64_t micros) { Record().virtualNow = micros; }
 
 void AdvanceVirtualMicros(std::int64_t micros) { Record().virtualNow.fetch_add(micros); }
 
+void RaiseVirtualMicros(std::int64_t micros) {
+    auto& now = Record().virtualNow;
+    std::int64_t seen = now.load();
+    while (seen < micros && !now.compare_exchange_weak(seen, micros)) {
+    }
+}
+
 void SetTickOffset(std::uint32_t offset) { Record().tickOffset = offset; }
 
 std::int64_t RealMicrosFor(std::int64_t machineMicros) {

@@ -22,6 +22,8 @@ bool MachineClockIsVirtual();
 void MakeMachineClockVirtual(std::int64_t startMicros);
 void SetVirtualMicros(std::int64_t micros);
 void AdvanceVirtualMicros(std::int64_t micros);
+// Moves virtual time forward to `micros`, never back (two sleepers that end at once move it once).
+void RaiseVirtualMicros(std::int64_t micros);
 // Shifts the tick count (tests start it near its 32-bit wrap).
 void SetTickOffset(std::uint32_t offset);
 

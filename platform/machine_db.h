@@ -14,11 +14,10 @@ struct sqlite3_stmt;
 
 namespace nrv {
 
-// A statement or command that SQLite refused; `Code()` is SQLite's primary result code.
+// A statement or command that SQLite refused, with SQLite's primary result code.
 class SqlError : public MachineError {
 public:
     SqlError(const std::string& what, int code) : MachineError(what), code_(code) {}
-    int Code() const { return code_; }
     // The file is not a database or its content is damaged.
     bool Damaged() const;
 

@@ -12,7 +12,7 @@ namespace {
 
 // An open key: the stored key, the part of the registry it lies in and the rights asked for.
 class RegistryKeyObject : public KernelObject {
-public:
+  public:
     RegistryKeyObject(RegistryKeyRef ref, REGSAM access) : ref(ref), access(access) {}
     const RegistryKeyRef ref;
     const REGSAM access;
@@ -26,10 +26,14 @@ struct HeldKey {
     bool predefined;
 };
 
-Identity CallerIdentity() { return Machine::Current().CurrentIdentity(); }
+Identity CallerIdentity() {
+    return Machine::Current().CurrentIdentity();
+}
 
-HeldKey Held(RegistryStore& store, HKEY key, const Identity& identity) {
-    if (IsPredefinedKey(key)) return {ResolvePredefinedKey(store, key, identity), KEY_ALL_ACCESS, true};
+// The identity matters only for the predefined keys it maps, so an open key does without it.
+HeldKey Held(RegistryStore& store, HKEY key) {
+    if (IsPredefinedKey(key))
+        return {ResolvePredefinedKey(store, key, CallerIdentity()), KEY_ALL_ACCESS, true};
     auto object = LookupHandleAs<RegistryKeyObject>(key);
     if (!object) throw RegistryFailure{ERROR_INVALID_HANDLE};
     return {object->ref, object->access, false};
@@ -39,11 +43,40 @@ void RequireRights(const HeldKey& key, REGSAM rights) {
     if ((key.access & rights) != rights) throw RegistryFailure{ERROR_ACCESS_DENIED};
 }
 
+// A key held with the rights an operation needs.
+HeldKey HeldWith(RegistryStore& store, HKEY hKey, REGSAM rights) {
+    HeldKey key = Held(store, hKey);
+    RequireRights(key, rights);
+    return key;
+}
+
 void RequireAlive(RegistryStore& store, const HeldKey& key) {
     if (!key.predefined && !store.KeyExists(key.ref.id)) throw RegistryFailure{ERROR_KEY_DELETED};
 }
 
-std::string NameOf(LPCSTR name) { return name ? name : ""; }
+// Fails with `code` for something missing in the key, or with ERROR_KEY_DELETED when the key
+// itself is gone (its values and subkeys went with it).
+[[noreturn]] void FailMissing(RegistryStore& store, const HeldKey& key, long code) {
+    RequireAlive(store, key);
+    throw RegistryFailure{code};
+}
+
+// Runs `change(store, key)` in one transaction on the values of a key held with KEY_SET_VALUE.
+template <class Change>
+void ChangeValues(HKEY hKey, Change&& change) {
+    Identity identity = CallerIdentity();
+    RegistryStore store = OpenRegistryStore();
+    HeldKey key = HeldWith(store, hKey, KEY_SET_VALUE);
+    RequireChange(key.ref.area, identity);
+    ChangeRegistry([&](RegistryStore& changing) {
+        RequireAlive(changing, key);
+        change(changing, key.ref.id);
+    });
+}
+
+std::string NameOf(LPCSTR name) {
+    return name ? name : "";
+}
 
 HKEY NewHandle(RegistryKeyRef ref, REGSAM access) {
     return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<RegistryKeyObject>(ref, access)));
@@ -91,7 +124,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOp
     return RegistryResult([&] {
         Identity identity = CallerIdentity();
         RegistryStore store = OpenRegistryStore();
-        HeldKey base = Held(store, hKey, identity);
+        HeldKey base = Held(store, hKey);
         auto names = SplitRegistryPath(lpSubKey);
         RegistryArea area = AreaBelow(base.ref, names, identity);
         RequireAlive(store, base);
@@ -109,7 +142,8 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOp
             });
         }
         *phkResult = NewHandle({*id, area}, samDesired);
-        if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        if (lpdwDisposition)
+            *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     });
 }
 
@@ -119,7 +153,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
     return RegistryResult([&] {
         Identity identity = CallerIdentity();
         RegistryStore store = OpenRegistryStore();
-        HeldKey base = Held(store, hKey, identity);
+        HeldKey base = Held(store, hKey);
         auto names = SplitRegistryPath(NameOf(lpSubKey));
         RequireAlive(store, base);
         std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
@@ -141,13 +175,9 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD 
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         RegistryStore store = OpenRegistryStore();
-        HeldKey key = Held(store, hKey, CallerIdentity());
-        RequireRights(key, KEY_QUERY_VALUE);
+        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
         auto value = store.GetValue(key.ref.id, NameOf(lpValueName));
-        if (!value) {
-            RequireAlive(store, key);
-            throw RegistryFailure{ERROR_FILE_NOT_FOUND};
-        }
+        if (!value) FailMissing(store, key, ERROR_FILE_NOT_FOUND);
         ReturnData(*value, lpType, lpData, lpcbData);
     });
 }
@@ -156,28 +186,16 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
                    DWORD cbData) {
     if (!lpData && cbData) return ERROR_NOACCESS;
     return RegistryResult([&] {
-        Identity identity = CallerIdentity();
-        RegistryStore store = OpenRegistryStore();
-        HeldKey key = Held(store, hKey, identity);
-        RequireRights(key, KEY_SET_VALUE);
-        RequireChange(key.ref.area, identity);
-        ChangeRegistry([&](RegistryStore& change) {
-            RequireAlive(change, key);
-            change.SetValue(key.ref.id, NameOf(lpValueName), dwType, lpData, cbData);
+        ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
+            store.SetValue(key, NameOf(lpValueName), dwType, lpData, cbData);
         });
     });
 }
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
     return RegistryResult([&] {
-        Identity identity = CallerIdentity();
-        RegistryStore store = OpenRegistryStore();
-        HeldKey key = Held(store, hKey, identity);
-        RequireRights(key, KEY_SET_VALUE);
-        RequireChange(key.ref.area, identity);
-        ChangeRegistry([&](RegistryStore& change) {
-            RequireAlive(change, key);
-            if (!change.DeleteValue(key.ref.id, NameOf(lpValueName)))
+        ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
+            if (!store.DeleteValue(key, NameOf(lpValueName)))
                 throw RegistryFailure{ERROR_FILE_NOT_FOUND};
         });
     });
@@ -187,7 +205,7 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
     return RegistryResult([&] {
         Identity identity = CallerIdentity();
         RegistryStore store = OpenRegistryStore();
-        HeldKey base = Held(store, hKey, identity);
+        HeldKey base = Held(store, hKey);
         auto names = SplitRegistryPath(NameOf(lpSubKey));
         // The keys the predefined keys stand for stay.
         if (names.empty() && base.predefined) throw RegistryFailure{ERROR_ACCESS_DENIED};
@@ -209,13 +227,9 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPD
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         RegistryStore store = OpenRegistryStore();
-        HeldKey key = Held(store, hKey, CallerIdentity());
-        RequireRights(key, KEY_ENUMERATE_SUB_KEYS);
+        HeldKey key = HeldWith(store, hKey, KEY_ENUMERATE_SUB_KEYS);
         auto subkey = store.SubkeyAt(key.ref.id, dwIndex);
-        if (!subkey) {
-            RequireAlive(store, key);
-            throw RegistryFailure{ERROR_NO_MORE_ITEMS};
-        }
+        if (!subkey) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
         RequireRoom(subkey->name, *lpcchName);
         if (lpClass) RequireRoom(subkey->className, *lpcchClass);
         CopyText(subkey->name, lpName, lpcchName);
@@ -230,13 +244,9 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValu
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         RegistryStore store = OpenRegistryStore();
-        HeldKey key = Held(store, hKey, CallerIdentity());
-        RequireRights(key, KEY_QUERY_VALUE);
+        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
         auto value = store.ValueAt(key.ref.id, dwIndex);
-        if (!value) {
-            RequireAlive(store, key);
-            throw RegistryFailure{ERROR_NO_MORE_ITEMS};
-        }
+        if (!value) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
         RequireRoom(value->name, *lpcchValueName);
         CopyText(value->name, lpValueName, lpcchValueName);
         ReturnData(*value, lpType, lpData, lpcbData);
@@ -250,8 +260,7 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         RegistryStore store = OpenRegistryStore();
-        HeldKey key = Held(store, hKey, CallerIdentity());
-        RequireRights(key, KEY_QUERY_VALUE);
+        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
         StoredKeyInfo info = store.Info(key.ref.id);
         if (lpClass) {
             if (info.className.size() + 1 > *lpcchClass) {

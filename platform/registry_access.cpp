@@ -5,8 +5,8 @@ namespace {
 
 // Rights that change a key: set value, create subkey, create link, and the standard rights
 // DELETE, WRITE_DAC and WRITE_OWNER.
-constexpr REGSAM kChangingRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK |
-                                   0x00010000u | 0x00040000u | 0x00080000u;
+constexpr REGSAM kChangingRights =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x00010000u | 0x00040000u | 0x00080000u;
 
 }  // namespace
 
@@ -45,7 +45,9 @@ RegistryArea AreaBelow(const RegistryKeyRef& base, const std::vector<std::string
     return RegistryArea::Machine;
 }
 
-bool AsksToChange(REGSAM access) { return (access & kChangingRights) != 0; }
+bool AsksToChange(REGSAM access) {
+    return (access & kChangingRights) != 0;
+}
 
 void RequireChange(RegistryArea area, const Identity& identity) {
     if (area == RegistryArea::Machine && !identity.MayWriteMachineKeys())

@@ -8,9 +8,12 @@ namespace nrv {
 namespace {
 
 // Which kinds of machine an entry is for.
-constexpr unsigned Kind(PlatformKind kind) { return 1u << static_cast<unsigned>(kind); }
+constexpr unsigned Kind(PlatformKind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
 constexpr unsigned kWin9x = Kind(PlatformKind::Win95) | Kind(PlatformKind::Win98);
-constexpr unsigned kNt = Kind(PlatformKind::Nt351) | Kind(PlatformKind::Nt4) | Kind(PlatformKind::Win2000);
+constexpr unsigned kNt =
+    Kind(PlatformKind::Nt351) | Kind(PlatformKind::Nt4) | Kind(PlatformKind::Win2000);
 constexpr unsigned kEvery = kWin9x | kNt;
 
 // A key, or a REG_SZ value when `name` is set. "<user>", "<windir>" and "<computer>" in a path or
@@ -25,26 +28,31 @@ struct SeedEntry {
 
 const SeedEntry kFreshInstallation[] = {
     {kEvery, HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes", nullptr, nullptr},
-    {kEvery, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", nullptr, nullptr},
+    {kEvery, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", nullptr,
+     nullptr},
     {kEvery, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
      "C:\\Program Files"},
-    {kWin9x, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "SystemRoot", "<windir>"},
+    {kWin9x, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "SystemRoot",
+     "<windir>"},
     {Kind(PlatformKind::Win95), HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
      "VersionNumber", "4.00.950"},
     {Kind(PlatformKind::Win98), HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
      "VersionNumber", "4.10.1998"},
-    {Kind(PlatformKind::Nt351), HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-     "CurrentVersion", "3.51"},
+    {Kind(PlatformKind::Nt351), HKEY_LOCAL_MACHINE,
+     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion", "3.51"},
     {Kind(PlatformKind::Nt4), HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
      "CurrentVersion", "4.0"},
-    {Kind(PlatformKind::Win2000), HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-     "CurrentVersion", "5.0"},
-    {kNt, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot", "<windir>"},
+    {Kind(PlatformKind::Win2000), HKEY_LOCAL_MACHINE,
+     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion", "5.0"},
+    {kNt, HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot",
+     "<windir>"},
     {kEvery, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
      "ComputerName", "<computer>"},
     {kEvery, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services", nullptr, nullptr},
-    {kNt, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application", nullptr, nullptr},
-    {kNt, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System", nullptr, nullptr},
+    {kNt, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application", nullptr,
+     nullptr},
+    {kNt, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System", nullptr,
+     nullptr},
     {kEvery, HKEY_USERS, ".DEFAULT\\Software", nullptr, nullptr},
     {kEvery, HKEY_USERS, "<user>\\Software", nullptr, nullptr},
 };
@@ -52,7 +60,9 @@ const SeedEntry kFreshInstallation[] = {
 std::string Expand(const char* text, const MachineSettings& settings) {
     std::string out(text);
     const std::pair<const char*, const std::string*> fields[] = {
-        {"<user>", &settings.user}, {"<windir>", &settings.windowsDirectory}, {"<computer>", &settings.computerName}};
+        {"<user>", &settings.user},
+        {"<windir>", &settings.windowsDirectory},
+        {"<computer>", &settings.computerName}};
     for (const auto& [placeholder, value] : fields) {
         std::string p(placeholder);
         for (auto at = out.find(p); at != std::string::npos; at = out.find(p, at + value->size()))
@@ -72,8 +82,9 @@ void SeedRegistry(const MachineSetupOptions&) {
             continue;
         }
         std::string data = Expand(entry.data, settings);
-        changes.SetValue(entry.root, path,
-                         {entry.name, REG_SZ, std::vector<BYTE>(data.c_str(), data.c_str() + data.size() + 1)});
+        changes.SetValue(
+            entry.root, path,
+            {entry.name, REG_SZ, std::vector<BYTE>(data.c_str(), data.c_str() + data.size() + 1)});
     }
     // The installation writes as the system, whoever the machine's user is.
     Identity system{"SYSTEM", true, true};

@@ -39,11 +39,16 @@ unsigned char UpperCp1252(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
     switch (c) {
-        case 0x9A: return 0x8A;  // s caron
-        case 0x9C: return 0x8C;  // oe
-        case 0x9E: return 0x8E;  // z caron
-        case 0xFF: return 0x9F;  // y diaeresis
-        default: return c;
+        case 0x9A:
+            return 0x8A;  // s caron
+        case 0x9C:
+            return 0x8C;  // oe
+        case 0x9E:
+            return 0x8E;  // z caron
+        case 0xFF:
+            return 0x9F;  // y diaeresis
+        default:
+            return c;
     }
 }
 
@@ -89,7 +94,8 @@ RegistryStore OpenRegistryStore() {
         return RegistryStore(MachineDatabase("registry", kSchema));
     } catch (const MachineError&) {
         // The machine is there but its registry cannot be opened: report it, never replace it.
-        throw RegistryFailure{Machine::Available() ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED};
+        throw RegistryFailure{Machine::Available() ? ERROR_REGISTRY_CORRUPT
+                                                   : ERROR_REGISTRY_IO_FAILED};
     }
 }
 
@@ -106,7 +112,8 @@ std::string RegistryStore::KeyName(std::int64_t key) {
     return q->Text(0);
 }
 
-std::optional<std::int64_t> RegistryStore::FindSubkey(std::int64_t parent, const std::string& name) {
+std::optional<std::int64_t> RegistryStore::FindSubkey(std::int64_t parent,
+                                                      const std::string& name) {
     auto q = db_.Prepare("SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
     q->Bind(1, parent).Bind(2, FoldRegistryName(name));
     if (!q->Step()) return std::nullopt;
@@ -220,7 +227,8 @@ void RegistryStore::DeleteAllValues(std::int64_t key) {
 
 std::optional<StoredSubkey> RegistryStore::SubkeyAt(std::int64_t key, DWORD index) {
     auto q = db_.Prepare(
-        "SELECT id, name, class, written FROM reg_keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+        "SELECT id, name, class, written FROM reg_keys WHERE parent = ? ORDER BY fold LIMIT 1 "
+        "OFFSET ?");
     q->Bind(1, key).Bind(2, std::int64_t{index});
     if (!q->Step()) return std::nullopt;
     return SubkeyFrom(*q);
@@ -235,7 +243,8 @@ std::optional<RegistryValue> RegistryStore::ValueAt(std::int64_t key, DWORD inde
 }
 
 std::vector<StoredSubkey> RegistryStore::Subkeys(std::int64_t key) {
-    auto q = db_.Prepare("SELECT id, name, class, written FROM reg_keys WHERE parent = ? ORDER BY fold");
+    auto q =
+        db_.Prepare("SELECT id, name, class, written FROM reg_keys WHERE parent = ? ORDER BY fold");
     q->Bind(1, key);
     std::vector<StoredSubkey> out;
     while (q->Step()) out.push_back(SubkeyFrom(*q));

@@ -58,7 +58,7 @@ struct StoredKeyInfo {
 // Statements on this thread's connection; a change runs them inside ChangeRegistry. They throw
 // SqlError, which RegistryResult turns into the Windows code.
 class RegistryStore {
-public:
+  public:
     explicit RegistryStore(SqlDatabase& db) : db_(db) {}
     SqlDatabase& Db() { return db_; }
 
@@ -90,7 +90,7 @@ public:
     std::vector<RegistryValue> Values(std::int64_t key);
     StoredKeyInfo Info(std::int64_t key);
 
-private:
+  private:
     // The parent of a key that may be deleted; throws for a root or a hive.
     std::int64_t DeletableParent(std::int64_t key);
     void Touch(std::int64_t key);

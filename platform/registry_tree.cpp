@@ -15,19 +15,8 @@ void ReadKey(RegistryStore& store, std::int64_t id, const std::string& path, boo
     keys.push_back(std::move(contents));
     if (!recursive) return;
     for (const auto& subkey : subkeys)
-        ReadKey(store, subkey.id, path.empty() ? subkey.name : path + "\\" + subkey.name, true, keys);
-}
-
-// The stored names of a path, in the case they were first written.
-std::string StoredPath(RegistryStore& store, std::int64_t base, const std::vector<std::string>& names) {
-    std::string path;
-    std::int64_t key = base;
-    for (const auto& name : names) {
-        key = *store.FindSubkey(key, name);
-        if (!path.empty()) path += '\\';
-        path += store.KeyName(key);
-    }
-    return path;
+        ReadKey(store, subkey.id, path.empty() ? subkey.name : path + "\\" + subkey.name, true,
+                keys);
 }
 
 void Apply(RegistryStore& store, const RegistryChanges::Change& change, const Identity& identity) {
@@ -79,10 +68,16 @@ LONG ReadRegistryTree(HKEY root, const std::string& path, bool recursive,
         // Holding the write lock keeps writers out while the tree is read, so it is one state.
         SqlTransaction snapshot(store.Db());
         RegistryKeyRef base = ResolvePredefinedKey(store, root, identity);
-        auto names = SplitRegistryPath(path);
-        std::optional<std::int64_t> key = store.FindPath(base.id, names);
-        if (!key) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
-        ReadKey(store, *key, StoredPath(store, base.id, names), recursive, keys);
+        // The path as stored: each name in the case it was first written.
+        std::int64_t key = base.id;
+        std::string stored;
+        for (const auto& name : SplitRegistryPath(path)) {
+            auto child = store.FindSubkey(key, name);
+            if (!child) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
+            key = *child;
+            stored += (stored.empty() ? "" : "\\") + store.KeyName(key);
+        }
+        ReadKey(store, key, stored, recursive, keys);
         snapshot.Commit();
     });
 }

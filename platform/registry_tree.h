@@ -28,7 +28,7 @@ LONG ReadRegistryTree(HKEY root, const std::string& path, bool recursive,
 // Changes that ApplyRegistryChanges makes together or not at all. Paths are below a predefined
 // key, with backslashes.
 class RegistryChanges {
-public:
+  public:
     enum class Kind { CreateKey, SetValue, DeleteValue, DeleteAllValues, DeleteTree };
     struct Change {
         Kind kind;
@@ -50,7 +50,7 @@ public:
 
     const std::vector<Change>& List() const { return changes_; }
 
-private:
+  private:
     std::vector<Change> changes_;
 };
 

@@ -77,7 +77,9 @@ typedef HICON HCURSOR;
 struct HBRUSH__;
 typedef HBRUSH__* HBRUSH;
 
-typedef INT_PTR(WINAPI* FARPROC)();
+// An export's address. It returns nothing here (INT_PTR on Windows) because a function pointer of
+// that type alone converts to the export's real type without a cast-function-type warning.
+typedef void(WINAPI* FARPROC)();
 
 #ifndef TRUE
 #define TRUE 1
@@ -126,6 +128,8 @@ typedef INT_PTR(WINAPI* FARPROC)();
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_BROKEN_PIPE 109L
+#define ERROR_BUFFER_OVERFLOW 111L
+#define ERROR_DISK_FULL 112L
 #define ERROR_CALL_NOT_IMPLEMENTED 120L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_INVALID_NAME 123L
@@ -191,6 +195,8 @@ typedef INT_PTR(WINAPI* FARPROC)();
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+#define ERROR_UNKNOWN_REVISION 1305L
+#define ERROR_INVALID_SECURITY_DESCR 1338L
 #define RPC_S_SERVER_UNAVAILABLE 1722L
 #define ERROR_EVENTLOG_FILE_CORRUPT 1500L
 #define ERROR_EVENTLOG_CANT_START 1501L

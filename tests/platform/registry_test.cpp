@@ -52,10 +52,12 @@ LONG SetDword(HKEY key, const char* name, DWORD value) {
 
 std::string ReadBytes(HKEY key, const char* name, DWORD* type = nullptr) {
     DWORD size = 0;
-    if (RegQueryValueEx(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS) return "<missing>";
+    if (RegQueryValueEx(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+        return "<missing>";
     std::string data(size, '\0');
-    EXPECT_EQ(RegQueryValueEx(key, name, nullptr, type, reinterpret_cast<BYTE*>(data.data()), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueEx(key, name, nullptr, type, reinterpret_cast<BYTE*>(data.data()), &size),
+        ERROR_SUCCESS);
     data.resize(size);
     return data;
 }
@@ -64,8 +66,8 @@ std::vector<std::string> SubkeyNames(HKEY key) {
     std::vector<std::string> names;
     char name[200];
     DWORD size = sizeof name;
-    for (DWORD i = 0; RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i, size = sizeof name)
         names.emplace_back(name, size);
     return names;
@@ -75,8 +77,8 @@ std::vector<std::string> ValueNames(HKEY key) {
     std::vector<std::string> names;
     char name[200];
     DWORD size = sizeof name;
-    for (DWORD i = 0; RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i, size = sizeof name)
         names.emplace_back(name, size);
     return names;
@@ -124,17 +126,20 @@ TEST(Registry, CreateOpensWhatExistsAndMakesWhatIsMissing) {
     nrvtest::TestMachine m;
     Key a, b, c;
     DWORD disposition = 0;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Norvel\\Alerter", a, KEY_ALL_ACCESS, &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        Create(HKEY_CURRENT_USER, "Software\\Norvel\\Alerter", a, KEY_ALL_ACCESS, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "SOFTWARE\\norvel\\ALERTER\\", b, KEY_ALL_ACCESS, &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        Create(HKEY_CURRENT_USER, "SOFTWARE\\norvel\\ALERTER\\", b, KEY_ALL_ACCESS, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     // Names keep the case they were first written in; HKEY_CURRENT_USER is the user's hive.
     ASSERT_EQ(Open(HKEY_USERS, "operador\\Software\\Norvel", c), ERROR_SUCCESS);
     EXPECT_EQ(SubkeyNames(c.h), std::vector<std::string>{"Alerter"});
 
-    // A handle opened on the root is a new handle to the same key; a predefined key closes as a no-op.
+    // A handle opened on the root is a new handle to the same key; a predefined key closes as a
+    // no-op.
     Key same;
     ASSERT_EQ(Open(a.h, "", same), ERROR_SUCCESS);
     EXPECT_NE(same.h, a.h);
@@ -145,8 +150,9 @@ TEST(Registry, CreateOpensWhatExistsAndMakesWhatIsMissing) {
     EXPECT_EQ(missing.h, nullptr);
     EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, "\\SOFTWARE", bad), ERROR_BAD_PATHNAME);
     EXPECT_EQ(Create(HKEY_CURRENT_USER, "a\\\\b", bad), ERROR_BAD_PATHNAME);
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "x", 0, nullptr, 1, KEY_READ, nullptr, &bad.h, nullptr),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(
+        RegCreateKeyEx(HKEY_CURRENT_USER, "x", 0, nullptr, 1, KEY_READ, nullptr, &bad.h, nullptr),
+        ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Open(reinterpret_cast<HKEY>(0x1234), "x", bad), ERROR_INVALID_HANDLE);
 
     // HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes.
@@ -193,8 +199,9 @@ TEST(Registry, QueryValueReportsSizeTypeAndShortBuffers) {
         ASSERT_EQ(SetBytes(k.h, c.name, c.type, c.written), ERROR_SUCCESS);
         std::string buffer(c.buffer < 0 ? 0 : c.buffer, '#');
         DWORD type = 99, size = static_cast<DWORD>(buffer.size());
-        LONG r = RegQueryValueEx(k.h, c.name, nullptr, &type,
-                                 c.buffer < 0 ? nullptr : reinterpret_cast<BYTE*>(buffer.data()), &size);
+        LONG r =
+            RegQueryValueEx(k.h, c.name, nullptr, &type,
+                            c.buffer < 0 ? nullptr : reinterpret_cast<BYTE*>(buffer.data()), &size);
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(size, c.written.size());  // the size written, also when the buffer was short
@@ -208,7 +215,8 @@ TEST(Registry, QueryValueReportsSizeTypeAndShortBuffers) {
     // A null name is the default value; a missing value, or a default never set, is not found.
     EXPECT_EQ(ReadBytes(k.h, nullptr), std::string("default\0", 8));
     DWORD size = 0;
-    EXPECT_EQ(RegQueryValueEx(k.h, "absent", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueEx(k.h, "absent", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
     Key other;
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\NoDefault", other), ERROR_SUCCESS);
     EXPECT_EQ(RegQueryValueEx(other.h, "", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
@@ -216,7 +224,8 @@ TEST(Registry, QueryValueReportsSizeTypeAndShortBuffers) {
     BYTE data[4];
     DWORD reserved = 0;
     EXPECT_EQ(RegQueryValueEx(k.h, "sz", nullptr, nullptr, data, nullptr), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegQueryValueEx(k.h, "sz", &reserved, nullptr, nullptr, &size), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueEx(k.h, "sz", &reserved, nullptr, nullptr, &size),
+              ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegSetValueEx(k.h, "x", 0, REG_BINARY, nullptr, 4), ERROR_NOACCESS);
     // Names compare without regard to case; an overwrite changes type and data.
     ASSERT_EQ(SetDword(k.h, "SZ", 7), ERROR_SUCCESS);
@@ -233,12 +242,16 @@ TEST(Registry, EnumerationOrders) {
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Order", k), ERROR_SUCCESS);
     // Subkeys sort by their upper-case characters: "_" after the letters, and Windows-1252
     // letters by their character, not their byte ("\x9a" is s caron, after E acute).
-    for (const char* name : {"b", "_x", "A", "\xe9t\xe9", "\x9a" "a", "C"}) {
+    for (const char* name : {"b", "_x", "A", "\xe9t\xe9",
+                             "\x9a"
+                             "a",
+                             "C"}) {
         Key sub;
         ASSERT_EQ(Create(k.h, name, sub), ERROR_SUCCESS);
     }
-    EXPECT_EQ(SubkeyNames(k.h),
-              (std::vector<std::string>{"A", "b", "C", "_x", "\xe9t\xe9", "\x9a" "a"}));
+    EXPECT_EQ(SubkeyNames(k.h), (std::vector<std::string>{"A", "b", "C", "_x", "\xe9t\xe9",
+                                                          "\x9a"
+                                                          "a"}));
     Key accented;
     EXPECT_EQ(Open(k.h, "\xc9T\xc9", accented), ERROR_SUCCESS);  // E acute in upper case
 
@@ -253,7 +266,8 @@ TEST(Registry, EnumerationOrders) {
     // Short buffers: ERROR_MORE_DATA for the name, and for the data with the size needed.
     char name[2];
     DWORD nameSize = sizeof name;
-    EXPECT_EQ(RegEnumKeyEx(k.h, 3, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumKeyEx(k.h, 3, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
     std::string longData(300, 'x');
     ASSERT_EQ(SetBytes(k.h, "long", REG_SZ, longData), ERROR_SUCCESS);
     char valueName[200];
@@ -283,15 +297,16 @@ TEST(Registry, QueryInfoKeyCountsAndLongestNames) {
     Key k, sub1, sub2;
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Info", k), ERROR_SUCCESS);
     char cls[] = "Kind";
-    ASSERT_EQ(RegCreateKeyEx(k.h, "Longest", 0, cls, 0, KEY_READ, nullptr, &sub1.h, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(k.h, "Longest", 0, cls, 0, KEY_READ, nullptr, &sub1.h, nullptr),
+              ERROR_SUCCESS);
     ASSERT_EQ(Create(k.h, "ab", sub2), ERROR_SUCCESS);
     nrv::AdvanceVirtualMicros(5'000'000);
     ASSERT_EQ(SetBytes(k.h, "name", REG_BINARY, std::string(33, '\1')), ERROR_SUCCESS);
     ASSERT_EQ(SetDword(k.h, "longer name", 1), ERROR_SUCCESS);
     DWORD subkeys = 0, maxSubkey = 0, maxClass = 0, values = 0, maxValueName = 0, maxValue = 0;
     FILETIME written{};
-    ASSERT_EQ(RegQueryInfoKey(k.h, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, &maxClass, &values,
-                              &maxValueName, &maxValue, nullptr, &written),
+    ASSERT_EQ(RegQueryInfoKey(k.h, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, &maxClass,
+                              &values, &maxValueName, &maxValue, nullptr, &written),
               ERROR_SUCCESS);
     EXPECT_EQ(subkeys, 2u);
     EXPECT_EQ(maxSubkey, 7u);
@@ -305,14 +320,15 @@ TEST(Registry, QueryInfoKeyCountsAndLongestNames) {
 
     char className[8];
     DWORD classSize = sizeof className;
-    ASSERT_EQ(RegQueryInfoKey(sub1.h, className, &classSize, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKey(sub1.h, className, &classSize, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(std::string(className, classSize), "Kind");
     char subName[16], subClass[2];
     DWORD subNameSize = sizeof subName, subClassSize = sizeof subClass;
-    EXPECT_EQ(RegEnumKeyEx(k.h, 1, subName, &subNameSize, nullptr, subClass, &subClassSize, nullptr),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegEnumKeyEx(k.h, 1, subName, &subNameSize, nullptr, subClass, &subClassSize, nullptr),
+        ERROR_MORE_DATA);
 }
 
 TEST(Registry, DeleteKeyRefusesKeysWithSubkeysAndOldHandlesSeeTheDeletion) {
@@ -333,9 +349,11 @@ TEST(Registry, DeleteKeyRefusesKeysWithSubkeysAndOldHandlesSeeTheDeletion) {
     Key sub;
     EXPECT_EQ(RegQueryValueEx(child.h, "v", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
     EXPECT_EQ(SetDword(child.h, "v", 2), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegEnumKeyEx(child.h, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegEnumKeyEx(child.h, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
     EXPECT_EQ(Create(child.h, "sub", sub), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegQueryValueEx(again.h, "v", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueEx(again.h, "v", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
 
     // The roots, the hives and what the predefined keys stand for stay.
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, nullptr), ERROR_ACCESS_DENIED);
@@ -351,15 +369,19 @@ TEST(Registry, OrdinaryUserReadsMachineKeysAndWritesOnlyHisOwn) {
     };
     Key held;
     const Denied denied[] = {
-        {"open for all access", [&] { return Open(HKEY_LOCAL_MACHINE, "SOFTWARE", held, KEY_ALL_ACCESS); }},
+        {"open for all access",
+         [&] { return Open(HKEY_LOCAL_MACHINE, "SOFTWARE", held, KEY_ALL_ACCESS); }},
         {"open for writing", [&] { return Open(HKEY_LOCAL_MACHINE, "SOFTWARE", held, KEY_WRITE); }},
-        {"open to set values", [&] { return Open(HKEY_LOCAL_MACHINE, "SOFTWARE", held, KEY_SET_VALUE); }},
+        {"open to set values",
+         [&] { return Open(HKEY_LOCAL_MACHINE, "SOFTWARE", held, KEY_SET_VALUE); }},
         {"create", [&] { return Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", held, KEY_READ); }},
-        {"create existing for writing", [&] { return Create(HKEY_LOCAL_MACHINE, "SOFTWARE", held); }},
+        {"create existing for writing",
+         [&] { return Create(HKEY_LOCAL_MACHINE, "SOFTWARE", held); }},
         {"set value", [&] { return SetDword(HKEY_LOCAL_MACHINE, "x", 1); }},
         {"delete value", [&] { return RegDeleteValue(HKEY_LOCAL_MACHINE, "x"); }},
         {"delete key", [&] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes"); }},
-        {"create in the default hive", [&] { return Create(HKEY_USERS, ".DEFAULT\\Software\\x", held); }},
+        {"create in the default hive",
+         [&] { return Create(HKEY_USERS, ".DEFAULT\\Software\\x", held); }},
     };
     for (const auto& d : denied) {
         SCOPED_TRACE(d.what);
@@ -368,10 +390,12 @@ TEST(Registry, OrdinaryUserReadsMachineKeysAndWritesOnlyHisOwn) {
     }
     Key software;
     DWORD disposition = 0;
-    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE", software, KEY_READ, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE", software, KEY_READ, &disposition),
+              ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_FALSE(SubkeyNames(software.h).empty());
-    EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"), 2u);
+    EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
+              2u);
 
     // The user's own hive, by either name.
     Key mine, viaUsers;
@@ -423,7 +447,8 @@ TEST(Registry, FreshInstallationHasTheKeysOfItsKind) {
         {"win98", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "SystemRoot", "C:\\WINDOWS"},
         {"win95", "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", nullptr, ""},
         {"win95", "SYSTEM\\CurrentControlSet\\Services\\EventLog", nullptr, ""},
-        {"win98", "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName", "ComputerName", "NRVPC"},
+        {"win98", "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName", "ComputerName",
+         "NRVPC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.platform) + " " + c.path);
@@ -453,7 +478,8 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
         children.push_back(StartChild([w] {
             for (int i = 0; i < kValues; ++i) {
                 Key k;
-                if (Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", k) != ERROR_SUCCESS) return false;
+                if (Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", k) != ERROR_SUCCESS)
+                    return false;
                 std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
                 if (SetDword(k.h, name.c_str(), static_cast<DWORD>(w * 1000 + i)) != ERROR_SUCCESS)
                     return false;
@@ -471,7 +497,8 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
         for (int i = 0; i < kValues; ++i) {
             std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
             DWORD v = static_cast<DWORD>(w * 1000 + i);
-            ASSERT_EQ(ReadBytes(k.h, name.c_str()), std::string(reinterpret_cast<char*>(&v), 4)) << name;
+            ASSERT_EQ(ReadBytes(k.h, name.c_str()), std::string(reinterpret_cast<char*>(&v), 4))
+                << name;
         }
     }
 }
@@ -492,7 +519,8 @@ TEST(Registry, WriterKilledMidWriteLeavesTheRegistryWhole) {
                 return false;
         }
     });
-    ASSERT_TRUE(Eventually([] { return ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second") >= 40; }));
+    ASSERT_TRUE(
+        Eventually([] { return ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second") >= 40; }));
     kill(writer, SIGKILL);
     EXPECT_EQ(WaitChild(writer), 128 + SIGKILL);
 
@@ -557,7 +585,8 @@ TEST(RegistryTree, ChangesApplyWholeOrNotAtAll) {
     mine.DeleteValue(HKEY_CURRENT_USER, "Software\\Batch", "missing", false);
     ASSERT_EQ(nrv::ApplyRegistryChanges(mine, user), ERROR_SUCCESS);
     std::vector<nrv::RegistryKeyContents> tree;
-    ASSERT_EQ(nrv::ReadRegistryTree(HKEY_CURRENT_USER, "SOFTWARE\\batch", true, tree), ERROR_SUCCESS);
+    ASSERT_EQ(nrv::ReadRegistryTree(HKEY_CURRENT_USER, "SOFTWARE\\batch", true, tree),
+              ERROR_SUCCESS);
     ASSERT_EQ(tree.size(), 2u);
     EXPECT_EQ(tree[0].path, "Software\\Batch");
     EXPECT_EQ(tree[0].subkeys, std::vector<std::string>{"Sub"});

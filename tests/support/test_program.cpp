@@ -1,0 +1,114 @@
+// TESTPROG.EXE: a machine program for tests. Its arguments are steps, done in order:
+//   report FILE           writes image path, command line, current directory, identity and argv
+//                         to the host file FILE ("-": standard output)
+//   out TEXT / err TEXT   writes TEXT and a line break to standard output / error
+//   cat                   copies standard input to standard output
+//   create-event NAME     creates an auto-reset event (create-manual-event: manual reset) and holds
+//   it set-event NAME / pulse-event NAME wait-event NAME MS    waits for the event; ends with exit
+//   code 3 unless it was signalled create-mutex NAME     creates a mutex it owns and holds it
+//   create-admin-mutex NAME   creates a mutex restricted to administrators (others may wait)
+//   ignore-term           ignores SIGTERM from now on
+//   sleep                 waits until killed
+//   exit N                ends with exit code N (ExitProcess)
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "platform/handles.h"
+#include "platform/machine.h"
+#include "platform/processes.h"
+#include "platform/sync_objects.h"
+
+namespace {
+
+[[noreturn]] void Die(const std::string& what) {
+    std::cerr << "TESTPROG: " << what << " (error " << GetLastError() << ")\n";
+    std::exit(100);
+}
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+void Report(const std::string& file, int argc, char** argv) {
+    std::ofstream f;
+    if (file != "-") f.open(file);
+    std::ostream& out = file == "-" ? std::cout : f;
+    nrv::Identity id = nrv::Machine::Current().CurrentIdentity();
+    out << "image=" << Env("NRV_IMAGE") << "\n"
+        << "cmdline=" << GetCommandLine() << "\n"
+        << "cwd=" << Env("NRV_CWD") << "\n"
+        << "identity=" << id.user << (id.localSystem ? " LocalSystem" : "") << "\n"
+        << "argc=" << argc << "\n";
+    for (int i = 0; i < argc; ++i) out << "argv=" << argv[i] << "\n";
+    out.flush();
+}
+
+HANDLE OpenForModify(const std::string& name) {
+    HANDLE h = OpenEvent(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    if (!h) Die("cannot open event " + name);
+    return h;
+}
+
+HANDLE AdminMutex(const std::string& name) {
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    nrv::RestrictToAdministrators(&sd, SYNCHRONIZE);
+    SECURITY_ATTRIBUTES sa = {sizeof sa, &sd, FALSE};
+    return CreateMutex(&sa, FALSE, name.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string step = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) Die(step + " needs a value");
+            return argv[++i];
+        };
+        if (step == "report") {
+            Report(next(), argc, argv);
+        } else if (step == "out") {
+            std::cout << next() << std::endl;
+        } else if (step == "err") {
+            std::cerr << next() << std::endl;
+        } else if (step == "cat") {
+            std::cout << std::cin.rdbuf() << std::flush;
+        } else if (step == "create-event" || step == "create-manual-event") {
+            std::string name = next();
+            if (!CreateEvent(nullptr, step == "create-manual-event", FALSE, name.c_str()))
+                Die("cannot create " + name);
+        } else if (step == "set-event") {
+            if (!SetEvent(OpenForModify(next()))) Die("SetEvent failed");
+        } else if (step == "pulse-event") {
+            if (!PulseEvent(OpenForModify(next()))) Die("PulseEvent failed");
+        } else if (step == "wait-event") {
+            std::string name = next();
+            DWORD ms = static_cast<DWORD>(std::stoul(next()));
+            HANDLE h = OpenEvent(SYNCHRONIZE, FALSE, name.c_str());
+            if (!h) Die("cannot open event " + name);
+            if (WaitForSingleObject(h, ms) != WAIT_OBJECT_0) return 3;
+        } else if (step == "create-mutex") {
+            std::string name = next();
+            if (!CreateMutex(nullptr, TRUE, name.c_str())) Die("cannot create " + name);
+        } else if (step == "create-admin-mutex") {
+            std::string name = next();
+            if (!AdminMutex(name)) Die("cannot create " + name);
+        } else if (step == "ignore-term") {
+            signal(SIGTERM, SIG_IGN);
+        } else if (step == "sleep") {
+            for (;;) pause();
+        } else if (step == "exit") {
+            ExitProcess(static_cast<UINT>(std::atoi(next().c_str())));
+        } else {
+            Die("unknown step " + step);
+        }
+    }
+    return 0;
+}

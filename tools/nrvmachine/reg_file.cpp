@@ -1,0 +1,288 @@
+#include "tools/nrvmachine/reg_file.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "platform/codepage.h"
+#include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/reg_key_path.h"
+
+namespace nrvtool {
+namespace {
+
+constexpr const char* kVersion5 = "Windows Registry Editor Version 5.00";
+constexpr const char* kVersion4 = "REGEDIT4";
+constexpr std::size_t kLineWidth = 80;
+
+// Windows-1252 bytes as the UTF-16LE bytes that version 5 files hold for string types.
+std::vector<BYTE> Cp1252ToUtf16Le(const std::vector<BYTE>& data) {
+    std::string utf16 =
+        nrv::Utf8ToUtf16Le(nrv::Cp1252ToUtf8(std::string(data.begin(), data.end())));
+    return std::vector<BYTE>(utf16.begin(), utf16.end());
+}
+
+bool AllHexDigits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+bool IsStringType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// ---- writing ----
+
+std::string Quoted(const std::string& cp1252) {
+    std::string out = "\"";
+    for (char c : cp1252) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return nrv::Cp1252ToUtf8(out + "\"");
+}
+
+// A REG_SZ that the quoted form holds exactly: text without zeros or line breaks, then one zero.
+bool FitsQuotedForm(const nrv::RegistryValue& v) {
+    if (v.type != REG_SZ || v.data.empty() || v.data.back() != 0) return false;
+    for (std::size_t i = 0; i + 1 < v.data.size(); ++i)
+        if (v.data[i] == 0 || v.data[i] == '\r' || v.data[i] == '\n') return false;
+    return true;
+}
+
+void AppendHexValue(std::string& out, const std::string& head, const std::vector<BYTE>& bytes) {
+    std::string line = head;
+    bool itemOnLine = false;
+    char item[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(item, sizeof item, i + 1 < bytes.size() ? "%02x," : "%02x", bytes[i]);
+        if (itemOnLine && line.size() + 3 > kLineWidth - 2) {
+            out += line + "\\\r\n";
+            line = "  ";
+        }
+        line += item;
+        itemOnLine = true;
+    }
+    out += line + "\r\n";
+}
+
+void AppendValue(std::string& out, const nrv::RegistryValue& v) {
+    if (v.name.find_first_of("\r\n") != std::string::npos)
+        throw CommandError("the value name \"" + nrv::Cp1252ToUtf8(v.name) +
+                           "\" has a line break, which a .reg file cannot hold");
+    std::string head = (v.name.empty() ? std::string("@") : Quoted(v.name)) + "=";
+    if (FitsQuotedForm(v)) {
+        out += head + Quoted(std::string(v.data.begin(), v.data.end() - 1)) + "\r\n";
+    } else if (v.type == REG_DWORD && v.data.size() == 4) {
+        char buf[16];
+        DWORD value = v.data[0] | (DWORD{v.data[1]} << 8) | (DWORD{v.data[2]} << 16) |
+                      (DWORD{v.data[3]} << 24);
+        std::snprintf(buf, sizeof buf, "dword:%08x", value);
+        out += head + buf + "\r\n";
+    } else if (v.type == REG_BINARY) {
+        AppendHexValue(out, head + "hex:", v.data);
+    } else {
+        char tag[24];
+        std::snprintf(tag, sizeof tag, "hex(%x):", v.type);
+        AppendHexValue(out, head + tag, IsStringType(v.type) ? Cp1252ToUtf16Le(v.data) : v.data);
+    }
+}
+
+// ---- reading ----
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+class Parser {
+  public:
+    explicit Parser(int line, bool version5) : line_(line), version5_(version5) {}
+
+    [[noreturn]] void Fail(const std::string& what) const { throw RegFileError(line_, what); }
+
+    // A quoted text from `pos` (at the opening quote); leaves `pos` after the closing one.
+    std::string Quoted(const std::string& s, std::size_t& pos) const {
+        std::string out;
+        for (++pos; pos < s.size(); ++pos) {
+            char c = s[pos];
+            if (c == '"') {
+                ++pos;
+                return out;
+            }
+            if (c == '\\') {
+                if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"'))
+                    Fail("a backslash in quotes must be written \\\\");
+                c = s[++pos];
+            }
+            out += c;
+        }
+        Fail("a quoted text is not closed");
+    }
+
+    std::vector<BYTE> HexList(const std::string& list) const {
+        std::vector<BYTE> bytes;
+        std::string rest = Trim(list);
+        if (rest.empty()) return bytes;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t comma = rest.find(',', start);
+            std::string item = Trim(
+                rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (item.size() > 2 || !AllHexDigits(item)) Fail("bad hex byte \"" + item + "\"");
+            bytes.push_back(static_cast<BYTE>(std::stoul(item, nullptr, 16)));
+            if (comma == std::string::npos) return bytes;
+            start = comma + 1;
+        }
+    }
+
+    nrv::RegistryValue Data(const std::string& name, const std::string& text) const {
+        nrv::RegistryValue v{name, REG_SZ, {}};
+        if (text[0] == '"') {
+            std::size_t pos = 0;
+            std::string s = Quoted(text, pos);
+            if (!Trim(text.substr(pos)).empty()) Fail("text after the closing quote");
+            v.data.assign(s.begin(), s.end());
+            v.data.push_back(0);
+        } else if (StartsWithNoCase(text, "dword:")) {
+            std::string digits = text.substr(6);
+            if (digits.size() > 8 || !AllHexDigits(digits)) Fail("dword: needs up to 8 hex digits");
+            unsigned long value = std::stoul(digits, nullptr, 16);
+            v.type = REG_DWORD;
+            v.data = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                      static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
+        } else if (StartsWithNoCase(text, "hex:")) {
+            v.type = REG_BINARY;
+            v.data = HexList(text.substr(4));
+        } else if (StartsWithNoCase(text, "hex(")) {
+            std::size_t close = text.find("):");
+            std::string number = text.substr(4, close == std::string::npos ? 0 : close - 4);
+            if (close == std::string::npos || number.size() > 8 || !AllHexDigits(number))
+                Fail("bad hex(TYPE): prefix");
+            v.type = static_cast<DWORD>(std::stoul(number, nullptr, 16));
+            v.data = HexList(text.substr(close + 2));
+            if (version5_ && IsStringType(v.type)) v.data = FromUtf16(v.data);
+        } else {
+            Fail("unknown value data \"" + nrv::Cp1252ToUtf8(text) + "\"");
+        }
+        return v;
+    }
+
+  private:
+    std::vector<BYTE> FromUtf16(const std::vector<BYTE>& data) const {
+        std::string utf8, cp1252;
+        if (!nrv::Utf16LeToUtf8(std::string(data.begin(), data.end()), utf8))
+            Fail("string data is not UTF-16");
+        if (!nrv::Utf8ToCp1252(utf8, cp1252))
+            Fail("string data has characters outside Windows-1252");
+        return std::vector<BYTE>(cp1252.begin(), cp1252.end());
+    }
+
+    int line_;
+    bool version5_;
+};
+
+std::string FileTextAsUtf8(const std::string& bytes) {
+    if (bytes.rfind("\xFF\xFE", 0) == 0) {
+        std::string text;
+        if (!nrv::Utf16LeToUtf8(bytes.substr(2), text))
+            throw RegFileError(1, "the file is not valid UTF-16");
+        return text;
+    }
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
+    return nrv::IsUtf8(bytes) ? bytes : nrv::Cp1252ToUtf8(bytes);
+}
+
+}  // namespace
+
+std::string FormatRegFile(HKEY root, const std::vector<nrv::RegistryKeyContents>& keys) {
+    std::string out = std::string(kVersion5) + "\r\n\r\n";
+    for (const auto& key : keys) {
+        out += "[" + nrv::Cp1252ToUtf8(FullKeyName(root, key.path)) + "]\r\n";
+        for (const auto& v : key.values) AppendValue(out, v);
+        out += "\r\n";
+    }
+    return out;
+}
+
+RegFileImport ParseRegFile(const std::string& bytes) {
+    std::string text = FileTextAsUtf8(bytes);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    RegFileImport result;
+    std::optional<bool> version5;
+    std::optional<RegKeyPath> key;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int number = static_cast<int>(i + 1);
+        std::string utf8 = Trim(lines[i]);
+        if (utf8.empty() || utf8[0] == ';') continue;
+        if (!version5) {
+            if (utf8 != kVersion5 && utf8 != kVersion4)
+                throw RegFileError(number,
+                                   std::string("not a registry file: the first line must be \"") +
+                                       kVersion5 + "\" or \"" + kVersion4 + "\"");
+            version5 = utf8 == kVersion5;
+            continue;
+        }
+        // A hex list goes on over the lines that end in a backslash.
+        while (utf8[0] != '[' && utf8.back() == '\\' && i + 1 < lines.size())
+            utf8 = utf8.substr(0, utf8.size() - 1) + Trim(lines[++i]);
+        std::string line;
+        Parser parser(number, *version5);
+        if (!nrv::Utf8ToCp1252(utf8, line)) parser.Fail("characters outside Windows-1252");
+        if (line[0] == '[') {
+            std::size_t close = line.rfind(']');
+            if (close == std::string::npos || !Trim(line.substr(close + 1)).empty())
+                parser.Fail("a key line must end with ]");
+            std::string name = line.substr(1, close - 1);
+            bool remove = !name.empty() && name[0] == '-';
+            RegKeyPath path;
+            if (!ParseRegKeyPath(remove ? name.substr(1) : name, path))
+                parser.Fail("unknown root key in [" + nrv::Cp1252ToUtf8(name) + "]");
+            if (remove) {
+                result.changes.DeleteTree(path.root, path.subkey, false);
+                key.reset();  // values after a deleted key belong to no key
+            } else {
+                result.changes.CreateKey(path.root, path.subkey);
+                key = path;
+            }
+            result.lines.push_back(number);
+            continue;
+        }
+        if (!key) parser.Fail("a value line outside a key");
+        std::size_t pos = 0;
+        std::string name;
+        if (line[0] == '@') {
+            pos = 1;
+        } else if (line[0] == '"') {
+            name = parser.Quoted(line, pos);
+        } else {
+            parser.Fail("expected [KEY], \"NAME\"=DATA or @=DATA");
+        }
+        std::string rest = Trim(line.substr(pos));
+        if (rest.empty() || rest[0] != '=') parser.Fail("expected = after the value name");
+        std::string data = Trim(rest.substr(1));
+        if (data.empty()) parser.Fail("the value has no data");
+        if (data == "-")
+            result.changes.DeleteValue(key->root, key->subkey, name, false);
+        else
+            result.changes.SetValue(key->root, key->subkey, parser.Data(name, data));
+        result.lines.push_back(number);
+    }
+    if (!version5) throw RegFileError(1, "not a registry file: it is empty");
+    return result;
+}
+
+}  // namespace nrvtool
