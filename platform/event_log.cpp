@@ -1,7 +1,5 @@
 #include "platform/event_log.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <memory>
 #include <new>
@@ -54,9 +52,7 @@ BOOL Failed(DWORD error) {
 }
 
 DWORD StoreFailureCode(const SqlError& error) {
-    if (error.Damaged()) return ERROR_EVENTLOG_FILE_CORRUPT;
-    if (error.Code() == SQLITE_FULL) return ERROR_LOG_FILE_FULL;
-    return ERROR_WRITE_FAULT;
+    return error.Damaged() ? ERROR_EVENTLOG_FILE_CORRUPT : ERROR_WRITE_FAULT;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ BOOL DeregisterEventSource(HANDLE hEventLog);
 // null, wNumStrings insertion strings in the system code page and dwDataSize bytes of data. The
 // entry is numbered and stamped with the machine time as it is written. FALSE with
 // ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER (unknown type, missing strings or data, a
-// string or the data over the limits), ERROR_INVALID_SID, ERROR_EVENTLOG_FILE_CORRUPT,
-// ERROR_LOG_FILE_FULL or ERROR_WRITE_FAULT.
+// string or the data over the limits), ERROR_INVALID_SID, ERROR_EVENTLOG_FILE_CORRUPT or
+// ERROR_WRITE_FAULT.
 BOOL ReportEvent(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, PSID lpUserSid,
                  WORD wNumStrings, DWORD dwDataSize, LPCSTR* lpStrings, LPVOID lpRawData);

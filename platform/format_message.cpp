@@ -8,6 +8,8 @@
 #include "platform/handles.h"
 #include "platform/local_memory.h"
 #include "platform/message_inserts.h"
+#include "platform/message_table.h"
+#include "platform/modules.h"
 #include "platform/system_messages.h"
 
 namespace {
@@ -30,6 +32,23 @@ bool LanguageServes(WORD tableLanguage, DWORD requested) {
     return requested == tableLanguage;
 }
 
+// The text of message `id` in the table that module `module` exports (null: the program's).
+DWORD FindModuleText(HMODULE module, DWORD id, DWORD language, std::string& text) {
+    auto* exported =
+        reinterpret_cast<const char*>(GetProcAddress(module, NRV_MESSAGE_TABLE_SYMBOL));
+    if (!exported)
+        return GetLastError() == ERROR_MOD_NOT_FOUND ? ERROR_INVALID_HANDLE
+                                                     : ERROR_RESOURCE_TYPE_NOT_FOUND;
+    nrv::MessageTable table;
+    std::string damage;
+    if (!nrv::ParseMessageTable(exported, table, damage)) return ERROR_INVALID_DATA;
+    auto found = table.texts.find(id);
+    if (found == table.texts.end()) return ERROR_MR_MID_NOT_FOUND;
+    if (!LanguageServes(table.language, language)) return ERROR_RESOURCE_LANG_NOT_FOUND;
+    text = found->second;
+    return ERROR_SUCCESS;
+}
+
 // The text of the message, or the error that says why there is none.
 DWORD FindText(DWORD flags, LPCVOID source, DWORD id, DWORD language, std::string& text) {
     if (flags & FORMAT_MESSAGE_FROM_STRING) {
@@ -38,13 +57,23 @@ DWORD FindText(DWORD flags, LPCVOID source, DWORD id, DWORD language, std::strin
         text = static_cast<const char*>(source);
         return ERROR_SUCCESS;
     }
-    if (flags & FORMAT_MESSAGE_FROM_HMODULE) return ERROR_INVALID_PARAMETER;
-    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM)) return ERROR_INVALID_PARAMETER;
-    const std::string* found = nrv::SystemMessageText(id);
-    if (!found) return ERROR_MR_MID_NOT_FOUND;
-    if (!LanguageServes(nrv::kSystemLanguage, language)) return ERROR_RESOURCE_LANG_NOT_FOUND;
-    text = *found;
-    return ERROR_SUCCESS;
+    if (!(flags & (FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM)))
+        return ERROR_INVALID_PARAMETER;
+    DWORD error = ERROR_MR_MID_NOT_FOUND;
+    if (flags & FORMAT_MESSAGE_FROM_HMODULE) {
+        error =
+            FindModuleText(static_cast<HMODULE>(const_cast<LPVOID>(source)), id, language, text);
+        if (error == ERROR_SUCCESS) return error;
+    }
+    if (flags & FORMAT_MESSAGE_FROM_SYSTEM) {
+        const std::string* found = nrv::SystemMessageText(id);
+        // The module's reason stands when the system has no such text either.
+        if (!found) return (flags & FORMAT_MESSAGE_FROM_HMODULE) ? error : ERROR_MR_MID_NOT_FOUND;
+        if (!LanguageServes(nrv::kSystemLanguage, language)) return ERROR_RESOURCE_LANG_NOT_FOUND;
+        text = *found;
+        return ERROR_SUCCESS;
+    }
+    return error;
 }
 
 }  // namespace

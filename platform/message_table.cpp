@@ -1,12 +1,13 @@
 #include "platform/message_table.h"
 
-#include <dlfcn.h>
-
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/codepage.h"
+#include "platform/elf_symbol.h"
+#include "platform/paths.h"
 
 namespace nrv {
 namespace {
@@ -71,20 +72,32 @@ bool ParseMessageTable(const char* json, MessageTable& table, std::string& error
     return true;
 }
 
-DWORD ReadMessageTableFile(const std::filesystem::path& hostFile, MessageTable& table) {
+DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) {
+    std::filesystem::path host;
+    if (windowsPath.find_first_of("\\/:") != std::string::npos) {
+        DWORD error = ResolveWindowsPath(windowsPath, host);
+        if (error == ERROR_ACCESS_DENIED) return error;
+        if (error != ERROR_SUCCESS) return ERROR_FILE_NOT_FOUND;
+    } else {
+        auto found = SearchMachineFile(windowsPath);
+        if (!found || ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
+            return ERROR_FILE_NOT_FOUND;
+    }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(hostFile, ec)) return ERROR_FILE_NOT_FOUND;
-    void* module = dlopen(hostFile.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!module) return ERROR_BAD_EXE_FORMAT;
-    DWORD result = ERROR_SUCCESS;
-    const auto* text = static_cast<const char*>(dlsym(module, NRV_MESSAGE_TABLE_SYMBOL));
-    std::string error;
-    if (!text)
-        result = ERROR_RESOURCE_TYPE_NOT_FOUND;
-    else if (!ParseMessageTable(text, table, error))
-        result = ERROR_INVALID_DATA;
-    dlclose(module);
-    return result;
+    if (!std::filesystem::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
+    std::string text, error;
+    switch (ReadElfSymbolText(host, NRV_MESSAGE_TABLE_SYMBOL, text)) {
+        case ElfSymbolResult::Found:
+            return ParseMessageTable(text.c_str(), table, error) ? ERROR_SUCCESS
+                                                                 : ERROR_INVALID_DATA;
+        case ElfSymbolResult::NotFound:
+            return ERROR_RESOURCE_TYPE_NOT_FOUND;
+        case ElfSymbolResult::NotElf:
+            return ERROR_BAD_FORMAT;
+        case ElfSymbolResult::Unreadable:
+            break;
+    }
+    return ERROR_ACCESS_DENIED;
 }
 
 }  // namespace nrv

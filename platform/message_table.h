@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -38,11 +37,12 @@ struct MessageTable {
 // form above (not JSON, a bad or repeated identifier, a text without a Windows-1252 form).
 bool ParseMessageTable(const char* json, MessageTable& table, std::string& error);
 
-// Reads the message table of the module file at `hostFile` (a machine DLL), loading it apart from
-// the caller's modules and letting it go again. Returns ERROR_SUCCESS; ERROR_FILE_NOT_FOUND when
-// there is no such file; ERROR_BAD_EXE_FORMAT when it is not a module;
-// ERROR_RESOURCE_TYPE_NOT_FOUND when it carries no message table; ERROR_INVALID_DATA when its table
-// is damaged.
-DWORD ReadMessageTableFile(const std::filesystem::path& hostFile, MessageTable& table);
+// Reads the message table of the module file `windowsPath` from the file, without loading it
+// (as the event viewer reads a message file). A bare name is searched as LoadLibrary searches.
+// Returns ERROR_SUCCESS; ERROR_FILE_NOT_FOUND when there is no such file; ERROR_ACCESS_DENIED
+// for a path leading out of the machine or a file that cannot be read; ERROR_BAD_FORMAT when it
+// is not a module; ERROR_RESOURCE_TYPE_NOT_FOUND when it carries no message table;
+// ERROR_INVALID_DATA when its table is damaged.
+DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table);
 
 }  // namespace nrv
