@@ -17,6 +17,7 @@ function(nrv_machine_dll target dllname)
   target_link_libraries(${target} PRIVATE nrvplatform)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${dllname}
     LIBRARY_OUTPUT_DIRECTORY ${NRV_PAYLOAD_DIR})
+  set_property(GLOBAL APPEND PROPERTY NRV_PAYLOAD_TARGETS ${target})
 endfunction()
 
 # nrv_machine_program(TARGET EXENAME SOURCES...) builds a program that machines install as EXENAME.
@@ -25,6 +26,7 @@ function(nrv_machine_program target exename)
   target_link_libraries(${target} PRIVATE nrvplatform)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${exename}
     RUNTIME_OUTPUT_DIRECTORY ${NRV_PAYLOAD_DIR})
+  set_property(GLOBAL APPEND PROPERTY NRV_PAYLOAD_TARGETS ${target})
 endfunction()
 
 # nrv_test_suite(NAME DIR LIBS...) builds one GoogleTest program from the .cpp files of DIR.

@@ -26,8 +26,8 @@ BuiltinModuleRegistrar::BuiltinModuleRegistrar(const char* dllName, bool loadedA
     Declare(dllName).loadedAtStart = loadedAtStart;
 }
 
-BuiltinExportRegistrar::BuiltinExportRegistrar(const char* dllName, const char* exportName, FARPROC proc,
-                                               PlatformFilter available) {
+BuiltinExportRegistrar::BuiltinExportRegistrar(const char* dllName, const char* exportName,
+                                               FARPROC proc, PlatformFilter available) {
     Declare(dllName).exports.push_back({exportName, proc, available});
 }
 

@@ -34,10 +34,12 @@ constexpr unsigned char kData = ELFDATA2MSB;
 constexpr std::uint64_t kMaxTable = 64u << 20;
 
 class ElfFile {
-public:
-    explicit ElfFile(const std::filesystem::path& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  public:
+    explicit ElfFile(const std::filesystem::path& path)
+        : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         struct stat st {};
-        if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+        if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+            size_ = static_cast<std::uint64_t>(st.st_size);
     }
     ~ElfFile() {
         if (fd_ >= 0) close(fd_);
@@ -68,14 +70,15 @@ public:
         return Read(offset, out.size() * sizeof(T), out.data());
     }
 
-private:
+  private:
     int fd_;
     std::uint64_t size_ = 0;
 };
 
 }  // namespace
 
-ElfSymbolResult ReadElfSymbolText(const std::filesystem::path& path, const char* symbol, std::string& text) {
+ElfSymbolResult ReadElfSymbolText(const std::filesystem::path& path, const char* symbol,
+                                  std::string& text) {
     ElfFile file(path);
     if (!file.Opened()) return ElfSymbolResult::Unreadable;
     Ehdr eh{};

@@ -9,13 +9,14 @@ namespace nrv {
 
 enum class ElfSymbolResult {
     Found,
-    NotFound,     // a shared library without the symbol (or without a dynamic symbol table)
-    NotElf,       // not an ELF file of this machine's class and byte order, or damaged
-    Unreadable,   // the file cannot be read
+    NotFound,    // a shared library without the symbol (or without a dynamic symbol table)
+    NotElf,      // not an ELF file of this machine's class and byte order, or damaged
+    Unreadable,  // the file cannot be read
 };
 
 // The zero-terminated text the symbol SYMBOL holds (without the terminator) into `text`. A symbol
 // whose bytes hold no terminator counts as damaged (NotElf).
-ElfSymbolResult ReadElfSymbolText(const std::filesystem::path& file, const char* symbol, std::string& text);
+ElfSymbolResult ReadElfSymbolText(const std::filesystem::path& file, const char* symbol,
+                                  std::string& text);
 
 }  // namespace nrv

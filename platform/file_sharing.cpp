@@ -46,7 +46,12 @@ std::filesystem::path LockFileFor(const std::filesystem::path& hostPath, std::er
     if (ec) return {};
     auto drive = std::filesystem::canonical(m.DriveRoot(), ec);
     if (ec) return {};
-    auto lock = m.StateDir() / "shares" / file.lexically_relative(drive);
+    const auto relative = file.lexically_relative(drive);
+    if (relative.empty() || *relative.begin() == "..") {
+        ec = std::make_error_code(std::errc::permission_denied);
+        return {};
+    }
+    auto lock = m.StateDir() / "shares" / relative;
     lock += ":share";
     std::filesystem::create_directories(lock.parent_path(), ec);
     return lock;
@@ -58,12 +63,15 @@ FileShareRecord::~FileShareRecord() {
     if (lockFd_ >= 0) close(lockFd_);
 }
 
-DWORD FileShareRecord::Enter(const std::filesystem::path& hostPath, FileAccess access, FileAccess shared) {
+DWORD FileShareRecord::Enter(const std::filesystem::path& hostPath, FileAccess access,
+                             FileAccess shared) {
     // A handle without data access takes part in no sharing, as on NT.
     if (!access.read && !access.write) return ERROR_SUCCESS;
     std::error_code ec;
     auto lockPath = LockFileFor(hostPath, ec);
-    if (ec) return ec == std::errc::no_such_file_or_directory ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    if (ec)
+        return ec == std::errc::no_such_file_or_directory ? ERROR_FILE_NOT_FOUND
+                                                          : ERROR_ACCESS_DENIED;
     lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0 || !Lock(lockFd_, F_WRLCK, kGate, true)) return ERROR_ACCESS_DENIED;
     const bool conflict = (access.read && HeldByOthers(lockFd_, kDeniesRead)) ||

@@ -17,7 +17,7 @@ struct FileAccess {
 // file description locks on a lock file in the machine's state directory, so it also ends when
 // the process dies.
 class FileShareRecord {
-public:
+  public:
     FileShareRecord() = default;
     ~FileShareRecord();
     FileShareRecord(const FileShareRecord&) = delete;
@@ -35,7 +35,7 @@ public:
         return Leave(error, access, shared);
     }
 
-private:
+  private:
     DWORD Enter(const std::filesystem::path& hostPath, FileAccess access, FileAccess shared);
     DWORD Leave(DWORD error, FileAccess access, FileAccess shared);
 

@@ -20,7 +20,7 @@
 namespace {
 
 class FileObject : public nrv::KernelObject {
-public:
+  public:
     explicit FileObject(nrv::FileAccess access) : access(access) {}
     ~FileObject() override {
         if (fd >= 0) close(fd);
@@ -32,7 +32,9 @@ public:
     std::mutex io;  // one transfer at a time moves the file position, as on Windows
 };
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // "\\.\NAME" and "\\?\NAME" name devices and pipes, none of which the machine has.
 bool IsDeviceName(const std::string& name) {
@@ -54,7 +56,7 @@ BOOL FailWith(DWORD error) {
 DWORD MissingFileError(const std::filesystem::path& host) {
     std::error_code ec;
     return std::filesystem::is_directory(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND
-                                                                  : ERROR_PATH_NOT_FOUND;
+                                                                 : ERROR_PATH_NOT_FOUND;
 }
 
 DWORD OpenData(const std::filesystem::path& host, FileObject& file) {
@@ -65,7 +67,9 @@ DWORD OpenData(const std::filesystem::path& host, FileObject& file) {
     // O_NONBLOCK keeps a FIFO someone put into the drive from stopping the open.
     const int mode = file.access.write ? O_RDWR : O_RDONLY;
     int fd = open(host.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? MissingFileError(host) : nrv::FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
+    if (fd < 0)
+        return errno == ENOENT ? MissingFileError(host)
+                               : nrv::FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -85,8 +89,8 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle) {
 // Moves to the OVERLAPPED's position, when there is one.
 bool Position(int fd, const OVERLAPPED* overlapped) {
     if (!overlapped) return true;
-    const off_t offset = static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) |
-                                            overlapped->Offset);
+    const off_t offset = static_cast<off_t>(
+        (static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
     return lseek(fd, offset, SEEK_SET) == offset;
 }
 
@@ -112,8 +116,8 @@ bool HostTimeOf(const FILETIME* time, struct timespec& out) {
     }
     const std::uint64_t ticks = nrv::FileTimeTicks(*time);
     if (ticks >> 63) return false;
-    const std::int64_t since1970 = static_cast<std::int64_t>(ticks) -
-                                   static_cast<std::int64_t>(nrv::kFileTimeTicksAt1970);
+    const std::int64_t since1970 =
+        static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(nrv::kFileTimeTicksAt1970);
     std::int64_t seconds = since1970 / 10'000'000;
     std::int64_t rest = since1970 % 10'000'000;
     if (rest < 0) {
@@ -141,8 +145,10 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     if (!std::filesystem::exists(status)) return Fail(MissingFileError(host));
     if (!std::filesystem::is_regular_file(status)) return Fail(ERROR_ACCESS_DENIED);
 
-    const nrv::FileAccess access{(dwDesiredAccess & GENERIC_READ) != 0, (dwDesiredAccess & GENERIC_WRITE) != 0};
-    const nrv::FileAccess shared{(dwShareMode & FILE_SHARE_READ) != 0, (dwShareMode & FILE_SHARE_WRITE) != 0};
+    const nrv::FileAccess access{(dwDesiredAccess & GENERIC_READ) != 0,
+                                 (dwDesiredAccess & GENERIC_WRITE) != 0};
+    const nrv::FileAccess shared{(dwShareMode & FILE_SHARE_READ) != 0,
+                                 (dwShareMode & FILE_SHARE_WRITE) != 0};
     auto file = std::make_shared<FileObject>(access);
     error = file->share.Admit(host, access, shared, [&] { return OpenData(host, *file); });
     if (error != ERROR_SUCCESS) return Fail(error);
@@ -150,8 +156,8 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return nrv::RegisterHandle(std::move(file));
 }
 
-BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
-              LPOVERLAPPED lpOverlapped) {
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
     auto file = FileOf(hFile);
     if (!file) return FALSE;
@@ -206,7 +212,8 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAcces
     struct statx st {};
     if (statx(file->fd, "", AT_EMPTY_PATH, STATX_ATIME | STATX_MTIME | STATX_BTIME, &st) != 0)
         return FailWith(nrv::FileErrorFromErrno(errno, ERROR_ACCESS_DENIED));
-    if (lpCreationTime) *lpCreationTime = FileTimeOf((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime);
+    if (lpCreationTime)
+        *lpCreationTime = FileTimeOf((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime);
     if (lpLastAccessTime) *lpLastAccessTime = FileTimeOf(st.stx_atime);
     if (lpLastWriteTime) *lpLastWriteTime = FileTimeOf(st.stx_mtime);
     return TRUE;
@@ -220,6 +227,7 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpLastAccessTime
     struct timespec times[2];
     if (!HostTimeOf(lpLastAccessTime, times[0]) || !HostTimeOf(lpLastWriteTime, times[1]))
         return FailWith(ERROR_INVALID_PARAMETER);
-    if (futimens(file->fd, times) != 0) return FailWith(nrv::FileErrorFromErrno(errno, ERROR_ACCESS_DENIED));
+    if (futimens(file->fd, times) != 0)
+        return FailWith(nrv::FileErrorFromErrno(errno, ERROR_ACCESS_DENIED));
     return TRUE;
 }

@@ -27,10 +27,14 @@ DWORD WINAPI RegisterServiceProcess(DWORD dwProcessId, DWORD dwType) {
 const BuiltinModuleRegistrar kKernel32("KERNEL32.DLL", true);
 const BuiltinExportRegistrar kRegisterServiceProcess("KERNEL32.DLL", "RegisterServiceProcess",
                                                      &RegisterServiceProcess,
-                                                     [](PlatformKind kind) { return !IsNtKind(kind); });
+                                                     [](PlatformKind kind) {
+                                                         return !IsNtKind(kind);
+                                                     });
 
 }  // namespace
 
-bool IsRegisteredServiceProcess() { return g_serviceProcess; }
+bool IsRegisteredServiceProcess() {
+    return g_serviceProcess;
+}
 
 }  // namespace nrv

@@ -24,17 +24,27 @@ void InstallPayload(const MachineSetupOptions&) {
     const auto payload = PayloadDirectory();
     std::error_code ec;
     if (!std::filesystem::is_directory(payload, ec))
-        throw MachineError("no payload folder at " + payload.string() + " (build the project first)");
+        throw MachineError("no payload folder at " + payload.string() +
+                           " (build the project first)");
     const auto& settings = Machine::Current().Settings();
     for (const auto& entry : std::filesystem::directory_iterator(payload, ec)) {
-        if (!entry.is_regular_file(ec)) continue;
+        std::error_code kindError;
+        if (!entry.is_regular_file(kindError)) continue;
         std::filesystem::path target;
         const std::string windowsPath = InstalledPath(entry.path().filename().string(), settings);
         if (ResolveWindowsPath(windowsPath, target) != ERROR_SUCCESS)
             throw MachineError("cannot install to " + windowsPath);
-        Install(entry.path(), target);
+        // A link in the payload installs what it points to, never the link.
+        std::error_code linkError;
+        const auto from = std::filesystem::canonical(entry.path(), linkError);
+        if (linkError)
+            throw MachineError("cannot install " + entry.path().string() + ": " +
+                               linkError.message());
+        Install(from, target);
     }
-    if (ec) throw MachineError("cannot read the payload folder " + payload.string() + ": " + ec.message());
+    if (ec)
+        throw MachineError("cannot read the payload folder " + payload.string() + ": " +
+                           ec.message());
 }
 
 const InitStepRegistrar kInstall(20, "payload", InstallPayload);
@@ -44,7 +54,8 @@ const InitStepRegistrar kInstall(20, "payload", InstallPayload);
 std::string InstalledPath(const std::string& fileName, const MachineSettings& settings) {
     if (NamesEqualNoCase(fileName, kAgentFile) && !IsNtKind(settings.platform))
         return JoinWindowsPath(settings.windowsDirectory, "NrvAlert.exe");
-    if (NamesEqualNoCase(fileName, kAgentFile)) return JoinWindowsPath(settings.systemDirectory, kAgentFile);
+    if (NamesEqualNoCase(fileName, kAgentFile))
+        return JoinWindowsPath(settings.systemDirectory, kAgentFile);
     return JoinWindowsPath(settings.systemDirectory, fileName);
 }
 

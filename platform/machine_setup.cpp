@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <vector>
 #include <utility>
 
 #include "platform/machine_clock.h"
@@ -49,9 +51,27 @@ ShutdownStepRegistrar::ShutdownStepRegistrar(int order, const char* name, Machin
 
 void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& settings,
                        const MachineSetupOptions& options) {
-    Machine::Create(dir, settings);
-    Machine::Use(dir);
-    RunSteps(InitSteps(), options);
+    // What the directory held before, so that a failed init takes back only what it made.
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(dir, ec);
+    std::set<std::filesystem::path> before;
+    if (existed)
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) before.insert(entry.path());
+    try {
+        Machine::Create(dir, settings);
+        Machine::Use(dir);
+        RunSteps(InitSteps(), options);
+    } catch (...) {
+        if (!existed) {
+            std::filesystem::remove_all(dir, ec);
+        } else {
+            std::vector<std::filesystem::path> made;
+            for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+                if (!before.count(entry.path())) made.push_back(entry.path());
+            for (const auto& path : made) std::filesystem::remove_all(path, ec);
+        }
+        throw;
+    }
 }
 
 void BootMachine(const MachineSetupOptions& options) { RunSteps(BootSteps(), options); }

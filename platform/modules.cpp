@@ -20,13 +20,13 @@ enum class ModuleKind { Program, Builtin, InProcess, File };
 
 struct LoadedModule {
     ModuleKind kind;
-    std::string name;                          // the file name: "NRVHCI.DLL"
-    std::filesystem::path file;                // File: the canonical host path
-    void* library = nullptr;                   // File, Program: the dlopen handle
+    std::string name;            // the file name: "NRVHCI.DLL"
+    std::filesystem::path file;  // File: the canonical host path
+    void* library = nullptr;     // File, Program: the dlopen handle
     const nrv::BuiltinModule* builtin = nullptr;
-    std::map<std::string, FARPROC> exports;    // InProcess
+    std::map<std::string, FARPROC> exports;  // InProcess
     int references = 1;
-    bool pinned = false;                       // Program and the system modules loaded at start
+    bool pinned = false;  // Program and the system modules loaded at start
 };
 
 struct InProcessModule {
@@ -44,8 +44,9 @@ struct ModuleTable {
         program->kind = ModuleKind::Program;
         std::string image = nrv::CurrentImagePath();
         std::error_code ec;
-        program->name = image.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec).filename().string()
-                                      : image.substr(image.find_last_of("\\/:") + 1);
+        program->name =
+            image.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec).filename().string()
+                          : image.substr(image.find_last_of("\\/:") + 1);
         program->library = dlopen(nullptr, RTLD_NOW);
         program->pinned = true;
         loaded.push_back(std::move(program));
@@ -89,7 +90,9 @@ ModuleTable& Modules() {
     return table;
 }
 
-HMODULE HandleOf(LoadedModule* m) { return reinterpret_cast<HMODULE>(m); }
+HMODULE HandleOf(LoadedModule* m) {
+    return reinterpret_cast<HMODULE>(m);
+}
 
 HMODULE Counted(LoadedModule* m) {
     if (!m->pinned) ++m->references;
@@ -117,7 +120,9 @@ std::string FileNameOf(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool HasDirectory(const std::string& name) { return name.find_first_of("\\/:") != std::string::npos; }
+bool HasDirectory(const std::string& name) {
+    return name.find_first_of("\\/:") != std::string::npos;
+}
 
 // Finds the file of a module: ERROR_SUCCESS and its canonical host path, or the error.
 DWORD LocateFile(const std::string& name, std::filesystem::path& file) {
@@ -126,10 +131,12 @@ DWORD LocateFile(const std::string& name, std::filesystem::path& file) {
     if (HasDirectory(name)) {
         DWORD error = nrv::ResolveWindowsPath(name, host);
         if (error == ERROR_ACCESS_DENIED) return error;
-        if (error != ERROR_SUCCESS || !std::filesystem::is_regular_file(host, ec)) return ERROR_MOD_NOT_FOUND;
+        if (error != ERROR_SUCCESS || !std::filesystem::is_regular_file(host, ec))
+            return ERROR_MOD_NOT_FOUND;
     } else {
         auto found = nrv::SearchMachineFile(name);
-        if (!found || nrv::ResolveWindowsPath(*found, host) != ERROR_SUCCESS) return ERROR_MOD_NOT_FOUND;
+        if (!found || nrv::ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
+            return ERROR_MOD_NOT_FOUND;
     }
     file = std::filesystem::canonical(host, ec);
     return ec ? ERROR_MOD_NOT_FOUND : ERROR_SUCCESS;
@@ -167,7 +174,8 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName) {
         std::lock_guard lock(table.lock);
         auto registered = table.inProcess.find(nrv::FoldCase(fileName));
         if (registered != table.inProcess.end()) {
-            if (auto* m = table.ByName(registered->second.name, ModuleKind::InProcess)) return Counted(m);
+            if (auto* m = table.ByName(registered->second.name, ModuleKind::InProcess))
+                return Counted(m);
             auto m = std::make_unique<LoadedModule>();
             m->kind = ModuleKind::InProcess;
             m->name = registered->second.name;

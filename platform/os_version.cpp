@@ -20,11 +20,11 @@ struct KindVersion {
 // On Windows 95/98 the high word of the build number repeats the major and minor version, as
 // those systems report it.
 constexpr KindVersion kVersions[] = {
-    {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0x04000457, " B"},  // win95: 4.00.1111, OSR2
+    {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0x04000457, " B"},    // win95: 4.00.1111, OSR2
     {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0x040A08AE, " A "},  // win98: 4.10.2222, Second Edition
-    {VER_PLATFORM_WIN32_NT, 3, 51, 1057, "Service Pack 5"},   // nt351
-    {VER_PLATFORM_WIN32_NT, 4, 0, 1381, "Service Pack 6"},    // nt4
-    {VER_PLATFORM_WIN32_NT, 5, 0, 2195, "Service Pack 4"},    // win2000
+    {VER_PLATFORM_WIN32_NT, 3, 51, 1057, "Service Pack 5"},  // nt351
+    {VER_PLATFORM_WIN32_NT, 4, 0, 1381, "Service Pack 6"},   // nt4
+    {VER_PLATFORM_WIN32_NT, 5, 0, 2195, "Service Pack 4"},   // win2000
 };
 static_assert(static_cast<int>(nrv::PlatformKind::Win2000) + 1 == std::size(kVersions));
 

@@ -14,12 +14,14 @@ DWORD EnsurePrivateCopy(const std::filesystem::path& hostPath) {
     struct stat st {};
     if (stat(hostPath.c_str(), &st) != 0) return FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
     if (st.st_nlink <= 1) return ERROR_SUCCESS;
-    std::string temp = (hostPath.parent_path() / ("." + hostPath.filename().string() + ".copy-XXXXXX")).string();
+    std::string temp =
+        (hostPath.parent_path() / ("." + hostPath.filename().string() + ".copy-XXXXXX")).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) return FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
     close(fd);
     std::error_code ec;
-    std::filesystem::copy_file(hostPath, temp, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(hostPath, temp, std::filesystem::copy_options::overwrite_existing,
+                               ec);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (!ec && (chmod(temp.c_str(), st.st_mode & 07777) != 0 ||
                 utimensat(AT_FDCWD, temp.c_str(), times, 0) != 0 ||

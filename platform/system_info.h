@@ -17,5 +17,6 @@ UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize);
 BOOL GetComputerName(LPSTR lpBuffer, LPDWORD nSize);
 
 // The process's identity: "SYSTEM" for a service running as LocalSystem. *pcbBuffer: in, the
-// buffer's size; out, the size used or needed, both with the terminator (ERROR_INSUFFICIENT_BUFFER).
+// buffer's size; out, the size used or needed, both with the terminator
+// (ERROR_INSUFFICIENT_BUFFER).
 BOOL GetUserName(LPSTR lpBuffer, LPDWORD pcbBuffer);

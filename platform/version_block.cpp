@@ -26,10 +26,12 @@ struct EntryHeader {
     DWORD valueLength;  // what VerQueryValue reports
 };
 
-DWORD Aligned(std::size_t n) { return static_cast<DWORD>((n + 3) & ~std::size_t{3}); }
+DWORD Aligned(std::size_t n) {
+    return static_cast<DWORD>((n + 3) & ~std::size_t{3});
+}
 
-void AddEntry(std::vector<BYTE>& block, const std::string& path, const void* value, std::size_t bytes,
-              UINT length) {
+void AddEntry(std::vector<BYTE>& block, const std::string& path, const void* value,
+              std::size_t bytes, UINT length) {
     EntryHeader h{};
     h.valueOffset = Aligned(sizeof h + path.size() + 1);
     h.size = h.valueOffset + Aligned(bytes);
@@ -67,8 +69,10 @@ bool AddStrings(std::vector<BYTE>& block, const nlohmann::json& tables) {
         for (const auto& [name, value] : table.items()) {
             if (!value.is_string()) return false;
             const std::string text = Utf8ToCp1252(value.get<std::string>());
-            const std::string path = "\\StringFileInfo\\" + Utf8ToCp1252(language) + "\\" + Utf8ToCp1252(name);
-            AddEntry(block, path, text.c_str(), text.size() + 1, static_cast<UINT>(text.size() + 1));
+            const std::string path =
+                "\\StringFileInfo\\" + Utf8ToCp1252(language) + "\\" + Utf8ToCp1252(name);
+            AddEntry(block, path, text.c_str(), text.size() + 1,
+                     static_cast<UINT>(text.size() + 1));
         }
     }
     return true;
@@ -84,12 +88,15 @@ bool BuildVersionBlock(const std::string& resourceText, std::vector<BYTE>& block
     std::memcpy(header.magic, kMagic, sizeof kMagic);
     header.size = sizeof header;
     std::memcpy(block.data(), &header, sizeof header);
-    if (resource.contains("Translation") && !AddTranslations(block, resource["Translation"])) return false;
-    if (resource.contains("StringFileInfo") && !AddStrings(block, resource["StringFileInfo"])) return false;
+    if (resource.contains("Translation") && !AddTranslations(block, resource["Translation"]))
+        return false;
+    if (resource.contains("StringFileInfo") && !AddStrings(block, resource["StringFileInfo"]))
+        return false;
     return true;
 }
 
-bool QueryVersionBlock(const void* block, const std::string& subBlock, const void*& value, UINT& length) {
+bool QueryVersionBlock(const void* block, const std::string& subBlock, const void*& value,
+                       UINT& length) {
     const auto* bytes = static_cast<const BYTE*>(block);
     BlockHeader header{};
     std::memcpy(&header, bytes, sizeof header);

@@ -16,6 +16,7 @@ bool BuildVersionBlock(const std::string& resourceText, std::vector<BYTE>& block
 // Looks up a value path ("\VarFileInfo\Translation", "\StringFileInfo\041604E4\FileVersion"),
 // without regard to case. `length` is in bytes for the translations and in characters, with
 // the terminator, for a string.
-bool QueryVersionBlock(const void* block, const std::string& subBlock, const void*& value, UINT& length);
+bool QueryVersionBlock(const void* block, const std::string& subBlock, const void*& value,
+                       UINT& length);
 
 }  // namespace nrv

@@ -23,7 +23,8 @@ DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
         if (error != ERROR_SUCCESS) return ERROR_FILE_NOT_FOUND;
     } else {
         auto found = nrv::SearchMachineFile(fileName);
-        if (!found || nrv::ResolveWindowsPath(*found, host) != ERROR_SUCCESS) return ERROR_FILE_NOT_FOUND;
+        if (!found || nrv::ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
+            return ERROR_FILE_NOT_FOUND;
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
@@ -57,7 +58,8 @@ DWORD GetFileVersionInfoSize(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
 BOOL GetFileVersionInfo(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
     std::vector<BYTE> block;
     DWORD error = ReadVersionBlock(lptstrFilename, block);
-    if (error == ERROR_SUCCESS && (!lpData || dwLen < block.size())) error = ERROR_INSUFFICIENT_BUFFER;
+    if (error == ERROR_SUCCESS && (!lpData || dwLen < block.size()))
+        error = ERROR_INSUFFICIENT_BUFFER;
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
         return FALSE;

@@ -52,9 +52,15 @@ TEST(FileTime, RefusesWhatIsOutOfRange) {
     SYSTEMTIME st{};
     EXPECT_FALSE(FileTimeToSystemTime(&top, &st));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    const SYSTEMTIME bad[] = {Date(1999, 2, 29), Date(1999, 13, 1), Date(1999, 4, 31),
-                              Date(1999, 1, 1, 24), Date(1999, 1, 1, 0, 60), Date(1999, 1, 1, 0, 0, 60),
-                              Date(1999, 1, 1, 0, 0, 0, 1000), Date(1600, 12, 31), Date(1999, 0, 1)};
+    const SYSTEMTIME bad[] = {Date(1999, 2, 29),
+                              Date(1999, 13, 1),
+                              Date(1999, 4, 31),
+                              Date(1999, 1, 1, 24),
+                              Date(1999, 1, 1, 0, 60),
+                              Date(1999, 1, 1, 0, 0, 60),
+                              Date(1999, 1, 1, 0, 0, 0, 1000),
+                              Date(1600, 12, 31),
+                              Date(1999, 0, 1)};
     for (const auto& t : bad) {
         FILETIME ft{1, 1};
         EXPECT_FALSE(SystemTimeToFileTime(&t, &ft)) << t.wYear << "-" << t.wMonth << "-" << t.wDay;

@@ -29,7 +29,7 @@ std::string ReadAll(HANDLE h) {
 }
 
 class Files : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::ofstream(m.Root() / "drive_c" / "WINNT" / "Hello.txt") << "hello, machine";
     }
@@ -74,36 +74,41 @@ TEST_F(Files, OpenFailuresCarryWindowsErrors) {
     };
     for (const auto& c : cases) {
         SetLastError(0);
-        HANDLE h = CreateFile(c.name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
+        HANDLE h =
+            CreateFile(c.name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
         EXPECT_EQ(h, INVALID_HANDLE_VALUE) << c.name;
         EXPECT_EQ(GetLastError(), c.error) << c.name;
     }
 }
 
 TEST_F(Files, ShareModesDecideWhoMayOpenASecondHandle) {
-    constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+    constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ,
+                    SW = FILE_SHARE_WRITE;
     struct Case {
         DWORD firstAccess, firstShare, secondAccess, secondShare;
         bool admitted;
     } cases[] = {
         {R, SR, R, SR, true},
-        {R, SR, W, SR | SW, false},   // the first denies writing
-        {R, 0, R, SR | SW, false},    // the first denies reading
+        {R, SR, W, SR | SW, false},  // the first denies writing
+        {R, 0, R, SR | SW, false},   // the first denies reading
         {R, SR | SW, W, SR | SW, true},
-        {W, SR, R, SR, false},        // the second would deny the first's writing
+        {R, SR | SW, R, 0, false},  // the second would deny the first's reading
+        {W, SR, R, SR, false},      // the second would deny the first's writing
         {W, SR | SW, R | W, SR | SW, true},
-        {0, 0, R | W, 0, true},       // no data access takes no part in sharing
+        {0, 0, R | W, 0, true},  // no data access takes no part in sharing
     };
     for (const auto& c : cases) {
         HANDLE first = Open("C:\\WINNT\\Hello.txt", c.firstAccess, c.firstShare);
         ASSERT_NE(first, INVALID_HANDLE_VALUE);
         HANDLE second = Open("C:\\winnt\\hello.txt", c.secondAccess, c.secondShare);
         EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.admitted)
-            << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
-        if (second == INVALID_HANDLE_VALUE)
+            << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/"
+            << c.secondShare;
+        if (second == INVALID_HANDLE_VALUE) {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        else
+        } else {
             CloseHandle(second);
+        }
         CloseHandle(first);
     }
 }
@@ -156,7 +161,8 @@ TEST_F(Files, TimesAreKeptAndWritesStampTheMachineClock) {
     ASSERT_TRUE(WriteFile(h, "HELLO", 5, &n, nullptr));
     EXPECT_EQ(n, 5u);
     ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &lastWrite));
-    EXPECT_EQ(nrv::FileTimeTicks(lastWrite), nrv::kFileTimeTicksAt1970 + 946'684'800ULL * 10'000'000);
+    EXPECT_EQ(nrv::FileTimeTicks(lastWrite),
+              nrv::kFileTimeTicksAt1970 + 946'684'800ULL * 10'000'000);
     CloseHandle(h);
 
     HANDLE reader = Open("C:\\WINNT\\Hello.txt", GENERIC_READ, FILE_SHARE_READ);
@@ -172,7 +178,8 @@ TEST_F(Files, ChangingAnInstalledFileLeavesThePayloadAlone) {
     struct stat before {};
     ASSERT_EQ(stat(payload.c_str(), &before), 0);
     if (!std::filesystem::equivalent(installed, payload))
-        GTEST_SKIP() << "the machine and the payload lie on different file systems: installed by copy";
+        GTEST_SKIP()
+            << "the machine and the payload lie on different file systems: installed by copy";
 
     HANDLE h = Open("C:\\WINNT\\System32\\testver.dll", GENERIC_WRITE, FILE_SHARE_READ);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -185,7 +192,8 @@ TEST_F(Files, ChangingAnInstalledFileLeavesThePayloadAlone) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_FALSE(std::filesystem::equivalent(installed, payload));
     EXPECT_EQ(std::filesystem::file_size(installed), std::filesystem::file_size(payload));
-    EXPECT_EQ(std::filesystem::status(installed).permissions(), std::filesystem::status(payload).permissions());
+    EXPECT_EQ(std::filesystem::status(installed).permissions(),
+              std::filesystem::status(payload).permissions());
     struct stat mine {};
     ASSERT_EQ(stat(installed.c_str(), &mine), 0);
     EXPECT_EQ(mine.st_mtim.tv_sec, 0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/codepage.h"
 #include "platform/machine.h"
 #include "platform/machine_clock.h"
@@ -46,6 +49,32 @@ TEST(Codepage, RoundTripsWindows1252) {
     std::string out;
     EXPECT_FALSE(nrv::Utf8ToCp1252("日", out));
     EXPECT_EQ(out, "?");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Machine, FailedInitLeavesNoHalfMadeMachine) {
+    auto parent = nrvtest::MakeTempDir("nrvinit");
+    std::ofstream(parent / "bad.json") << "{ not json";
+    auto fresh = parent / "fresh";
+    auto r = nrvtest::RunProgram({NRVMACHINE_BIN, "init", fresh.string(), "--hardware",
+                                  (parent / "bad.json").string()});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    // In a directory that already held something, only what init made goes again.
+    auto used = parent / "used";
+    std::filesystem::create_directories(used);
+    std::ofstream(used / "keep.txt") << "mine";
+    r = nrvtest::RunProgram({NRVMACHINE_BIN, "init", used.string(), "--hardware",
+                             (parent / "bad.json").string()});
+    EXPECT_NE(r.exitCode, 0);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(used)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+    std::filesystem::remove_all(parent);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "agent/app/process_values.h"
+
+OSVERSIONINFO g_osVersion = {};
+std::atomic<LONG> ServiceStartState{0};
+BOOL SessionEnding = FALSE;
+HWND g_mainWindowHandle = nullptr;
+CMainFrame* g_monitorWindow = nullptr;

@@ -1,0 +1,39 @@
+// CHardwareProbe: whether the machine has each kind of hardware the agent watches, asked of the
+// hardware interface library, with a process-wide cache for the answers that do not change.
+#pragma once
+
+#include "agent/alerts/local_alert_mask.h"
+#include "framework/object.h"
+#include "platform/wintypes.h"
+
+class CHardwareProbe : public CObject {
+public:
+    CHardwareProbe() = default;
+
+    BOOL HasTemperatureSensor();
+    BOOL HasIdeDrives();
+    BOOL HasScsiDrives();
+    BOOL HasEccMemory();
+    BOOL HasMonitors();
+    BOOL HasCpuStatus();
+    BOOL HasUltraAtaDrives();
+    BOOL HasBatteries();    // asked every time: batteries come and go
+    BOOL HasPcCardSlots();  // likewise
+    BOOL IsBatteryPcCardSystem();
+
+    // The cover-removal time as seconds since 1970 (machine local time): 0 when stored, 7 when
+    // the library gives none or a date out of range.
+    DWORD GetHoodRemovedTime(DWORD* removedTime);
+
+    // Everything the default local alert mask is built from.
+    DetectedHardware DetectHardware();
+
+    // Forgets the cached answers, as a new process would (tests).
+    static void ResetCache();
+};
+
+// Enumerations the library is expected to end itself. A library that never does is cut off
+// here: the controller count is kept in a byte, and no machine carries more ECC items than a
+// byte counts either.
+inline constexpr DWORD kMaxScsiControllers = 255;
+inline constexpr DWORD kMaxEccItems = 255;

@@ -1,0 +1,19 @@
+// Answers one request of the hardware interface from a state: the result code, and the output
+// written only when the result says it is valid.
+#pragma once
+
+#include <cstdint>
+
+#include "peers/hwsim/model/hardware_state.h"
+
+namespace nrv::hwsim {
+
+// `input` holds the bytes req.input names (not read for requests without input); `output`
+// holds req.outputSize bytes. Bytes beyond what the answer writes keep what the caller put there.
+DWORD AnswerRequest(const HardwareState& state, const RequestEntry& req, const std::uint8_t* input,
+                    std::uint8_t* output);
+
+// NHCIGetVersion: stores the version unless a result is injected for "version".
+DWORD AnswerVersion(const HardwareState& state, DWORD* version);
+
+}  // namespace nrv::hwsim

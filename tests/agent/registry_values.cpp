@@ -1,0 +1,101 @@
+#include "tests/agent/registry_values.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+
+namespace nrvtest {
+
+namespace {
+
+HKEY OpenMachineKey(const std::string& keyPath) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+}  // namespace
+
+std::optional<StoredValue> ReadMachineValue(const std::string& keyPath, const std::string& name) {
+    HKEY key = OpenMachineKey(keyPath);
+    if (key == nullptr) return std::nullopt;
+    StoredValue value;
+    DWORD size = 0;
+    std::optional<StoredValue> result;
+    if (RegQueryValueEx(key, name.c_str(), nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        value.data.resize(size);
+        if (RegQueryValueEx(key, name.c_str(), nullptr, &value.type, value.data.data(), &size) ==
+            ERROR_SUCCESS)
+            result = value;
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+void WriteMachineValue(const std::string& keyPath, const std::string& name, DWORD type,
+                       const std::vector<BYTE>& data) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueEx(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void WriteMachineDword(const std::string& keyPath, const std::string& name, DWORD value) {
+    WriteMachineValue(keyPath, name, REG_DWORD, DwordValue(value).data);
+}
+
+void DeleteMachineValue(const std::string& keyPath, const std::string& name) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(key, name.c_str()), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+bool MachineKeyExists(const std::string& keyPath) {
+    HKEY key = OpenMachineKey(keyPath);
+    if (key == nullptr) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::vector<std::string> MachineValueNames(const std::string& keyPath) {
+    std::vector<std::string> names;
+    HKEY key = OpenMachineKey(keyPath);
+    if (key == nullptr) return names;
+    char name[256];
+    DWORD length = sizeof(name);
+    for (DWORD i = 0;
+         RegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, length = sizeof(name))
+        names.emplace_back(name, length);
+    RegCloseKey(key);
+    return names;
+}
+
+std::vector<std::string> MachineSubkeyNames(const std::string& keyPath) {
+    std::vector<std::string> names;
+    HKEY key = OpenMachineKey(keyPath);
+    if (key == nullptr) return names;
+    char name[256];
+    DWORD length = sizeof(name);
+    for (DWORD i = 0;
+         RegEnumKeyEx(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, length = sizeof(name))
+        names.emplace_back(name, length);
+    RegCloseKey(key);
+    return names;
+}
+
+StoredValue DwordValue(DWORD value) {
+    return {REG_DWORD,
+            {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+             static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)}};
+}
+
+}  // namespace nrvtest
