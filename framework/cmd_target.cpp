@@ -8,17 +8,21 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
     return &map;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const {
-    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
             UINT message = e->nMessage;
             if (e->pnRegisteredMessage) {
                 message = *e->pnRegisteredMessage;
                 if (message == 0) continue;  // not registered (yet)
             }
-            if (message == nMessage && e->nCode == nCode && nID >= e->nID && nID <= e->nLastID) return e;
+            if (message == nMessage && e->nCode == nCode && nID >= e->nID && nID <= e->nLastID)
+                return e;
         }
     }
     return nullptr;

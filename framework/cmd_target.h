@@ -7,12 +7,12 @@
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 
-public:
+  public:
     // Runs the handler of command `nID` with notification `nCode` from this object's map; FALSE
     // when the map has none.
     virtual BOOL OnCmdMsg(UINT nID, int nCode);
 
-protected:
+  protected:
     CCmdTarget() = default;
     // The entry of this object's map (or its bases') for a message, command or notification.
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const;

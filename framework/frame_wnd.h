@@ -7,7 +7,7 @@
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
 
-public:
+  public:
     CFrameWnd() = default;
 
     // Position and size left to the system.
@@ -16,18 +16,18 @@ public:
     // A null class is the framework's frame class. The menu resource is recorded; frames carry no
     // menu until the menu resources exist.
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
-                const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
-                DWORD dwExStyle = 0);
+                const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
+                LPCTSTR lpszMenuName = nullptr, DWORD dwExStyle = 0);
     LPCTSTR GetMenuResourceName() const { return m_lpszMenuName; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode) override;
     void OnClose();
 
-protected:
+  protected:
     void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 
-private:
+  private:
     LPCTSTR m_lpszMenuName = nullptr;
 };

@@ -27,33 +27,40 @@ struct AFX_MSGMAP {
 
 #define CN_COMMAND 0
 
-#define DECLARE_MESSAGE_MAP()                      \
-protected:                                         \
-    static const AFX_MSGMAP* GetThisMessageMap();  \
+#define DECLARE_MESSAGE_MAP()                     \
+  protected:                                      \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
-        typedef theClass ThisClass;                                                   \
-        typedef baseClass TheBaseClass;                                               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)          \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { \
+        return GetThisMessageMap();                     \
+    }                                                   \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {   \
+        typedef theClass ThisClass;                     \
+        typedef baseClass TheBaseClass;                 \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                                  \
-    {0, 0, 0, 0, nullptr, nullptr}                                                         \
-    }                                                                                      \
-    ;                                                                                      \
+#define END_MESSAGE_MAP()                                                                         \
+    { 0, 0, 0, 0, nullptr, nullptr }                                                              \
+    }                                                                                             \
+    ;                                                                                             \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-    return &messageMap;                                                                    \
+    return &messageMap;                                                                           \
     }
 
 // An entry whose handler is `body`, with `self` the mapped object and wParam/lParam at hand.
-#define NRV_MSG_ENTRY(message, code, id, lastId, registered, body)                            \
-    {message, code, id, lastId, registered, [](CCmdTarget* target, WPARAM wParam, LPARAM lParam) -> LRESULT { \
-         ThisClass* self = static_cast<ThisClass*>(target);                                   \
-         (void)self;                                                                          \
-         (void)wParam;                                                                        \
-         (void)lParam;                                                                        \
-         body                                                                                 \
+#define NRV_MSG_ENTRY(message, code, id, lastId, registered, body)     \
+    {message,                                                          \
+     code,                                                             \
+     id,                                                               \
+     lastId,                                                           \
+     registered,                                                       \
+     [](CCmdTarget* target, WPARAM wParam, LPARAM lParam) -> LRESULT { \
+         ThisClass* self = static_cast<ThisClass*>(target);            \
+         (void)self;                                                   \
+         (void)wParam;                                                 \
+         (void)lParam;                                                 \
+         body                                                          \
      }},
 
 // LRESULT memberFxn(WPARAM, LPARAM)
@@ -66,32 +73,40 @@ protected:                                         \
 #define ON_COMMAND(id, memberFxn) \
     NRV_MSG_ENTRY(WM_COMMAND, CN_COMMAND, id, id, nullptr, self->memberFxn(); return 0;)
 // void memberFxn(UINT nID)
-#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
-    NRV_MSG_ENTRY(WM_COMMAND, CN_COMMAND, id, idLast, nullptr, self->memberFxn(static_cast<UINT>(wParam)); return 0;)
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                \
+    NRV_MSG_ENTRY(WM_COMMAND, CN_COMMAND, id, idLast, nullptr, \
+                  self->memberFxn(static_cast<UINT>(wParam));  \
+                  return 0;)
 // void memberFxn(): notification `code` from control `id`
 #define ON_CONTROL(code, id, memberFxn) \
     NRV_MSG_ENTRY(WM_COMMAND, code, id, id, nullptr, self->memberFxn(); return 0;)
 
-#define ON_WM_CREATE() \
-    NRV_MSG_ENTRY(WM_CREATE, 0, 0, 0, nullptr, return self->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));)
+#define ON_WM_CREATE()                         \
+    NRV_MSG_ENTRY(WM_CREATE, 0, 0, 0, nullptr, \
+                  return self->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));)
 #define ON_WM_DESTROY() NRV_MSG_ENTRY(WM_DESTROY, 0, 0, 0, nullptr, self->OnDestroy(); return 0;)
-#define ON_WM_NCDESTROY() NRV_MSG_ENTRY(WM_NCDESTROY, 0, 0, 0, nullptr, self->OnNcDestroy(); return 0;)
+#define ON_WM_NCDESTROY() \
+    NRV_MSG_ENTRY(WM_NCDESTROY, 0, 0, 0, nullptr, self->OnNcDestroy(); return 0;)
 #define ON_WM_CLOSE() NRV_MSG_ENTRY(WM_CLOSE, 0, 0, 0, nullptr, self->OnClose(); return 0;)
-#define ON_WM_TIMER() \
-    NRV_MSG_ENTRY(WM_TIMER, 0, 0, 0, nullptr, self->OnTimer(static_cast<UINT_PTR>(wParam)); return 0;)
-#define ON_WM_ENDSESSION() \
-    NRV_MSG_ENTRY(WM_ENDSESSION, 0, 0, 0, nullptr, self->OnEndSession(static_cast<BOOL>(wParam)); return 0;)
+#define ON_WM_TIMER()                                                                       \
+    NRV_MSG_ENTRY(WM_TIMER, 0, 0, 0, nullptr, self->OnTimer(static_cast<UINT_PTR>(wParam)); \
+                  return 0;)
+#define ON_WM_ENDSESSION()                                                                        \
+    NRV_MSG_ENTRY(WM_ENDSESSION, 0, 0, 0, nullptr, self->OnEndSession(static_cast<BOOL>(wParam)); \
+                  return 0;)
 #define ON_WM_QUERYENDSESSION() \
     NRV_MSG_ENTRY(WM_QUERYENDSESSION, 0, 0, 0, nullptr, return self->OnQueryEndSession();)
-#define ON_WM_DEVICECHANGE()                       \
-    NRV_MSG_ENTRY(WM_DEVICECHANGE, 0, 0, 0, nullptr, \
-                  return self->OnDeviceChange(static_cast<UINT>(wParam), static_cast<DWORD_PTR>(lParam));)
+#define ON_WM_DEVICECHANGE()               \
+    NRV_MSG_ENTRY(                         \
+        WM_DEVICECHANGE, 0, 0, 0, nullptr, \
+        return self->OnDeviceChange(static_cast<UINT>(wParam), static_cast<DWORD_PTR>(lParam));)
 #define ON_WM_PAINT() NRV_MSG_ENTRY(WM_PAINT, 0, 0, 0, nullptr, self->OnPaint(); return 0;)
-#define ON_WM_SHOWWINDOW()                    \
-    NRV_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, nullptr, \
-                  self->OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;)
-#define ON_WM_SIZE()                                                                              \
-    NRV_MSG_ENTRY(WM_SIZE, 0, 0, 0, nullptr,                                                      \
-                  self->OnSize(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),     \
-                               static_cast<short>(HIWORD(lParam)));                               \
+#define ON_WM_SHOWWINDOW()                                                                  \
+    NRV_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, nullptr,                                          \
+                  self->OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); \
+                  return 0;)
+#define ON_WM_SIZE()                                                                          \
+    NRV_MSG_ENTRY(WM_SIZE, 0, 0, 0, nullptr,                                                  \
+                  self->OnSize(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)), \
+                               static_cast<short>(HIWORD(lParam)));                           \
                   return 0;)

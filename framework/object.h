@@ -20,7 +20,7 @@ struct CRuntimeClass {
 };
 
 class CObject {
-public:
+  public:
     virtual ~CObject() = default;
     CObject(const CObject&) = delete;
     CObject& operator=(const CObject&) = delete;
@@ -30,29 +30,34 @@ public:
 
     static const CRuntimeClass classCObject;
 
-protected:
+  protected:
     CObject() = default;
 };
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                    \
-public:                                                \
-    static const CRuntimeClass class##class_name;      \
+#define DECLARE_DYNAMIC(class_name)               \
+  public:                                         \
+    static const CRuntimeClass class##class_name; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-#define NRV_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, pfnNew)                                   \
-    const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
-                                                         pfnNew, RUNTIME_CLASS(base_class_name)};          \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define NRV_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, pfnNew)                           \
+    const CRuntimeClass class_name::class##class_name = {#class_name,                             \
+                                                         static_cast<int>(sizeof(class_name)),    \
+                                                         pfnNew, RUNTIME_CLASS(base_class_name)}; \
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                                    \
+        return RUNTIME_CLASS(class_name);                                                         \
+    }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
     NRV_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)          \
-    CObject* class_name::CreateObject() { return new class_name; } \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
+    CObject* class_name::CreateObject() {                \
+        return new class_name;                           \
+    }                                                    \
     NRV_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, class_name::CreateObject)

@@ -46,7 +46,9 @@ void CWinApp::SetUpFromCommandLine(int argc, char** argv) {
     m_nThreadID = GetCurrentThreadId();
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
 int CWinApp::Run() {
     for (;;) {
@@ -58,7 +60,9 @@ int CWinApp::Run() {
     }
 }
 
-int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+int CWinApp::ExitInstance() {
+    return static_cast<int>(m_msgCur.wParam);
+}
 
 BOOL CWinApp::OnIdle(LONG lCount) {
     if (lCount == 0) AfxDeleteTemporaryWindows();
@@ -82,9 +86,19 @@ BOOL CWinApp::PumpMessage() {
     return TRUE;
 }
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp() {
+    return g_app;
+}
 
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType) {
+    CWnd* main = AfxGetMainWnd();
+    return MessageBox(main ? main->m_hWnd : nullptr, lpszText,
+                      g_app ? g_app->m_appName.c_str() : nullptr, nType);
+}
 
 int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();

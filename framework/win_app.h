@@ -12,7 +12,7 @@
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 
-public:
+  public:
     // The program's one application object; a null name takes the program's name.
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
@@ -23,7 +23,8 @@ public:
     virtual int Run();
     // The program's exit code: by default the WM_QUIT's.
     virtual int ExitInstance();
-    // Idle work between messages; TRUE asks for more. The first call deletes temporary window objects.
+    // Idle work between messages; TRUE asks for more. The first call deletes temporary window
+    // objects.
     virtual BOOL OnIdle(LONG lCount);
     // Offers a message to its window and that window's parents before it is dispatched.
     virtual BOOL PreTranslateMessage(MSG* pMsg);
@@ -41,7 +42,7 @@ public:
     MSG m_msgCur{};
     DWORD m_nThreadID = 0;
 
-private:
+  private:
     friend int AfxWinMain(int argc, char** argv);
     void SetUpFromCommandLine(int argc, char** argv);
     std::string m_commandLine;
@@ -51,5 +52,7 @@ private:
 CWinApp* AfxGetApp();
 // The application's main window, or null.
 CWnd* AfxGetMainWnd();
+// A message box owned by the main window, captioned with the application's name.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK);
 // The program's entry: runs the application object as Windows runs a program's WinMain.
 int AfxWinMain(int argc, char** argv);

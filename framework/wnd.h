@@ -12,7 +12,7 @@
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 
-public:
+  public:
     CWnd();
     // A window still alive when its object goes is destroyed, without calling back into the object.
     ~CWnd() override;
@@ -29,12 +29,12 @@ public:
     HWND Detach();
 
     // The window is attached before it receives its first message, whatever its class.
-    virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x,
-                          int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
-                          LPVOID lpParam = nullptr);
+    virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
+                          DWORD dwStyle, int x, int y, int nWidth, int nHeight, HWND hWndParent,
+                          HMENU nIDorHMenu, LPVOID lpParam = nullptr);
     // A child window with control id nID; a null class is the framework's plain window class.
-    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                        CWnd* pParentWnd, UINT nID);
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                        const RECT& rect, CWnd* pParentWnd, UINT nID);
     virtual BOOL DestroyWindow();
 
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -92,13 +92,13 @@ public:
     void OnShowWindow(BOOL bShow, UINT nStatus);
     void OnSize(UINT nType, int cx, int cy);
 
-protected:
+  protected:
     WNDPROC m_pfnSuper = nullptr;  // the class's own procedure, when it is not the framework's
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
-private:
+  private:
     explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}
     static LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam);
 };

@@ -26,12 +26,15 @@ BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam) {
             continue;
         }
         switch (PostToTopLevel(window, message, wParam, lParam)) {
-        case Delivery::Done: ++outcome.reached; break;
-        case Delivery::TimedOut:
-            hung.insert(window.pid);
-            ++outcome.timedOut;
-            break;
-        case Delivery::Gone: break;
+            case Delivery::Done:
+                ++outcome.reached;
+                break;
+            case Delivery::TimedOut:
+                hung.insert(window.pid);
+                ++outcome.timedOut;
+                break;
+            case Delivery::Gone:
+                break;
         }
     }
     return outcome;
@@ -48,15 +51,16 @@ BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
         }
         LRESULT result = 0;
         switch (SendToTopLevel(window, message, wParam, lParam, &result)) {
-        case Delivery::Done:
-            ++outcome.reached;
-            if (answer) answer(window.hwnd, result);
-            break;
-        case Delivery::TimedOut:
-            hung.insert(window.pid);
-            ++outcome.timedOut;
-            break;
-        case Delivery::Gone: break;
+            case Delivery::Done:
+                ++outcome.reached;
+                if (answer) answer(window.hwnd, result);
+                break;
+            case Delivery::TimedOut:
+                hung.insert(window.pid);
+                ++outcome.timedOut;
+                break;
+            case Delivery::Gone:
+                break;
         }
     }
     return outcome;

@@ -18,7 +18,9 @@ struct Driving {
 
 }  // namespace
 
-bool ThisThreadDrivesClock() { return t_driving > 0; }
+bool ThisThreadDrivesClock() {
+    return t_driving > 0;
+}
 
 bool PumpMessages() {
     for (;;) {
@@ -34,7 +36,8 @@ bool PumpMessages() {
 }
 
 void AdvanceClock(DWORD ms) {
-    if (!MachineClockIsVirtual()) throw std::logic_error("AdvanceClock needs the virtual machine clock");
+    if (!MachineClockIsVirtual())
+        throw std::logic_error("AdvanceClock needs the virtual machine clock");
     Driving driving;
     std::int64_t target = MachineNowMicros() + static_cast<std::int64_t>(ms) * 1000;
     auto queue = CurrentThreadQueue();

@@ -30,7 +30,9 @@ CREATE TABLE IF NOT EXISTS top_level_windows(
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )";
 
-SqlDatabase& Db() { return MachineDatabase("desktop", kSchema); }
+SqlDatabase& Db() {
+    return MachineDatabase("desktop", kSchema);
+}
 
 // Adds `step` to a counter and returns its new value; the caller holds a transaction.
 std::int64_t BumpCounter(SqlDatabase& db, const char* name, std::int64_t step) {
@@ -48,7 +50,9 @@ std::int64_t ReadCounter(SqlDatabase& db, const char* name) {
     return q->Step() ? q->Int(0) : 0;
 }
 
-std::int64_t Key(HWND hwnd) { return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(hwnd)); }
+std::int64_t Key(HWND hwnd) {
+    return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
+}
 
 // Registered numbers never change for the life of a machine, so each process keeps what it saw.
 struct MessageCache {
@@ -129,7 +133,8 @@ UINT RegisterMessageName(const std::string& name) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return 0;
         }
-        auto add = db.Prepare("INSERT INTO registered_messages(id, name, folded) VALUES(?1, ?2, ?3)");
+        auto add =
+            db.Prepare("INSERT INTO registered_messages(id, name, folded) VALUES(?1, ?2, ?3)");
         add->Bind(1, next).Bind(2, name).Bind(3, folded);
         add->Step();
         id = static_cast<UINT>(next);
@@ -235,7 +240,8 @@ void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost) {
 
 void LowerTopLevel(HWND hwnd) {
     auto up = Db().Prepare(
-        "UPDATE top_level_windows SET z = (SELECT MIN(z) - 1 FROM top_level_windows) WHERE hwnd = ?1");
+        "UPDATE top_level_windows SET z = (SELECT MIN(z) - 1 FROM top_level_windows) WHERE hwnd = "
+        "?1");
     up->Bind(1, Key(hwnd));
     up->Step();
 }
@@ -261,7 +267,8 @@ std::vector<TopLevelWindow> TopLevelWindows() {
 }
 
 std::optional<TopLevelWindow> FindTopLevel(HWND hwnd) {
-    auto q = Db().Prepare(std::string("SELECT ") + kColumns + " FROM top_level_windows WHERE hwnd = ?1");
+    auto q =
+        Db().Prepare(std::string("SELECT ") + kColumns + " FROM top_level_windows WHERE hwnd = ?1");
     q->Bind(1, Key(hwnd));
     if (!q->Step()) return std::nullopt;
     TopLevelWindow w = ReadRow(*q);
@@ -290,7 +297,8 @@ void SetForeground(HWND hwnd) {
 }
 
 HWND Foreground() {
-    auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ReadCounter(Db(), "foreground")));
+    auto hwnd =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ReadCounter(Db(), "foreground")));
     if (!hwnd || !FindTopLevel(hwnd)) return nullptr;
     return hwnd;
 }

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/machine.h"
 
@@ -12,6 +14,19 @@ namespace {
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
     if (!db) throw SqlError(what + ": out of memory", SQLITE_NOMEM);
     throw SqlError(what + ": " + sqlite3_errmsg(db), sqlite3_errcode(db) & 0xff);
+}
+
+// Choosing the journal mode can report the database busy at once, without waiting in the busy
+// handler, while another process opens it too: try again for as long as the busy time-out.
+void ExecWhenNotBusy(sqlite3* db, const char* sql) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (!busy || std::chrono::steady_clock::now() >= deadline) Fail(db, sql);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace
@@ -86,15 +101,8 @@ SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
     }
     sqlite3_busy_timeout(db_, 30000);
     try {
-        // Switching a new file to WAL takes an exclusive lock that the busy handler does not
-        // wait for; processes opening a fresh database together retry instead of failing.
-        for (int attempt = 0;; ++attempt) {
-            int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-            if (wal == SQLITE_OK) break;
-            if ((wal != SQLITE_BUSY && wal != SQLITE_LOCKED) || attempt >= 2000) Exec("PRAGMA journal_mode=WAL");
-            sqlite3_sleep(5);
-        }
-        Exec("PRAGMA synchronous=NORMAL");
+        ExecWhenNotBusy(db_, "PRAGMA journal_mode=WAL");
+        ExecWhenNotBusy(db_, "PRAGMA synchronous=NORMAL");
     } catch (const MachineError& e) {
         sqlite3_close(db_);
         db_ = nullptr;

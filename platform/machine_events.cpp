@@ -19,7 +19,8 @@ SessionEndOutcome PlaySessionEnd(bool logoff, bool shuttingDown) {
     }
     for (const auto& window : windows) {
         LRESULT answer = 0;
-        if (SendToTopLevel(window, WM_QUERYENDSESSION, 0, reason, &answer) != Delivery::Done) continue;
+        if (SendToTopLevel(window, WM_QUERYENDSESSION, 0, reason, &answer) != Delivery::Done)
+            continue;
         ++outcome.asked;
         if (answer)
             agreed.push_back(window);
@@ -34,7 +35,9 @@ SessionEndOutcome PlaySessionEnd(bool logoff, bool shuttingDown) {
     return outcome;
 }
 
-int PlayResume() { return BroadcastSend(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0).reached; }
+int PlayResume() {
+    return BroadcastSend(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0).reached;
+}
 
 int PlayDeviceChange(const std::vector<WPARAM>& events) {
     int reached = 0;
@@ -42,7 +45,9 @@ int PlayDeviceChange(const std::vector<WPARAM>& events) {
     return reached;
 }
 
-int PlayUserChanged() { return BroadcastSend(WM_USERCHANGED, 0, 0).reached; }
+int PlayUserChanged() {
+    return BroadcastSend(WM_USERCHANGED, 0, 0).reached;
+}
 
 namespace {
 

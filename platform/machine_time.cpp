@@ -90,11 +90,15 @@ std::tm* MachineLocaltime(const std::time_t* t) {
     return t ? BreakDown(*t, LocalOffsetSeconds()) : nullptr;
 }
 
-std::tm* MachineGmtime(const std::time_t* t) { return t ? BreakDown(*t, 0) : nullptr; }
+std::tm* MachineGmtime(const std::time_t* t) {
+    return t ? BreakDown(*t, 0) : nullptr;
+}
 
 }  // namespace nrv
 
-DWORD GetTickCount() { return nrv::MachineTickCount(); }
+DWORD GetTickCount() {
+    return nrv::MachineTickCount();
+}
 
 void Sleep(DWORD dwMilliseconds) {
     if (dwMilliseconds == 0) {
@@ -108,8 +112,8 @@ void Sleep(DWORD dwMilliseconds) {
         nrv::SleepOnVirtualClock(dwMilliseconds);
         return;
     }
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(nrv::RealMicrosFor(static_cast<std::int64_t>(dwMilliseconds) * 1000)));
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        nrv::RealMicrosFor(static_cast<std::int64_t>(dwMilliseconds) * 1000)));
 }
 
 void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
@@ -117,11 +121,13 @@ void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
 }
 
 void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
-    nrv::FillSystemTime(nrv::MachineNowMicros() + nrv::LocalOffsetSeconds() * 1000000, lpSystemTime);
+    nrv::FillSystemTime(nrv::MachineNowMicros() + nrv::LocalOffsetSeconds() * 1000000,
+                        lpSystemTime);
 }
 
 void GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime) {
-    std::uint64_t ft = nrv::kFileTimeTo1970 + static_cast<std::uint64_t>(nrv::MachineNowMicros()) * 10;
+    std::uint64_t ft =
+        nrv::kFileTimeTo1970 + static_cast<std::uint64_t>(nrv::MachineNowMicros()) * 10;
     lpSystemTimeAsFileTime->dwLowDateTime = static_cast<DWORD>(ft & 0xFFFFFFFFu);
     lpSystemTimeAsFileTime->dwHighDateTime = static_cast<DWORD>(ft >> 32);
 }

@@ -30,8 +30,8 @@ inline std::int64_t MachineDeadline(DWORD ms) {
 inline std::chrono::microseconds MachineWaitSlice(std::int64_t deadline) {
     if (MachineClockIsVirtual()) return kVirtualClockPoll;
     std::int64_t real = RealMicrosFor(deadline - MachineNowMicros());
-    return std::min<std::chrono::microseconds>(std::chrono::microseconds(std::max<std::int64_t>(real, 1)),
-                                               kRealClockSlice);
+    return std::min<std::chrono::microseconds>(
+        std::chrono::microseconds(std::max<std::int64_t>(real, 1)), kRealClockSlice);
 }
 
 // Waits on `cv` (with `lock` held) until `done()` holds or machine time reaches `deadline`.

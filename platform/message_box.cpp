@@ -42,8 +42,8 @@ void AnswerNextMessageBox(int button) {
 
 int DefaultMessageBoxButton(UINT uType) {
     static const int kButtons[][3] = {
-        {IDOK, IDOK, IDOK},              {IDOK, IDCANCEL, IDCANCEL},     {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},         {IDYES, IDNO, IDNO},            {IDRETRY, IDCANCEL, IDCANCEL},
+        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
     };
     UINT buttons = uType & MB_TYPEMASK;
     if (buttons >= std::size(kButtons)) buttons = MB_OK;
@@ -71,7 +71,8 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         }
         d.notices.push_back(notice);
     }
-    std::string line = nrv::Cp1252ToUtf8(notice.caption) + ": " + nrv::Cp1252ToUtf8(notice.text) + "\n";
+    std::string line =
+        nrv::Cp1252ToUtf8(notice.caption) + ": " + nrv::Cp1252ToUtf8(notice.text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return notice.result;

@@ -53,10 +53,10 @@ struct DesktopNotice {
     enum class Kind { MessageBox, Beep };
     Kind kind = Kind::MessageBox;
     HWND owner = nullptr;
-    std::string text;     // Windows-1252, as the program gave it
+    std::string text;  // Windows-1252, as the program gave it
     std::string caption;
-    UINT type = 0;        // the box's flags, or the beep's sound
-    int result = 0;       // the button that closed the box
+    UINT type = 0;   // the box's flags, or the beep's sound
+    int result = 0;  // the button that closed the box
 };
 
 // What the process's message boxes and beeps have shown so far, oldest first.

@@ -11,20 +11,21 @@ namespace nrv {
 namespace {
 
 // A send to another thread of this process waits, as on Windows, until that thread has answered.
-Delivery SendToThread(const std::shared_ptr<ThreadQueue>& owner, HWND hwnd, UINT message, WPARAM wParam,
-                      LPARAM lParam, LRESULT* result) {
+Delivery SendToThread(const std::shared_ptr<ThreadQueue>& owner, HWND hwnd, UINT message,
+                      WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto me = CurrentThreadQueue();
     struct Answer {
         bool done = false;
         LRESULT value = 0;
     };
     auto answer = std::make_shared<Answer>();
-    auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, [me, answer](LRESULT r) {
-                                                              std::lock_guard lock(me->Lock());
-                                                              answer->done = true;
-                                                              answer->value = r;
-                                                              me->NotifyLocked();
-                                                          }});
+    auto sent = std::make_shared<SentMessage>(
+        SentMessage{hwnd, message, wParam, lParam, [me, answer](LRESULT r) {
+                        std::lock_guard lock(me->Lock());
+                        answer->done = true;
+                        answer->value = r;
+                        me->NotifyLocked();
+                    }});
     if (!owner->Send(sent)) return Delivery::Gone;
     me->WaitRunningSends([&] { return answer->done; }, std::nullopt);
     *result = answer->value;
@@ -43,7 +44,9 @@ Delivery RemoteOutcome(const desktop::TopLevelWindow& window, Delivery outcome) 
 
 }  // namespace
 
-DWORD ThisProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD ThisProcessId() {
+    return static_cast<DWORD>(getpid());
+}
 
 Delivery SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
@@ -77,16 +80,20 @@ Delivery PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return PostToTopLevel(*remote, message, wParam, lParam);
 }
 
-Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* result) {
+Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                        LPARAM lParam, LRESULT* result) {
     *result = 0;
-    if (window.pid == ThisProcessId()) return SendToWindow(window.hwnd, message, wParam, lParam, result);
-    return RemoteOutcome(window, SendToProcess(window.endpoint, window.hwnd, message, wParam, lParam, result));
+    if (window.pid == ThisProcessId())
+        return SendToWindow(window.hwnd, message, wParam, lParam, result);
+    return RemoteOutcome(
+        window, SendToProcess(window.endpoint, window.hwnd, message, wParam, lParam, result));
 }
 
-Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam, LPARAM lParam) {
+Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                        LPARAM lParam) {
     if (window.pid == ThisProcessId()) return PostToWindow(window.hwnd, message, wParam, lParam);
-    return RemoteOutcome(window, PostToProcess(window.endpoint, window.hwnd, message, wParam, lParam));
+    return RemoteOutcome(window,
+                         PostToProcess(window.endpoint, window.hwnd, message, wParam, lParam));
 }
 
 void DeliverPostFromProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,9 +11,10 @@ namespace nrv {
 Delivery SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 Delivery PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The same for a window taken from the machine's table.
-Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* result);
-Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                        LPARAM lParam, LRESULT* result);
+Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                        LPARAM lParam);
 
 // This process's identifier, as the machine's tables record it.
 DWORD ThisProcessId();

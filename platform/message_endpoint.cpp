@@ -67,7 +67,8 @@ socklen_t AddressFor(const std::string& name, sockaddr_un& addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
-Delivery Transmit(const std::string& endpoint, const Wire& wire, std::chrono::milliseconds patience) {
+Delivery Transmit(const std::string& endpoint, const Wire& wire,
+                  std::chrono::milliseconds patience) {
     sockaddr_un addr;
     socklen_t len = AddressFor(endpoint, addr);
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -79,7 +80,8 @@ Delivery Transmit(const std::string& endpoint, const Wire& wire, std::chrono::mi
     auto deadline = std::chrono::steady_clock::now() + patience;
     Delivery outcome = Delivery::TimedOut;
     for (;;) {
-        if (send(fd, &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof wire)) {
+        if (send(fd, &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(sizeof wire)) {
             outcome = Delivery::Done;
             break;
         }
@@ -88,7 +90,8 @@ Delivery Transmit(const std::string& endpoint, const Wire& wire, std::chrono::mi
             break;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd, POLLOUT, 0};
         poll(&p, 1, static_cast<int>(left.count()));
@@ -121,25 +124,26 @@ void Receive(int fd) {
         if (n != static_cast<ssize_t>(sizeof wire) || wire.magic != kWireMagic) continue;
         auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(wire.hwnd));
         switch (wire.kind) {
-        case WireKind::Post:
-            DeliverPostFromProcess(hwnd, wire.message, wire.wParam, wire.lParam);
-            break;
-        case WireKind::Send: {
-            std::string replyTo(wire.replyTo, strnlen(wire.replyTo, sizeof wire.replyTo));
-            std::uint64_t request = wire.requestId;
-            DeliverSendFromProcess(hwnd, wire.message, wire.wParam, wire.lParam, [replyTo, request](LRESULT r) {
-                Wire answer{};
-                answer.magic = kWireMagic;
-                answer.kind = WireKind::Reply;
-                answer.requestId = request;
-                answer.result = r;
-                Transmit(replyTo, answer, kPostTimeout);
-            });
-            break;
-        }
-        case WireKind::Reply:
-            CompleteReply(wire);
-            break;
+            case WireKind::Post:
+                DeliverPostFromProcess(hwnd, wire.message, wire.wParam, wire.lParam);
+                break;
+            case WireKind::Send: {
+                std::string replyTo(wire.replyTo, strnlen(wire.replyTo, sizeof wire.replyTo));
+                std::uint64_t request = wire.requestId;
+                DeliverSendFromProcess(hwnd, wire.message, wire.wParam, wire.lParam,
+                                       [replyTo, request](LRESULT r) {
+                                           Wire answer{};
+                                           answer.magic = kWireMagic;
+                                           answer.kind = WireKind::Reply;
+                                           answer.requestId = request;
+                                           answer.result = r;
+                                           Transmit(replyTo, answer, kPostTimeout);
+                                       });
+                break;
+            }
+            case WireKind::Reply:
+                CompleteReply(wire);
+                break;
         }
     }
 }
@@ -163,7 +167,8 @@ std::string LocalEndpoint() {
     if (e.fd >= 0) return e.name;
     std::random_device random;
     char name[sizeof(Wire::replyTo)];
-    std::snprintf(name, sizeof name, "nrv-desktop-%d-%08x%08x", static_cast<int>(getpid()), random(), random());
+    std::snprintf(name, sizeof name, "nrv-desktop-%d-%08x%08x", static_cast<int>(getpid()),
+                  random(), random());
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr;
     socklen_t len = AddressFor(name, addr);
@@ -185,12 +190,14 @@ DWORD CrossProcessSendTimeoutMs() {
     return (end && *end == '\0') ? static_cast<DWORD>(v) : kDefaultSendTimeoutMs;
 }
 
-Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Transmit(endpoint, MakeWire(WireKind::Post, hwnd, message, wParam, lParam), kPostTimeout);
+Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,
+                       LPARAM lParam) {
+    return Transmit(endpoint, MakeWire(WireKind::Post, hwnd, message, wParam, lParam),
+                    kPostTimeout);
 }
 
-Delivery SendToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT* result) {
+Delivery SendToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,
+                       LPARAM lParam, LRESULT* result) {
     std::string self = LocalEndpoint();
     if (self.empty()) return Delivery::TimedOut;
     auto timeout = std::chrono::milliseconds(CrossProcessSendTimeoutMs());

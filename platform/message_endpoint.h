@@ -18,11 +18,12 @@ std::string LocalEndpoint();
 
 // Posts a message to a window of the process at `endpoint`. Gone: the process has ended;
 // TimedOut: its queue stayed full (a hung process) for the post time-out.
-Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,
+                       LPARAM lParam);
 // Sends and waits for the answer at most CrossProcessSendTimeoutMs() of real time, handling the
 // messages sent to the calling thread meanwhile.
-Delivery SendToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT* result);
+Delivery SendToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,
+                       LPARAM lParam, LRESULT* result);
 
 // Real milliseconds a send to another process waits: NRV_SEND_TIMEOUT_MS, else 5000.
 DWORD CrossProcessSendTimeoutMs();

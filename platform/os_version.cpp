@@ -39,7 +39,14 @@ BOOL GetVersionEx(LPOSVERSIONINFO lpVersionInformation) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    const auto& v = kVersions[static_cast<int>(nrv::Machine::Current().Settings().platform)];
+    nrv::PlatformKind kind;
+    try {
+        kind = nrv::Machine::Current().Settings().platform;
+    } catch (const nrv::MachineError&) {
+        SetLastError(ERROR_NOT_READY);  // no machine to run on
+        return FALSE;
+    }
+    const auto& v = kVersions[static_cast<int>(kind)];
     lpVersionInformation->dwMajorVersion = v.major;
     lpVersionInformation->dwMinorVersion = v.minor;
     lpVersionInformation->dwBuildNumber = v.build;

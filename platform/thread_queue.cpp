@@ -75,7 +75,9 @@ std::shared_ptr<ThreadQueue> FindThreadQueue(DWORD threadId) {
     return it == r.queues.end() ? nullptr : it->second;
 }
 
-bool InSentMessage() { return t_sentDepth > 0; }
+bool InSentMessage() {
+    return t_sentDepth > 0;
+}
 
 void SetThreadEndHandler(void (*handler)(DWORD)) {
     Registry& r = Queues();
@@ -167,7 +169,8 @@ void ThreadQueue::KillWindowTimers(HWND hwnd) {
 
 bool ThreadQueue::IsTimerProc(TIMERPROC proc) {
     std::lock_guard lock(lock_);
-    return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.proc == proc; });
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const Timer& t) { return t.proc == proc; });
 }
 
 std::optional<std::int64_t> ThreadQueue::NextTimerDue() {
@@ -196,7 +199,8 @@ bool ThreadQueue::RunSentMessages() {
             sent_.pop_front();
         }
         ++t_sentDepth;
-        LRESULT result = CallWindowOfThisThread(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        LRESULT result =
+            CallWindowOfThisThread(sent->hwnd, sent->message, sent->wParam, sent->lParam);
         --t_sentDepth;
         sent->complete(result);
         ran = true;
@@ -222,11 +226,6 @@ bool ThreadQueue::TakeQuit(MSG* msg, bool remove) {
     return true;
 }
 
-bool ThreadQueue::QuitPending() {
-    std::lock_guard lock(lock_);
-    return quit_;
-}
-
 bool ThreadQueue::TakeDueTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
     std::int64_t now = MachineNowMicros();
     std::lock_guard lock(lock_);
@@ -236,8 +235,8 @@ bool ThreadQueue::TakeDueTimer(MSG* msg, HWND filter, UINT min, UINT max, bool r
         if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
     }
     if (!best) return false;
-    *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), MachineTickCount(),
-               {0, 0}};
+    *msg = MSG{best->hwnd,         WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
+               MachineTickCount(), {0, 0}};
     if (remove) best->due = now + static_cast<std::int64_t>(best->periodMs) * 1000;
     return true;
 }
@@ -245,32 +244,27 @@ bool ThreadQueue::TakeDueTimer(MSG* msg, HWND filter, UINT min, UINT max, bool r
 bool ThreadQueue::HasWorkLocked() {
     if (!sent_.empty() || generation_ != seenGeneration_) return true;
     std::int64_t now = MachineNowMicros();
-    return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.due <= now; });
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const Timer& t) { return t.due <= now; });
 }
 
-void ThreadQueue::WaitForWork(std::optional<std::chrono::steady_clock::time_point> realDeadline) {
+void ThreadQueue::WaitForWork() {
     std::unique_lock lock(lock_);
     while (!HasWorkLocked()) {
         std::optional<std::int64_t> due;
         for (const auto& t : timers_)
             if (!due || t.due < *due) due = t.due;
-        auto now = std::chrono::steady_clock::now();
-        if (realDeadline && now >= *realDeadline) break;
-        if (!due && !realDeadline) {
+        if (due)
+            wake_.wait_for(lock, MachineWaitSlice(*due));
+        else
             wake_.wait(lock);
-            continue;
-        }
-        std::chrono::microseconds slice = due ? MachineWaitSlice(*due) : std::chrono::microseconds(kRealClockSlice);
-        if (realDeadline)
-            slice = std::min(slice, std::chrono::duration_cast<std::chrono::microseconds>(*realDeadline - now) +
-                                        std::chrono::microseconds(1));
-        wake_.wait_for(lock, slice);
     }
     seenGeneration_ = generation_;
 }
 
-bool ThreadQueue::WaitRunningSends(const std::function<bool()>& done,
-                                   std::optional<std::chrono::steady_clock::time_point> realDeadline) {
+bool ThreadQueue::WaitRunningSends(
+    const std::function<bool()>& done,
+    std::optional<std::chrono::steady_clock::time_point> realDeadline) {
     for (;;) {
         RunSentMessages();
         std::unique_lock lock(lock_);

@@ -3,6 +3,7 @@
 // only the owning thread takes messages out.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,7 +29,7 @@ struct SentMessage {
 };
 
 class ThreadQueue {
-public:
+  public:
     explicit ThreadQueue(DWORD threadId) : threadId_(threadId) {}
     DWORD ThreadId() const { return threadId_; }
 
@@ -44,7 +45,8 @@ public:
     UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC proc);
     bool KillTimer(HWND hwnd, UINT_PTR id);
     void KillWindowTimers(HWND hwnd);
-    // Whether `proc` is the procedure of one of the thread's timers (DispatchMessage calls no other).
+    // Whether `proc` is the procedure of one of the thread's timers (DispatchMessage calls no
+    // other).
     bool IsTimerProc(TIMERPROC proc);
     std::optional<std::int64_t> NextTimerDue();
 
@@ -53,12 +55,11 @@ public:
     // Owner thread: the next posted message matching the filter, then the quit request.
     bool TakePosted(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
     bool TakeQuit(MSG* msg, bool remove);
-    bool QuitPending();
     // Owner thread: a WM_TIMER for the earliest timer that is due and matches the filter; removing
     // it schedules the timer's next period from now.
     bool TakeDueTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
-    // Owner thread: blocks until something arrives, a timer falls due, or `realDeadline` passes.
-    void WaitForWork(std::optional<std::chrono::steady_clock::time_point> realDeadline = std::nullopt);
+    // Owner thread: blocks until something arrives or a timer falls due.
+    void WaitForWork();
     // Owner thread: waits, running messages sent to it meanwhile, until `done()` (read under
     // Lock()) holds or the real deadline passes. Returns done().
     bool WaitRunningSends(const std::function<bool()>& done,
@@ -69,9 +70,12 @@ public:
 
     std::mutex& Lock() { return lock_; }
     // Tells the owner, waiting in WaitRunningSends or WaitForWork, that something changed.
-    void NotifyLocked() { ++generation_; wake_.notify_all(); }
+    void NotifyLocked() {
+        ++generation_;
+        wake_.notify_all();
+    }
 
-private:
+  private:
     struct Timer {
         HWND hwnd;
         UINT_PTR id;

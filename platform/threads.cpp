@@ -12,10 +12,11 @@ namespace nrv {
 namespace {
 
 class ThreadObject : public KernelObject {
-public:
+  public:
     DWORD Wait(DWORD timeoutMs) override {
         std::unique_lock lock(lock_);
-        bool ended = WaitForMachineTime(lock, changed_, MachineDeadline(timeoutMs), [&] { return ended_; });
+        bool ended =
+            WaitForMachineTime(lock, changed_, MachineDeadline(timeoutMs), [&] { return ended_; });
         return ended ? WAIT_OBJECT_0 : static_cast<DWORD>(WAIT_TIMEOUT);
     }
 
@@ -43,7 +44,7 @@ public:
         return ended_ ? exitCode_ : STILL_ACTIVE;
     }
 
-private:
+  private:
     std::mutex lock_;
     std::condition_variable changed_;
     DWORD id_ = 0;
@@ -79,8 +80,9 @@ void* ThreadMain(void* raw) {
 }  // namespace
 }  // namespace nrv
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
-                    LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId) {
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
+                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
+                    DWORD dwCreationFlags, LPDWORD lpThreadId) {
     if (!lpStartAddress || dwCreationFlags != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -12,8 +12,8 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 
 // dwCreationFlags must be 0; the stack size is a hint (the host's default is never shrunk).
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
-                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
-                    LPDWORD lpThreadId);
+                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
+                    DWORD dwCreationFlags, LPDWORD lpThreadId);
 // Thread and process identifiers share one machine-wide space, as on Windows.
 DWORD GetCurrentThreadId();
 [[noreturn]] void ExitThread(DWORD dwExitCode);

@@ -50,17 +50,23 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     if (!hWnd) return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
     switch (nrv::PostToWindow(hWnd, Msg, wParam, lParam)) {
-    case nrv::Delivery::Done: return TRUE;
-    case nrv::Delivery::TimedOut: SetLastError(ERROR_NOT_ENOUGH_QUOTA); return FALSE;
-    case nrv::Delivery::Gone: break;
+        case nrv::Delivery::Done:
+            return TRUE;
+        case nrv::Delivery::TimedOut:
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        case nrv::Delivery::Gone:
+            break;
     }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
 }
 
 BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    auto queue = idThread == GetCurrentThreadId() ? nrv::CurrentThreadQueue() : nrv::FindThreadQueue(idThread);
-    if (!queue || !queue->Post(MSG{nullptr, Msg, wParam, lParam, nrv::MachineTickCount(), {0, 0}})) {
+    auto queue = idThread == GetCurrentThreadId() ? nrv::CurrentThreadQueue()
+                                                  : nrv::FindThreadQueue(idThread);
+    if (!queue ||
+        !queue->Post(MSG{nullptr, Msg, wParam, lParam, nrv::MachineTickCount(), {0, 0}})) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
@@ -74,9 +80,13 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     LRESULT result = 0;
     switch (nrv::SendToWindow(hWnd, Msg, wParam, lParam, &result)) {
-    case nrv::Delivery::Done: return result;
-    case nrv::Delivery::TimedOut: SetLastError(ERROR_TIMEOUT); return 0;
-    case nrv::Delivery::Gone: break;
+        case nrv::Delivery::Done:
+            return result;
+        case nrv::Delivery::TimedOut:
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        case nrv::Delivery::Gone:
+            break;
     }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -103,7 +113,8 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     }
     auto queue = nrv::CurrentThreadQueue();
     queue->RunSentMessages();
-    return nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0);
+    return nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax,
+                         (wRemoveMsg & PM_REMOVE) != 0);
 }
 
 BOOL WaitMessage() {
@@ -115,7 +126,9 @@ BOOL WaitMessage() {
 BOOL TranslateMessage(const MSG* lpMsg) {
     if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
     WPARAM ch = nrv::CharacterOf(lpMsg->wParam);
-    if (ch) PostMessage(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, lpMsg->lParam);
+    if (ch)
+        PostMessage(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch,
+                    lpMsg->lParam);
     return TRUE;
 }
 
@@ -137,9 +150,13 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
     return nrv::CallWindowOfThisThread(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-void PostQuitMessage(int nExitCode) { nrv::CurrentThreadQueue()->PostQuit(nExitCode); }
+void PostQuitMessage(int nExitCode) {
+    nrv::CurrentThreadQueue()->PostQuit(nExitCode);
+}
 
-BOOL InSendMessage() { return nrv::InSentMessage() ? TRUE : FALSE; }
+BOOL InSendMessage() {
+    return nrv::InSentMessage() ? TRUE : FALSE;
+}
 
 UINT RegisterWindowMessage(LPCSTR lpString) {
     if (!lpString) {

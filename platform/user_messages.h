@@ -92,7 +92,6 @@ typedef struct tagMSG {
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
 
-#define ERROR_MESSAGE_SYNC_ONLY 1159L
 #define ERROR_NOT_ENOUGH_QUOTA 1816L
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

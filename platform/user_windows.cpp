@@ -48,7 +48,9 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return result;
 }
 
-std::string CopyOrEmpty(LPCSTR text) { return text ? std::string(text) : std::string(); }
+std::string CopyOrEmpty(LPCSTR text) {
+    return text ? std::string(text) : std::string();
+}
 
 int CopyOut(const std::string& text, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
@@ -134,8 +136,9 @@ using nrv::FindWindowRecord;
 using nrv::WindowRecord;
 using nrv::WindowTableLock;
 
-HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
+                    int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                    HINSTANCE hInstance, LPVOID lpParam) {
     auto cls = nrv::FindWindowClass(lpClassName);
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -172,7 +175,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     record->style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);  // shown at the end, as on Windows
     record->exStyle = dwExStyle;
     // A top-level window's owner is the top-level window of the one named.
-    record->parent = child ? hWndParent : (hWndParent ? nrv::TopLevelAncestor(hWndParent) : nullptr);
+    record->parent =
+        child ? hWndParent : (hWndParent ? nrv::TopLevelAncestor(hWndParent) : nullptr);
     record->id = child ? reinterpret_cast<UINT_PTR>(hMenu) : 0;
     record->menu = child ? nullptr : hMenu;
     record->instance = hInstance;
@@ -192,10 +196,21 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); });
     }
 
-    CREATESTRUCT cs{lpParam, hInstance,  hMenu,       hWndParent,  nHeight,  nWidth,
-                    Y,       X,          static_cast<LONG>(dwStyle), lpWindowName, cls->name.c_str(), dwExStyle};
+    CREATESTRUCT cs{lpParam,
+                    hInstance,
+                    hMenu,
+                    hWndParent,
+                    nHeight,
+                    nWidth,
+                    Y,
+                    X,
+                    static_cast<LONG>(dwStyle),
+                    lpWindowName,
+                    cls->name.c_str(),
+                    dwExStyle};
     CBT_CREATEWND cbt{&cs, HWND_TOP};
-    if (nrv::CallCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt)) != 0) {
+    if (nrv::CallCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd),
+                          reinterpret_cast<LPARAM>(&cbt)) != 0) {
         nrv::RemoveWindowRecord(hwnd);
         if (!child) nrv::Desktop([&] { nrv::desktop::RemoveTopLevel(hwnd); });
         SetLastError(ERROR_ACCESS_DENIED);
@@ -216,10 +231,10 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     return hwnd;
 }
 
-HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                  HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
-    return CreateWindowEx(0, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight, hWndParent, hMenu,
-                          hInstance, lpParam);
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                  int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    return CreateWindowEx(0, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight, hWndParent,
+                          hMenu, hInstance, lpParam);
 }
 
 BOOL DestroyWindow(HWND hWnd) {
@@ -241,7 +256,8 @@ BOOL DestroyWindow(HWND hWnd) {
         wasVisible = (record->style & WS_VISIBLE) != 0;
         record->style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
-    if (wasVisible && record->TopLevel()) nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, false); });
+    if (wasVisible && record->TopLevel())
+        nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, false); });
     nrv::SendDestroy(hWnd);
     nrv::FinishDestroy(hWnd);
     return TRUE;
@@ -249,55 +265,57 @@ BOOL DestroyWindow(HWND hWnd) {
 
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     switch (Msg) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        auto record = FindWindowRecord(hWnd);
-        if (record && cs) {
-            std::lock_guard lock(WindowTableLock());
-            record->text = nrv::CopyOrEmpty(cs->lpszName);
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            auto record = FindWindowRecord(hWnd);
+            if (record && cs) {
+                std::lock_guard lock(WindowTableLock());
+                record->text = nrv::CopyOrEmpty(cs->lpszName);
+            }
+            return TRUE;
         }
-        return TRUE;
-    }
-    case WM_CLOSE:
-        DestroyWindow(hWnd);
-        return 0;
-    case WM_SETTEXT: {
-        auto record = FindWindowRecord(hWnd);
-        if (!record) return FALSE;
-        std::string text = nrv::CopyOrEmpty(reinterpret_cast<LPCSTR>(lParam));
-        {
-            std::lock_guard lock(WindowTableLock());
-            record->text = text;
+        case WM_CLOSE:
+            DestroyWindow(hWnd);
+            return 0;
+        case WM_SETTEXT: {
+            auto record = FindWindowRecord(hWnd);
+            if (!record) return FALSE;
+            std::string text = nrv::CopyOrEmpty(reinterpret_cast<LPCSTR>(lParam));
+            {
+                std::lock_guard lock(WindowTableLock());
+                record->text = text;
+            }
+            if (record->TopLevel())
+                nrv::Desktop([&] { nrv::desktop::SetTopLevelTitle(hWnd, text); });
+            return TRUE;
         }
-        if (record->TopLevel()) nrv::Desktop([&] { nrv::desktop::SetTopLevelTitle(hWnd, text); });
-        return TRUE;
-    }
-    case WM_GETTEXT: {
-        auto record = FindWindowRecord(hWnd);
-        if (!record) return 0;
-        std::lock_guard lock(WindowTableLock());
-        return nrv::CopyOut(record->text, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
-    }
-    case WM_GETTEXTLENGTH: {
-        auto record = FindWindowRecord(hWnd);
-        if (!record) return 0;
-        std::lock_guard lock(WindowTableLock());
-        return static_cast<LRESULT>(record->text.size());
-    }
-    case WM_PAINT:
-        ValidateRect(hWnd, nullptr);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) nrv::Send(hWnd, WM_CLOSE);
-        return 0;
-    case WM_QUERYENDSESSION:
-    case WM_POWERBROADCAST:
-    case WM_DEVICECHANGE:
-        return TRUE;
-    default:
-        return 0;
+        case WM_GETTEXT: {
+            auto record = FindWindowRecord(hWnd);
+            if (!record) return 0;
+            std::lock_guard lock(WindowTableLock());
+            return nrv::CopyOut(record->text, reinterpret_cast<LPSTR>(lParam),
+                                static_cast<int>(wParam));
+        }
+        case WM_GETTEXTLENGTH: {
+            auto record = FindWindowRecord(hWnd);
+            if (!record) return 0;
+            std::lock_guard lock(WindowTableLock());
+            return static_cast<LRESULT>(record->text.size());
+        }
+        case WM_PAINT:
+            ValidateRect(hWnd, nullptr);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) nrv::Send(hWnd, WM_CLOSE);
+            return 0;
+        case WM_QUERYENDSESSION:
+        case WM_POWERBROADCAST:
+        case WM_DEVICECHANGE:
+            return TRUE;
+        default:
+            return 0;
     }
 }
 
@@ -308,8 +326,9 @@ LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
     if (auto record = FindWindowRecord(hWnd)) {
         if (record->threadId == GetCurrentThreadId())
-            return static_cast<int>(
-                nrv::Send(hWnd, WM_GETTEXT, static_cast<WPARAM>(std::max(nMaxCount, 0)), reinterpret_cast<LPARAM>(lpString)));
+            return static_cast<int>(nrv::Send(hWnd, WM_GETTEXT,
+                                              static_cast<WPARAM>(std::max(nMaxCount, 0)),
+                                              reinterpret_cast<LPARAM>(lpString)));
         std::lock_guard lock(WindowTableLock());
         return nrv::CopyOut(record->text, lpString, nMaxCount);
     }
@@ -325,7 +344,8 @@ int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
 
 int GetWindowTextLength(HWND hWnd) {
     if (auto record = FindWindowRecord(hWnd)) {
-        if (record->threadId == GetCurrentThreadId()) return static_cast<int>(nrv::Send(hWnd, WM_GETTEXTLENGTH));
+        if (record->threadId == GetCurrentThreadId())
+            return static_cast<int>(nrv::Send(hWnd, WM_GETTEXTLENGTH));
         std::lock_guard lock(WindowTableLock());
         return static_cast<int>(record->text.size());
     }
@@ -429,7 +449,8 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         else
             record->style |= WS_DISABLED;
     }
-    if (wasDisabled == static_cast<bool>(bEnable)) nrv::Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE);
+    if (wasDisabled == static_cast<bool>(bEnable))
+        nrv::Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE);
     return wasDisabled ? TRUE : FALSE;
 }
 
@@ -524,16 +545,20 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         std::lock_guard lock(WindowTableLock());
         before = record->rect;
         after = before;
-        if (!(uFlags & SWP_NOMOVE)) after = RECT{X, Y, X + (before.right - before.left), Y + (before.bottom - before.top)};
+        if (!(uFlags & SWP_NOMOVE))
+            after = RECT{X, Y, X + (before.right - before.left), Y + (before.bottom - before.top)};
         if (!(uFlags & SWP_NOSIZE)) {
             after.right = after.left + cx;
             after.bottom = after.top + cy;
         }
         record->rect = after;
     }
-    if (after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top)
-        nrv::Send(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right - after.left, after.bottom - after.top));
-    if (after.left != before.left || after.top != before.top) nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
+    if (after.right - after.left != before.right - before.left ||
+        after.bottom - after.top != before.bottom - before.top)
+        nrv::Send(hWnd, WM_SIZE, SIZE_RESTORED,
+                  MAKELPARAM(after.right - after.left, after.bottom - after.top));
+    if (after.left != before.left || after.top != before.top)
+        nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;
@@ -555,12 +580,14 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record || !lpRect) return FALSE;
     std::lock_guard lock(WindowTableLock());
-    *lpRect = RECT{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    *lpRect =
+        RECT{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
     return TRUE;
 }
 
 int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
-    if (auto record = FindWindowRecord(hWnd)) return nrv::CopyOut(record->className, lpClassName, nMaxCount);
+    if (auto record = FindWindowRecord(hWnd))
+        return nrv::CopyOut(record->className, lpClassName, nMaxCount);
     std::optional<nrv::desktop::TopLevelWindow> remote;
     nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
     if (!remote) {
@@ -575,14 +602,23 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
     if (!record) return 0;
     std::lock_guard lock(WindowTableLock());
     switch (nIndex) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(record->parent);
-    case GWLP_ID: return static_cast<LONG_PTR>(record->id);
-    case GWL_STYLE: return static_cast<LONG_PTR>(record->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->exStyle);
-    case GWLP_USERDATA: return record->userData;
-    default: SetLastError(ERROR_INVALID_INDEX); return 0;
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(record->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(record->instance);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(record->parent);
+        case GWLP_ID:
+            return static_cast<LONG_PTR>(record->id);
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(record->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(record->exStyle);
+        case GWLP_USERDATA:
+            return record->userData;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
     }
 }
 
@@ -594,40 +630,45 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     {
         std::lock_guard lock(WindowTableLock());
         switch (nIndex) {
-        case GWLP_WNDPROC:
-            old = reinterpret_cast<LONG_PTR>(record->proc);
-            record->proc = reinterpret_cast<WNDPROC>(dwNewLong);
-            break;
-        case GWLP_HINSTANCE:
-            old = reinterpret_cast<LONG_PTR>(record->instance);
-            record->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
-            break;
-        case GWLP_ID:
-            old = static_cast<LONG_PTR>(record->id);
-            record->id = static_cast<UINT_PTR>(dwNewLong);
-            break;
-        case GWL_STYLE:
-            old = static_cast<LONG_PTR>(record->style);
-            record->style = static_cast<DWORD>(dwNewLong);
-            visibilityChanged = ((old ^ dwNewLong) & WS_VISIBLE) != 0;
-            break;
-        case GWL_EXSTYLE:
-            old = static_cast<LONG_PTR>(record->exStyle);
-            record->exStyle = static_cast<DWORD>(dwNewLong);
-            break;
-        case GWLP_USERDATA:
-            old = record->userData;
-            record->userData = dwNewLong;
-            break;
-        default: SetLastError(ERROR_INVALID_INDEX); return 0;
+            case GWLP_WNDPROC:
+                old = reinterpret_cast<LONG_PTR>(record->proc);
+                record->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+                break;
+            case GWLP_HINSTANCE:
+                old = reinterpret_cast<LONG_PTR>(record->instance);
+                record->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
+                break;
+            case GWLP_ID:
+                old = static_cast<LONG_PTR>(record->id);
+                record->id = static_cast<UINT_PTR>(dwNewLong);
+                break;
+            case GWL_STYLE:
+                old = static_cast<LONG_PTR>(record->style);
+                record->style = static_cast<DWORD>(dwNewLong);
+                visibilityChanged = ((old ^ dwNewLong) & WS_VISIBLE) != 0;
+                break;
+            case GWL_EXSTYLE:
+                old = static_cast<LONG_PTR>(record->exStyle);
+                record->exStyle = static_cast<DWORD>(dwNewLong);
+                break;
+            case GWLP_USERDATA:
+                old = record->userData;
+                record->userData = dwNewLong;
+                break;
+            default:
+                SetLastError(ERROR_INVALID_INDEX);
+                return 0;
         }
     }
     if (visibilityChanged && record->TopLevel())
-        nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, (dwNewLong & WS_VISIBLE) != 0); });
+        nrv::Desktop(
+            [&] { nrv::desktop::SetTopLevelVisible(hWnd, (dwNewLong & WS_VISIBLE) != 0); });
     return old;
 }
 
-LONG GetWindowLong(HWND hWnd, int nIndex) { return static_cast<LONG>(GetWindowLongPtr(hWnd, nIndex)); }
+LONG GetWindowLong(HWND hWnd, int nIndex) {
+    return static_cast<LONG>(GetWindowLongPtr(hWnd, nIndex));
+}
 
 LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
     return static_cast<LONG>(SetWindowLongPtr(hWnd, nIndex, dwNewLong));

@@ -111,9 +111,13 @@ typedef struct tagCREATESTRUCTA {
 #define GWLP_USERDATA (-21)
 
 #define MAKEINTATOM(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+// A resource (a frame's menu, say) named by number.
+#ifndef MAKEINTRESOURCE
+#define MAKEINTRESOURCE(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#endif
 
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
 #define ERROR_CLASS_HAS_WINDOWS 1412L
 #define ERROR_HOOK_NOT_INSTALLED 1431L
 #define ERROR_TLW_WITH_WSCHILD 1406L
@@ -125,8 +129,8 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS lpWndClass
 int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
-                    int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                    LPVOID lpParam);
+                    int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                    HINSTANCE hInstance, LPVOID lpParam);
 HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
                   int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 // Only the thread that made a window may destroy it.

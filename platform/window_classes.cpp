@@ -13,7 +13,9 @@ namespace {
 
 constexpr ATOM kFirstClassAtom = 0xC000;
 
-bool IsAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
+bool IsAtom(LPCSTR name) {
+    return reinterpret_cast<std::uintptr_t>(name) < 0x10000;
+}
 
 struct Entry {
     WindowClass cls;

@@ -26,7 +26,9 @@ LRESULT CallFrom(std::size_t index, int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam) { return CallFrom(0, code, wParam, lParam); }
+LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam) {
+    return CallFrom(0, code, wParam, lParam);
+}
 
 }  // namespace nrv
 
@@ -54,6 +56,7 @@ BOOL UnhookWindowsHookEx(HHOOK hhk) {
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
     auto& hooks = nrv::t_hooks;
     for (std::size_t i = 0; i < hooks.size(); ++i)
-        if (hooks[hooks.size() - 1 - i].handle == hhk) return nrv::CallFrom(i + 1, nCode, wParam, lParam);
+        if (hooks[hooks.size() - 1 - i].handle == hhk)
+            return nrv::CallFrom(i + 1, nCode, wParam, lParam);
     return 0;
 }

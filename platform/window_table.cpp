@@ -16,7 +16,9 @@ Table& Windows() {
 
 }  // namespace
 
-std::mutex& WindowTableLock() { return Windows().lock; }
+std::mutex& WindowTableLock() {
+    return Windows().lock;
+}
 
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
     Table& t = Windows();
@@ -98,7 +100,7 @@ HWND WindowNeedingPaint(DWORD threadId, HWND filter) {
         if (filter && h != filter) continue;
         // Painting needs the window and all its ancestors shown.
         bool shown = true;
-        for (const WindowRecord* r = w.get(); r; ) {
+        for (const WindowRecord* r = w.get(); r;) {
             if (!(r->style & WS_VISIBLE)) {
                 shown = false;
                 break;

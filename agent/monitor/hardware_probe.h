@@ -25,6 +25,14 @@ public:
     // the library gives none or a date out of range.
     DWORD GetHoodRemovedTime(DWORD* removedTime);
 
+    // OS code (1 Windows 95, 2 Windows 98, 3 NT 3.51, 4 NT 4.0, 5 Windows 2000), -1 when the
+    // version cannot be read; `versionNumber` gets major x 100 + minor.
+    int GetOsVersionCode(int* versionNumber);
+    // Windows 95/98 and NT 3.51 users always are; on later NT, whoever may open "IsAdminMutex"
+    // with full access, provided an administrator created it.
+    BOOL IsAdministrator();
+    BOOL HasDefaultPrinter();
+
     // Everything the default local alert mask is built from.
     DetectedHardware DetectHardware();
 

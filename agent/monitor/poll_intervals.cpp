@@ -2,34 +2,31 @@
 
 namespace {
 
-struct PollInterval {
+struct SourceInterval {
     UINT source;
-    const char* valueName;
-    DWORD defaultMinutes;
+    const PollFrequency* frequency;
 };
 
-constexpr PollInterval kIntervals[] = {
-    {2, "CPUThermalPollFreq", 1}, {1, "DrivePollFreq", 120},  {4, "DrivePollFreq", 120},
-    {7, "MonitorPollFreq", 30},   {9, "CPUCRCPollFreq", 30},  {10, "BatteryPollFreq", 10},
-    {11, "PCCardPollFreq", 1},
+constexpr SourceInterval kIntervals[] = {
+    {2, &kCpuThermalPollFreq}, {1, &kDrivePollFreq},   {4, &kDrivePollFreq},
+    {7, &kMonitorPollFreq},    {9, &kCpuCrcPollFreq},  {10, &kBatteryPollFreq},
+    {11, &kPcCardPollFreq},
 };
 
 }  // namespace
 
-bool PollIntervalValueOf(UINT source, const char** valueName, DWORD* defaultMinutes) {
-    for (const auto& interval : kIntervals) {
-        if (interval.source == source) {
-            *valueName = interval.valueName;
-            *defaultMinutes = interval.defaultMinutes;
-            return true;
-        }
-    }
-    return false;
+const PollFrequency* PollFrequencyOf(UINT source) {
+    for (const auto& interval : kIntervals)
+        if (interval.source == source) return interval.frequency;
+    return nullptr;
 }
 
 DWORD ReadPollInterval(UINT source) {
-    const char* valueName = nullptr;
-    DWORD minutes = 0;
-    if (!PollIntervalValueOf(source, &valueName, &minutes)) return 0;
+    const PollFrequency* frequency = PollFrequencyOf(source);
+    if (!frequency) return 0;
+    CAlertSettings settings;
+    settings.Open();
+    DWORD minutes = frequency->defaultMinutes;
+    settings.ReadPollFreq(*frequency, &minutes);
     return minutes;
 }

@@ -1,10 +1,9 @@
 // nrvmachine listen: a program with a hidden top-level window that prints each registered message
 // it receives, as other programs see the agent's broadcasts.
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -35,10 +34,14 @@ void Print(UINT message, WPARAM wParam, LPARAM lParam) {
     auto l = static_cast<unsigned long long>(static_cast<DWORD>(static_cast<DWORD_PTR>(lParam)));
     std::string line;
     if (g_listener.json) {
-        nlohmann::ordered_json j = {{"name", RegisteredNameUtf8(message)}, {"message", message}, {"wParam", w}, {"lParam", l}};
+        nlohmann::ordered_json j = {{"name", RegisteredNameUtf8(message)},
+                                    {"message", message},
+                                    {"wParam", w},
+                                    {"lParam", l}};
         line = j.dump();
     } else {
-        line = DescribeMessage(message) + " wParam=" + std::to_string(w) + " lParam=" + std::to_string(l);
+        line = DescribeMessage(message) + " wParam=" + std::to_string(w) +
+               " lParam=" + std::to_string(l);
     }
     line += "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -85,8 +88,9 @@ int RunListen(const std::vector<std::string>& args) {
     wc.lpfnWndProc = ListenerProc;
     wc.lpszClassName = kListenerClass;
     if (!RegisterClass(&wc)) throw CommandError("cannot register the listener's window class");
-    HWND hwnd = CreateWindowEx(0, kListenerClass, "nrvmachine listen", WS_OVERLAPPED, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowEx(0, kListenerClass, "nrvmachine listen", WS_OVERLAPPED, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                               nullptr, nullptr);
     if (!hwnd) throw CommandError("cannot create the listener's window");
     std::atomic<bool> timedOut{false};
     if (timeout) StartTimeout(timeout, timedOut);
@@ -97,8 +101,8 @@ int RunListen(const std::vector<std::string>& args) {
     }
     DestroyWindow(hwnd);
     if (timedOut && g_listener.limit && g_listener.seen < g_listener.limit) {
-        std::cerr << "nrvmachine listen: " << g_listener.seen << " of " << g_listener.limit << " messages in "
-                  << timeout << " s\n";
+        std::cerr << "nrvmachine listen: " << g_listener.seen << " of " << g_listener.limit
+                  << " messages in " << timeout << " s\n";
         return 1;
     }
     return 0;
@@ -106,12 +110,16 @@ int RunListen(const std::vector<std::string>& args) {
 
 const CommandRegistrar kListen(
     {"listen", "listen [--name NAME]... [--count N] [--timeout S] [--json]",
-     "Runs a program with a hidden top-level window that prints each registered message it receives,\n"
-     "one line each: its name and number, wParam and lParam (the 32-bit words, as unsigned numbers).\n\n"
+     "Runs a program with a hidden top-level window that prints each registered message it "
+     "receives,\n"
+     "one line each: its name and number, wParam and lParam (the 32-bit words, as unsigned "
+     "numbers).\nIt ends with the session (WM_ENDSESSION), as a program does.\n\n"
      "  --name NAME   print only this message (repeatable); NAME is registered if it is not yet\n"
      "  --count N     exit after N messages\n"
-     "  --timeout S   exit after S seconds of real time (exit code 1 when --count was not reached)\n"
-     "  --json        one JSON object a line: {\"name\": ..., \"message\": N, \"wParam\": N, \"lParam\": N}",
+     "  --timeout S   exit after S seconds of real time (exit code 1 when --count was not "
+     "reached)\n"
+     "  --json        one JSON object a line: {\"name\": ..., \"message\": N, \"wParam\": N, "
+     "\"lParam\": N}",
      true, false, RunListen});
 
 }  // namespace

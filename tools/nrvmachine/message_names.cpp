@@ -17,7 +17,8 @@ UINT MessageFromArgument(const std::string& argument) {
     unsigned long long n = std::strtoull(argument.c_str(), &end, 0);
     bool numeric = argument[0] >= '0' && argument[0] <= '9' && end && *end == '\0';
     if (numeric) {
-        if (errno != 0 || n > 0xFFFFFFFFull) throw UsageError("message number out of range: " + argument);
+        if (errno != 0 || n > 0xFFFFFFFFull)
+            throw UsageError("message number out of range: " + argument);
         return static_cast<UINT>(n);
     }
     std::string name;

@@ -16,10 +16,13 @@ std::vector<WPARAM> DeviceEvents(const std::string& kind) {
     return {static_cast<WPARAM>(ParseNumber(kind, "device event"))};
 }
 
-std::string Windows(int n) { return std::to_string(n) + (n == 1 ? " window" : " windows"); }
+std::string Windows(int n) {
+    return std::to_string(n) + (n == 1 ? " window" : " windows");
+}
 
 int RunSignal(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError("needs an event: endsession, resume, devicechange or userchanged");
+    if (args.empty())
+        throw UsageError("needs an event: endsession, resume, devicechange or userchanged");
     const std::string& event = args[0];
     if (event == "endsession") {
         bool logoff = false;
@@ -31,7 +34,8 @@ int RunSignal(const std::vector<std::string>& args) {
         if (outcome.ended)
             std::cout << "session ended (" << Windows(outcome.asked) << ")\n";
         else
-            std::cout << "session end refused by " << Windows(outcome.refused) << "; the session goes on\n";
+            std::cout << "session end refused by " << Windows(outcome.refused)
+                      << "; the session goes on\n";
         return 0;
     }
     if (event == "resume" || event == "userchanged") {
@@ -52,7 +56,8 @@ int RunSignal(const std::vector<std::string>& args) {
 const CommandRegistrar kSignal(
     {"signal", "signal endsession [--logoff]|resume|devicechange [KIND]|userchanged",
      "Plays one of the machine's own events to every top-level window, as Windows sends it:\n\n"
-     "  endsession     WM_QUERYENDSESSION to every window, then WM_ENDSESSION (TRUE when no window\n"
+     "  endsession     WM_QUERYENDSESSION to every window, then WM_ENDSESSION (TRUE when no "
+     "window\n"
      "                 refused; with --logoff, lParam carries ENDSESSION_LOGOFF)\n"
      "  resume         WM_POWERBROADCAST with PBT_APMRESUMESUSPEND (7)\n"
      "  devicechange   WM_DEVICECHANGE: KIND arrival (0x8000, then 7; the default), removal\n"

@@ -1,0 +1,204 @@
+#include "agent/app/alert_app.h"
+
+#include "agent/app/app_message_box.h"
+#include "agent/app/command_line.h"
+#include "agent/app/process_values.h"
+#include "agent/app/service_entry.h"
+#include "agent/config/agent_parameters.h"
+#include "agent/config/alert_settings.h"
+#include "agent/monitor/hardware_interface.h"
+#include "agent/monitor/hardware_probe.h"
+#include "agent/monitor/main_frame.h"
+#include "agent/res/string_ids.h"
+#include "platform/handles.h"
+#include "platform/machine_time.h"
+#include "platform/modules.h"
+#include "platform/sync_objects.h"
+#include "platform/threads.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+typedef DWORD(WINAPI* RegisterServiceProcessFn)(DWORD processId, DWORD type);
+typedef BOOL(WINAPI* ImmDisableImeFn)(DWORD threadId);
+
+constexpr DWORD kServiceWaitSeconds = 119;
+constexpr LPARAM kTrayDoubleClick = 0x203;
+
+bool ReadOsVersion() {
+    g_osVersion = {};
+    g_osVersion.dwOSVersionInfoSize = sizeof g_osVersion;
+    return GetVersionEx(&g_osVersion) != FALSE;
+}
+
+void Broadcast(const char* messageName, LPARAM lParam) {
+    UINT message = RegisterWindowMessage(messageName);
+    PostMessage(HWND_BROADCAST, message, 0, lParam);
+}
+
+}  // namespace
+
+CAlertApp::CAlertApp() : CWinApp(nullptr) {
+    ReadOsVersion();
+    m_helpFilePath = kHelpFileName;
+    hideTaskbarIcon = ReadParametersDword(kHideTaskbarIconValue) != 0 ? TRUE : FALSE;
+}
+
+CAlertApp* CAlertApp::Current() { return static_cast<CAlertApp*>(AfxGetApp()); }
+
+BOOL CAlertApp::InitInstance() {
+    if (!ReadOsVersion()) return FALSE;
+    m_nCmdShow = SW_HIDE;
+    instanceEvent = nullptr;
+    serviceThread = nullptr;
+    SessionEnding = FALSE;
+    ServiceStartState = 2;
+    g_mainWindowHandle = nullptr;
+
+    if (!RunCommandLineActions()) {
+        ServiceStartState = 0;
+        return FALSE;
+    }
+    if (!StartAsPlatformWants()) {
+        startupFailed_ = true;
+        return FALSE;  // ServiceStartState stays 2 when the service never started
+    }
+
+    instanceEvent = CreateEvent(nullptr, FALSE, FALSE, kInstanceEventName);
+    if (instanceEvent == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (instanceEvent) CloseHandle(instanceEvent);
+        instanceEvent = nullptr;
+        ShowAppMessage(IDS_ALREADY_RUNNING);
+        return FailStartup();
+    }
+
+    if (!LoadHardwareLibrary()) return FailStartup();
+
+    auto* frame = new CMainFrame;
+    m_pMainWnd = frame;
+    frame->ShowWindow(m_nCmdShow);
+    frame->UpdateWindow();
+    g_mainWindowHandle = frame->GetSafeHwnd();
+    g_monitorWindow = frame;
+
+    const DWORD platform = g_osVersion.dwPlatformId;
+    if ((!hideTaskbarIcon && platform == 1) || (platform == 2 && g_osVersion.dwMajorVersion > 3))
+        StartTrayIcon();
+    ServiceStartState = 0;
+    return TRUE;
+}
+
+BOOL CAlertApp::FailStartup() {
+    startupFailed_ = true;
+    ServiceStartState = 0;
+    return FALSE;
+}
+
+BOOL CAlertApp::RunCommandLineActions() {
+    const bool administrator = CHardwareProbe().IsAdministrator() != FALSE;
+    const bool nt = g_osVersion.dwPlatformId != 1;
+    BOOL goOn = TRUE;
+    for (CommandSwitch action : ScanCommandSwitches(m_lpCmdLine)) {
+        goOn = FALSE;
+        switch (action) {
+            case CommandSwitch::Close:
+                if (administrator) Broadcast(kCloseMessageName, 0);
+                break;
+            case CommandSwitch::Install:
+                if (!administrator) break;
+                if (nt) ServiceEntry("install");
+                // Creates the settings key; the defaults and snapshots need the hardware
+                // library, which is not loaded yet, and are written at the first normal start.
+                CAlertSettings().Open();
+                break;
+            case CommandSwitch::Settings:
+                Broadcast(kChangeSettingsMessageName, kTrayDoubleClick);
+                break;
+            case CommandSwitch::Uninstall:
+                if (!administrator) break;
+                if (nt) ServiceEntry("uninstall");
+                CAlertSettings::DeleteSettings();
+                break;
+        }
+    }
+    return goOn;
+}
+
+BOOL CAlertApp::StartAsPlatformWants() {
+    if (g_osVersion.dwPlatformId == 1) {
+        if (HMODULE kernel = LoadLibrary("KERNEL32.DLL")) {
+            auto registerProcess = reinterpret_cast<RegisterServiceProcessFn>(
+                GetProcAddress(kernel, "RegisterServiceProcess"));
+            if (registerProcess) registerProcess(0, 1);
+            FreeLibrary(kernel);
+        } else {
+            ShowAppMessage(IDS_KERNEL32_LOAD_FAILED);
+        }
+        return TRUE;
+    }
+    if (!AsksForPlainProcess(m_lpCmdLine)) {
+        serviceThread = CreateThread(nullptr, 0, ServiceDispatcherThread, nullptr, 0, nullptr);
+        bool started = ServiceStartState == 1;
+        for (DWORD second = 0; !started && second < kServiceWaitSeconds; ++second) {
+            Sleep(1000);
+            started = ServiceStartState == 1;
+        }
+        if (!started) return FALSE;  // ServiceStartState stays 2
+    }
+    if (g_osVersion.dwMajorVersion == 4) {
+        if (HMODULE imm = GetModuleHandle("imm32.dll")) {
+            auto disableIme = reinterpret_cast<ImmDisableImeFn>(GetProcAddress(imm, "ImmDisableIme"));
+            if (disableIme) disableIme(0);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CAlertApp::LoadHardwareLibrary() {
+    hardwareLibrary = LoadLibrary(kNhciLibraryName);
+    if (!hardwareLibrary) ShowAppMessage(IDS_HCI_LOAD_FAILED);
+    auto getVersion = hardwareLibrary ? reinterpret_cast<NhciGetVersionFn>(
+                                            GetProcAddress(hardwareLibrary, kNhciGetVersionExport))
+                                      : nullptr;
+    auto request = hardwareLibrary ? reinterpret_cast<NhciRequestFn>(
+                                         GetProcAddress(hardwareLibrary, kNhciRequestExport))
+                                   : nullptr;
+    if (!getVersion || !request) return FALSE;
+    DWORD version = 0;
+    if (getVersion(&version) != 0 || version != kNhciRequiredVersion) {
+        ShowAppMessage(IDS_HCI_LOAD_FAILED);
+        return FALSE;
+    }
+    SetHardwareInterface(getVersion, request);
+    return TRUE;
+}
+
+int CAlertApp::ExitInstance() {
+    if (SessionEnding) {
+        // Windows is ending: everything stays in place.
+        SessionEnding = FALSE;
+        return 5;
+    }
+    StopTrayIcon();
+    if (instanceEvent) {
+        SetEvent(instanceEvent);
+        Sleep(0);
+        CloseHandle(instanceEvent);
+        instanceEvent = nullptr;
+    }
+    if (serviceThread) {
+        CloseHandle(serviceThread);
+        serviceThread = nullptr;
+    }
+    if (hardwareLibrary) {
+        SetHardwareInterface(nullptr, nullptr);
+        FreeLibrary(hardwareLibrary);
+        hardwareLibrary = nullptr;
+    }
+    int exitCode = CWinApp::ExitInstance();
+    return startupFailed_ ? kStartupFailedExitCode : exitCode;
+}
+
+void CAlertApp::StartTrayIcon() {}
+
+void CAlertApp::StopTrayIcon() {}

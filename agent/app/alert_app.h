@@ -1,0 +1,46 @@
+// CAlertApp: the agent's application object. It decides how the agent runs (NT service, plain NT
+// process or hidden Windows 95/98 process), carries out the one-shot command-line actions,
+// refuses a second instance, loads and checks the hardware interface library, creates the
+// monitor window and starts the tray icon.
+#pragma once
+
+#include "framework/win_app.h"
+#include "platform/wintypes.h"
+
+class CAlertApp : public CWinApp {
+public:
+    CAlertApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The tray icon (it arrives with the tray unit; until then there is no icon to show).
+    void StartTrayIcon();
+    void StopTrayIcon();
+
+    // The application object of this process.
+    static CAlertApp* Current();
+
+    BOOL hideTaskbarIcon = FALSE;
+    HANDLE instanceEvent = nullptr;
+    HANDLE serviceThread = nullptr;
+    HMODULE hardwareLibrary = nullptr;
+
+    // The exit code when start-up failed (a second instance, the hardware library missing or of
+    // the wrong version, the service never starting), so that scripts can tell.
+    static constexpr int kStartupFailedExitCode = 1;
+
+private:
+    // Runs every switch of the command line; FALSE when one of them ends the process.
+    BOOL RunCommandLineActions();
+    // The NT service start or the Windows 95/98 hiding; FALSE when start-up must end.
+    BOOL StartAsPlatformWants();
+    BOOL LoadHardwareLibrary();
+    BOOL FailStartup();
+
+    bool startupFailed_ = false;
+};
+
+// The single-instance event and the help file the application object uses.
+inline constexpr const char* kInstanceEventName = "EVENT: NRVALERT IS ALREADY RUNNING";
+inline constexpr const char* kHelpFileName = "Trelv3.hlp";

@@ -1,0 +1,15 @@
+// The agent's command-line switches: every "/" or "-" followed by a letter selects an action,
+// left to right, each time it appears.
+#pragma once
+
+#include <vector>
+
+#include "platform/wintypes.h"
+
+enum class CommandSwitch { Close, Install, Settings, Uninstall };
+
+// The switches of a command line, in order. Letters that select no action are passed over.
+std::vector<CommandSwitch> ScanCommandSwitches(LPCSTR commandLine);
+
+// Whether "/EXE" (in any letter case) stands in the command line: the plain-process start on NT.
+bool AsksForPlainProcess(LPCSTR commandLine);

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/frame_wnd.h"
+#include "framework/win_app.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+std::vector<std::string> g_steps;
+
+class CTestFrame : public CFrameWnd {
+  public:
+    void OnAbout() { g_steps.push_back("frame about"); }
+
+  protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
+ON_COMMAND(300, OnAbout)
+END_MESSAGE_MAP()
+
+class CTestApp : public CWinApp {
+  public:
+    explicit CTestApp(bool start = true) : start_(start) { m_helpFilePath = "Trelv3.hlp"; }
+
+    BOOL InitInstance() override {
+        g_steps.push_back(std::string("init [") + m_lpCmdLine + "]");
+        if (!start_) return FALSE;
+        auto* frame = new CTestFrame;
+        frame->Create(nullptr, "main");
+        m_pMainWnd = frame;
+        // Commands the frame does not handle go on to the application.
+        frame->SendMessage(WM_COMMAND, 57664, 0);
+        frame->SendMessage(WM_COMMAND, 300, 0);
+        frame->PostMessage(WM_CLOSE);
+        return TRUE;
+    }
+    int ExitInstance() override {
+        g_steps.push_back("exit");
+        return CWinApp::ExitInstance() + 40;
+    }
+    void OnAppAbout() { g_steps.push_back("app about"); }
+
+  protected:
+    DECLARE_MESSAGE_MAP()
+
+  private:
+    bool start_;
+};
+
+BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
+ON_COMMAND(57664, OnAppAbout)
+END_MESSAGE_MAP()
+
+int RunProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return AfxWinMain(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(WinApp, ClosingTheMainFrameEndsTheLoopAndExitInstanceGivesTheCode) {
+    nrvtest::TestMachine machine;
+    g_steps.clear();
+    CTestApp app;
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_EQ(RunProgram({"/opt/C/WINNT/System32/NRVALERT.EXE", "/EXE", "-l", "Ol\xc3\xa1"}), 40);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"init [/EXE -l Ol\xe1]", "app about",
+                                                 "frame about", "exit"}));
+    EXPECT_EQ(app.m_exeName, "NRVALERT");
+    EXPECT_EQ(app.m_appName, "NRVALERT");
+    EXPECT_EQ(app.m_helpFilePath, "Trelv3.hlp");  // set at construction, kept
+    EXPECT_EQ(app.m_nCmdShow, SW_SHOWNORMAL);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);  // the frame is gone
+    nrv::ClearRecordedNotices();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AfxMessageBox("falhou", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "NRVALERT: falhou\n");
+}
+
+TEST(WinApp, AFailedInitInstanceStillRunsExitInstance) {
+    nrvtest::TestMachine machine;
+    g_steps.clear();
+    CTestApp app(false);
+    EXPECT_EQ(RunProgram({"agent"}), 40);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"init []", "exit"}));
+}
+
+TEST(WinApp, TheSessionEndRunsExitInstanceForTheMainWindow) {
+    nrvtest::TestMachine machine;
+    g_steps.clear();
+    CTestApp app(false);
+    auto* frame = new CTestFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "main"));
+    app.m_pMainWnd = frame;
+    EXPECT_EQ(frame->SendMessage(WM_QUERYENDSESSION), TRUE);
+    frame->SendMessage(WM_ENDSESSION, FALSE);
+    EXPECT_TRUE(g_steps.empty());
+    frame->SendMessage(WM_ENDSESSION, TRUE);
+    EXPECT_EQ(g_steps, std::vector<std::string>{"exit"});
+    frame->DestroyWindow();
+}
+
+}  // namespace
