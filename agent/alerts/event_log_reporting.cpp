@@ -8,6 +8,7 @@
 #include "agent/config/reg_key32.h"
 #include "agent/probes/platform_checks.h"
 #include "agent/res/string_table.h"
+#include "framework/win_app.h"
 #include "platform/event_log.h"
 #include "platform/format_message.h"
 #include "platform/message_box.h"
@@ -23,8 +24,7 @@ constexpr DWORD kNoEventIdentifier = 0;
 constexpr std::size_t kFailureTextLimit = 255;
 
 void ShowCompositionFailure() {
-    MessageBox(nullptr, LoadAppString(IDS_EVENT_MESSAGE_FAILED).c_str(),
-               LoadAppString(IDS_APP_TITLE).c_str(), MB_OK);
+    AfxMessageBox(LoadAppString(IDS_EVENT_MESSAGE_FAILED).c_str(), MB_OK);
 }
 
 // The system's own text of the failure, without its line break, in a box: built in a fixed
@@ -37,11 +37,7 @@ void ShowAllocationFailure() {
     std::size_t length = std::strlen(text);
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
     text[length < kFailureTextLimit ? length : kFailureTextLimit] = '\0';
-    try {
-        MessageBox(nullptr, text, LoadAppString(IDS_APP_TITLE).c_str(), MB_OK);
-    } catch (const std::bad_alloc&) {
-        MessageBox(nullptr, text, nullptr, MB_OK);
-    }
+    AfxMessageBox(text, MB_OK);
 }
 
 BOOL SetFileValueIfAbsent(HKEY key, LPCSTR name) {

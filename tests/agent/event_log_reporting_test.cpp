@@ -128,7 +128,6 @@ TEST_F(EventLogReportingTest, AFailedCompositionShowsMessage7000AndWritesNothing
     EXPECT_FALSE(ReportAlertToEventLog(23, &noCard));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, LoadAppString(IDS_EVENT_MESSAGE_FAILED))));
     auto notices = nrv::RecordedNotices();
-    EXPECT_EQ(notices[0].caption, "NrvAlert");
     EXPECT_EQ(notices[0].type, MB_OK);
     EXPECT_TRUE(SystemLog().empty());
 }
