@@ -94,6 +94,16 @@ CWnd* AfxGetMainWnd() {
     return g_app ? g_app->m_pMainWnd : nullptr;
 }
 
+BOOL CWinApp::Enable3dControls() {
+    m_3dControls = TRUE;
+    return TRUE;
+}
+
+void CWinApp::SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) {
+    m_dialogBkColor = clrCtlBk;
+    m_dialogTextColor = clrCtlText;
+}
+
 int AfxMessageBox(LPCTSTR lpszText, UINT nType) {
     CWnd* main = AfxGetMainWnd();
     return MessageBox(main ? main->m_hWnd : nullptr, lpszText,

@@ -31,6 +31,14 @@ class CWinApp : public CCmdTarget {
     // Gets and dispatches one message; FALSE at WM_QUIT.
     virtual BOOL PumpMessage();
 
+    // The look of the program's dialogs: three-dimensional controls, and the background and text
+    // colours every dialog of the program paints with.
+    BOOL Enable3dControls();
+    void SetDialogBkColor(COLORREF clrCtlBk = RGB(192, 192, 192), COLORREF clrCtlText = RGB(0, 0, 0));
+    BOOL m_3dControls = FALSE;
+    COLORREF m_dialogBkColor = RGB(255, 255, 255);
+    COLORREF m_dialogTextColor = RGB(0, 0, 0);
+
     CWnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance = nullptr;
     // The arguments after the program's name, joined by blanks, in the system code page.

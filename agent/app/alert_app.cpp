@@ -59,6 +59,8 @@ BOOL CAlertApp::InitInstance() {
         ServiceStartState = 0;
         return FALSE;
     }
+    Enable3dControls();
+    SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     if (!StartAsPlatformWants()) {
         startupFailed_ = true;
         return FALSE;  // ServiceStartState stays 2 when the service never started
