@@ -44,7 +44,7 @@ bool ParseInsertForm(const std::string& form, InsertForm& out) {
 }
 
 bool FormatInsert(const InsertForm& form, DWORD_PTR argument, std::string& out) {
-    std::string spec = "%" + form.flagsWidthPrecision;
+    std::string printfForm = "%" + form.flagsWidthPrecision;
     bool isSigned = form.conversion == 'd' || form.conversion == 'i';
     char buffer[512];
     int n = 0;
@@ -52,47 +52,47 @@ bool FormatInsert(const InsertForm& form, DWORD_PTR argument, std::string& out) 
         case 's': {
             const char* text = reinterpret_cast<const char*>(argument);
             if (!text) return false;
-            spec += 's';
-            int size = std::snprintf(nullptr, 0, spec.c_str(), text);
+            printfForm += 's';
+            int size = std::snprintf(nullptr, 0, printfForm.c_str(), text);
             if (size < 0) return false;
             std::string s(static_cast<std::size_t>(size) + 1, '\0');
-            std::snprintf(s.data(), s.size(), spec.c_str(), text);
+            std::snprintf(s.data(), s.size(), printfForm.c_str(), text);
             s.pop_back();
             out += s;
             return true;
         }
         case 'c':
-            spec += 'c';
-            n = std::snprintf(buffer, sizeof buffer, spec.c_str(),
+            printfForm += 'c';
+            n = std::snprintf(buffer, sizeof buffer, printfForm.c_str(),
                               static_cast<int>(static_cast<unsigned char>(argument)));
             break;
         default:
             switch (form.size) {
                 case InsertForm::Size::kWide64:
-                    spec += "ll";
-                    spec += form.conversion;
-                    n = isSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                    printfForm += "ll";
+                    printfForm += form.conversion;
+                    n = isSigned ? std::snprintf(buffer, sizeof buffer, printfForm.c_str(),
                                                  static_cast<long long>(argument))
-                                 : std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                                 : std::snprintf(buffer, sizeof buffer, printfForm.c_str(),
                                                  static_cast<unsigned long long>(argument));
                     break;
                 case InsertForm::Size::kShort:
-                    spec += 'h';
-                    spec += form.conversion;
+                    printfForm += 'h';
+                    printfForm += form.conversion;
                     n = isSigned
-                            ? std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                            ? std::snprintf(buffer, sizeof buffer, printfForm.c_str(),
                                             static_cast<int>(static_cast<short>(argument)))
                             : std::snprintf(
-                                  buffer, sizeof buffer, spec.c_str(),
+                                  buffer, sizeof buffer, printfForm.c_str(),
                                   static_cast<unsigned>(static_cast<unsigned short>(argument)));
                     break;
                 case InsertForm::Size::kNormal:
-                    spec += form.conversion;
+                    printfForm += form.conversion;
                     // The low 32 bits, as a 32-bit int or unsigned is read from the argument.
                     n = isSigned
-                            ? std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                            ? std::snprintf(buffer, sizeof buffer, printfForm.c_str(),
                                             static_cast<int>(static_cast<DWORD>(argument)))
-                            : std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                            : std::snprintf(buffer, sizeof buffer, printfForm.c_str(),
                                             static_cast<unsigned>(static_cast<DWORD>(argument)));
                     break;
             }
