@@ -37,13 +37,13 @@ done
 "$nrvmachine" boot
 "$nrvmachine" info | sed -n '1,8p'
 
-say "watching: broadcasts (listen), SNMP and DMI (notices)"
+say "watching: broadcasts (listen), SNMP and DMI (notices), the event log (events)"
 "$nrvmachine" listen --name "HARDWARE ALERT" --timeout 100000 |
     sed -u 's/^/[broadcast] /' &
 pids+=($!)
 "$nrvmachine" notices --follow | sed -u 's/^/[notice]    /' &
 pids+=($!)
-if "$nrvmachine" help 2>/dev/null | grep -q '^  events'; then
+XX
     "$nrvmachine" events --follow | sed -u 's/^/[event log] /' &
     pids+=($!)
 fi
