@@ -1,12 +1,72 @@
 #!/usr/bin/env bash
-# The demo: a fresh demo machine, booted, and what is on it.
+# The demo: a fresh demo machine whose hardware walks through most alerts, the agent running on
+# it, and what the other programs see as it happens: the broadcasts, the SNMP notices and the DMI
+# events (and the event log). At the end the agent is restarted, which reports the memory
+# module exchanged and the cover removed while it ran.
+#
+#   NRV_DEMO_MACHINE   where the machine is made (default: ./demo-machine)
+#   NRV_DEMO_SCALE     machine seconds per real second (default 60)
 set -euo pipefail
 build="$1"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 machine="${NRV_DEMO_MACHINE:-$here/demo-machine}"
+scale="${NRV_DEMO_SCALE:-60}"
 nrvmachine="$build/bin/nrvmachine"
-rm -rf "$machine"
-"$nrvmachine" init "$machine" --time-scale 60 --hardware "$here/peers/hwsim/examples/demo.json"
 export NRV_MACHINE="$machine"
+
+say() { printf '\n== %s\n' "$*"; }
+# Real seconds for a span of machine seconds.
+real() { awk -v s="$1" -v k="$scale" 'BEGIN { printf "%.2f", s / k }'; }
+
+pids=()
+cleanup() {
+    "$nrvmachine" shutdown >/dev/null 2>&1 || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+say "making the demo machine in $machine (time scale $scale)"
+rm -rf "$machine"
+"$nrvmachine" init "$machine" --time-scale "$scale" --hardware "$here/peers/hwsim/examples/demo.json"
+# Poll every minute, so that each step of the hardware's timeline is seen.
+key='HKLM\System\CurrentControlSet\Services\NRVALERT'
+for value in CPUThermalPollFreq DrivePollFreq MonitorPollFreq CPUCRCPollFreq BatteryPollFreq PCCardPollFreq; do
+    "$nrvmachine" reg add "$key" /v "$value" /t REG_DWORD /d 1 /f >/dev/null
+done
 "$nrvmachine" boot
-"$nrvmachine" info
+"$nrvmachine" info | sed -n '1,8p'
+
+say "watching: broadcasts (listen), SNMP and DMI (notices), the event log (events)"
+"$nrvmachine" listen --name "HARDWARE ALERT" --timeout 100000 |
+    sed -u 's/^/[broadcast] /' &
+pids+=($!)
+"$nrvmachine" notices --follow | sed -u 's/^/[notice]    /' &
+pids+=($!)
+XX
+    "$nrvmachine" events --follow | sed -u 's/^/[event log] /' &
+    pids+=($!)
+fi
+sleep 1
+
+say "starting the agent: NRVALERT.EXE /EXE"
+"$nrvmachine" run NRVALERT.EXE /EXE &
+agent=$!
+pids+=($agent)
+
+# The ECC items are polled only when another program asks: ask after the ECC step of the
+# timeline (30 machine minutes).
+sleep "$(real 1860)"
+say "asking the agent for the ECC items (NRVHCI:  Device info requested, 5)"
+"$nrvmachine" post "NRVHCI:  Device info requested" 5 0
+sleep "$(real 480)"
+
+say "closing the agent (NRVALERT.EXE /C) and starting it again"
+"$nrvmachine" run NRVALERT.EXE /C
+wait "$agent" || true
+"$nrvmachine" run NRVALERT.EXE /EXE &
+agent=$!
+pids+=($agent)
+sleep "$(real 240)"
+
+say "done; the machine stays in $machine"

@@ -5,9 +5,11 @@
 
 #include "agent/alerts/alert_channels.h"
 #include "agent/alerts/alert_detail.h"
+#include "agent/alerts/event_log_reporting.h"
 #include "agent/alerts/snmp_extension_library.h"
 #include "agent/app/allocation_failure.h"
 #include "agent/monitor/main_frame.h"
+#include "agent/probes/platform_checks.h"
 #include "platform/modules.h"
 #include "platform/user_messages.h"
 
@@ -49,5 +51,7 @@ void CMainFrame::RaiseAlert(DWORD type, DWORD channels, DWORD_PTR locator, DWORD
                       reinterpret_cast<LPARAM>(detail.get()));
     }
     if (selected & kChannelSnmp) NotifySnmpExtension(type, snmpValue);
+    // Windows 95/98 keep no event log.
+    if ((selected & kChannelEventLog) && GetPlatformId() == 2) ReportAlertToEventLog(type, detail.get());
     NotifyDmiEvent(type, locator, snmpValue, subKind, extra);
 }

@@ -9,7 +9,7 @@
 #include "agent/app/process_values.h"
 #include "platform/message_box.h"
 #include "platform/modules.h"
-#include "tests/agent/allocation_failure_injection.h"
+#include "tests/agent/failing_allocations.h"
 #include "tests/agent/monitor_window_fixture.h"
 
 namespace {

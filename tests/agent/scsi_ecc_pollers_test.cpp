@@ -5,7 +5,7 @@
 #include "agent/monitor/hardware_probe.h"
 #include "platform/message_box.h"
 #include "platform/user_messages.h"
-#include "tests/agent/allocation_failure_injection.h"
+#include "tests/agent/failing_allocations.h"
 #include "tests/agent/device_poller_support.h"
 
 namespace {
@@ -186,9 +186,14 @@ TEST_F(EccPollerTest, ItemsBeyondTheTableAreCountedButNeitherResetNorPolled) {
         for (BYTE s : condition) ASSERT_EQ(s, 0x77);
 
     w.hw.Answer(0x06, 0x04, {}, 0, {3});
-    const std::size_t before = w.hw.Calls().size();
+    auto eccRequests = [&] {
+        std::size_t n = 0;
+        for (const auto& call : w.hw.Calls()) n += call.requestClass == 0x06 && call.function == 0x04;
+        return n;
+    };
+    const std::size_t before = eccRequests();
     w.frame->PollEccMemory();
-    EXPECT_EQ(w.hw.Calls().size() - before, 16u);
+    EXPECT_EQ(eccRequests() - before, 16u);  // the event log's module records are asked apart
     std::vector<RaisedAlert> expected;
     for (DWORD i = 0; i < 16; ++i) expected.push_back({8, 15, i, i, 0, 0});
     EXPECT_EQ(w.capture.Take(), ExpectedChannels(expected));

@@ -19,9 +19,14 @@
 #include "platform/machine.h"
 #include "platform/machine_clock.h"
 #include "platform/registry_tree.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_machine.h"
 
 namespace {
+
+using nrvtest::Eventually;
+using nrvtest::StartChild;
+using nrvtest::WaitChild;
 
 // An open key, closed when the test is done with it.
 struct Key {
@@ -82,35 +87,6 @@ std::vector<std::string> ValueNames(HKEY key) {
          ++i, size = sizeof name)
         names.emplace_back(name, size);
     return names;
-}
-
-// Runs `work` in a child process and returns its pid; the child exits 0 when work returns true.
-// The work runs on a thread of its own, so it opens its own database connection.
-pid_t StartChild(const std::function<bool()>& work) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        bool ok = false;
-        std::thread t([&] { ok = work(); });
-        t.join();
-        _exit(ok ? 0 : 1);
-    }
-    return pid;
-}
-
-int WaitChild(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Polls `done` until it holds or a minute has passed.
-bool Eventually(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 DWORD ValueCount(HKEY root, const char* path) {

@@ -37,5 +37,7 @@ const std::vector<Command>& Commands();
 // Helpers for parsing: takes the value after a flag or throws UsageError.
 std::string TakeValue(const std::vector<std::string>& args, std::size_t& i);
 unsigned long long ParseNumber(const std::string& text, const char* what);
+// The record number after a flag such as --since: a whole number, not negative.
+long long TakeRecordNumber(const std::vector<std::string>& args, std::size_t& i);
 
 }  // namespace nrvtool

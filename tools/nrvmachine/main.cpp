@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "platform/machine.h"
 #include "tools/nrvmachine/command.h"
@@ -42,6 +43,16 @@ unsigned long long ParseNumber(const std::string& text, const char* what) {
     if (errno != 0 || !end || *end != '\0')
         throw UsageError(std::string(what) + " is not a number: " + text);
     return v;
+}
+
+long long TakeRecordNumber(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string flag = args[i];
+    std::string v = TakeValue(args, i);
+    if (v.empty() || v[0] == '-') throw UsageError(flag + " needs a record number, not " + v);
+    unsigned long long n = ParseNumber(v, flag.c_str());
+    if (n > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+        throw UsageError(flag + " is too large: " + v);
+    return static_cast<long long>(n);
 }
 
 }  // namespace nrvtool

@@ -26,13 +26,7 @@ NoticesOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--since") {
-            std::string v = TakeValue(args, i);
-            if (v.empty() || v[0] == '-')
-                throw UsageError("--since needs a record number, not " + v);
-            unsigned long long n = ParseNumber(v, "--since");
-            if (n > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
-                throw UsageError("--since is too large: " + v);
-            o.since = static_cast<std::int64_t>(n);
+            o.since = TakeRecordNumber(args, i);
         } else if (!a.empty() && a[0] == '-') {
             throw UsageError("unknown option " + a);
         } else {

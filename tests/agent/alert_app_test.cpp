@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "agent/app/alert_app.h"
+#include "agent/app/process_values.h"
+#include "platform/handles.h"
+#include "platform/sync_objects.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+TEST(AlertApp, ConstructionReadsTheVersionTheHelpFileAndTheTaskbarSwitch) {
+    nrvtest::TestMachine m({"--platform", "win98"});
+    m.Tool({"reg", "add", "HKLM\\System\\CurrentControlSet\\Services\\NRVALERT\\Parameters", "/v",
+            "HideTaskbarIcon", "/t", "REG_DWORD", "/d", "7", "/f"});
+    CAlertApp app;
+    EXPECT_EQ(g_osVersion.dwPlatformId, 1u);
+    EXPECT_EQ(g_osVersion.dwMinorVersion, 10u);
+    EXPECT_EQ(app.m_helpFilePath, "Trelv3.hlp");
+    EXPECT_TRUE(app.hideTaskbarIcon);
+}
+
+TEST(AlertApp, ExitWhileWindowsEndsReturnsFiveOnceAndReleasesNothing) {
+    nrvtest::TestMachine m;
+    CAlertApp app;
+    EXPECT_FALSE(app.hideTaskbarIcon);
+    app.instanceEvent = CreateEvent(nullptr, FALSE, FALSE, kInstanceEventName);
+    ASSERT_NE(app.instanceEvent, nullptr);
+    HANDLE held = app.instanceEvent;
+
+    SessionEnding = TRUE;
+    EXPECT_EQ(app.ExitInstance(), 5);
+    EXPECT_FALSE(SessionEnding);
+    EXPECT_EQ(app.instanceEvent, held);
+
+    // A later exit releases normally: the event is set (ending a service main routine's wait)
+    // and closed.
+    HANDLE watcher = OpenEvent(SYNCHRONIZE, FALSE, kInstanceEventName);
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_NE(app.ExitInstance(), 5);
+    EXPECT_EQ(app.instanceEvent, nullptr);
+    EXPECT_EQ(WaitForSingleObject(watcher, 0), WAIT_OBJECT_0);
+    CloseHandle(watcher);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The agent program on a machine: how it starts, refuses a second instance, acts on its
+// switches and ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/handles.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/sync_objects.h"
+#include "tests/support/background_run.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using nrvtest::BackgroundRun;
+using nrvtest::TestMachine;
+
+constexpr const char* kLibraryError = "NRVALERT: ERRO: NRVHCI.DLL não pode ser carregado.\n";
+
+// True once a running agent holds its single-instance event.
+bool AgentRunning() {
+    HANDLE h = OpenEvent(EVENT_MODIFY_STATE, FALSE, "EVENT: NRVALERT IS ALREADY RUNNING");
+    if (h) CloseHandle(h);
+    return h != nullptr;
+}
+
+bool AgentWindowExists(const TestMachine& m) {
+    return m.Tool({"windows"}).out.find("\"NRVAlert\"") != std::string::npos;
+}
+
+// Boots the machine and waits for its administrator mutex when an administrator is logged on.
+void Boot(const TestMachine& m, bool administrator = true) {
+    ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);
+    if (!administrator) return;
+    ASSERT_TRUE(nrvtest::WaitUntil(20, [] {
+        HANDLE h = OpenMutex(SYNCHRONIZE, FALSE, "IsAdminMutex");
+        if (h) CloseHandle(h);
+        return h != nullptr;
+    }));
+}
+
+std::filesystem::path SystemFile(const std::string& name) {
+    std::filesystem::path host;
+    nrv::ResolveWindowsPath("C:\\WINNT\\System32\\" + name, host);
+    return host;
+}
+
+// The registered message names `listen --json` printed, in order.
+std::vector<std::string> HeardNames(const std::string& json) {
+    std::vector<std::string> names;
+    const std::string key = "\"name\":\"";
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+        at += key.size();
+        names.push_back(json.substr(at, json.find('"', at) - at));
+    }
+    return names;
+}
+
+TEST(AgentStartup, RunsRefusesASecondInstanceAndClosesOnRequest) {
+    TestMachine m;
+    Boot(m);
+    BackgroundRun agent(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
+    ASSERT_TRUE(nrvtest::WaitUntil(20, AgentRunning)) << agent.Err();
+    EXPECT_TRUE(AgentWindowExists(m));
+
+    auto second = m.Tool({"run", "NRVALERT.EXE", "/exe"});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "NRVALERT: NRVAlert já se encontra em execução.\n");
+    EXPECT_FALSE(agent.Wait(0).has_value());  // the first one runs on
+
+    EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
+    EXPECT_EQ(agent.Wait(20), 0);
+    EXPECT_FALSE(AgentRunning());
+}
+
+TEST(AgentStartup, AKilledAgentDoesNotBlockTheNextStart) {
+    TestMachine m;
+    {
+        BackgroundRun first(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
+        ASSERT_TRUE(nrvtest::WaitUntil(20, AgentRunning));
+        ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);  // ends it as a crash would
+        first.Wait(20);
+    }
+    BackgroundRun next(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
+    EXPECT_TRUE(nrvtest::WaitUntil(20, AgentRunning)) << next.Err();
+}
+
+TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
+    struct Case {
+        std::vector<std::string> initArgs;
+        std::string commandLine;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {{}, "/C -L", {"NRVALERT: Close", "NRVALERT: Change settings"}},
+        {{}, "-l/l", {"NRVALERT: Change settings", "NRVALERT: Change settings"}},
+        {{"--no-admin"}, "/C -L", {"NRVALERT: Change settings"}},  // C needs an administrator
+        {{"--no-admin"}, "/U", {}},
+        {{"--platform", "win95", "--no-admin"}, "/C", {"NRVALERT: Close"}},  // on 95 everyone is
+    };
+    for (const auto& c : cases) {
+        TestMachine m(c.initArgs);
+        Boot(m, nrv::Machine::Current().Settings().admin);
+        BackgroundRun listen(m.Root(), {"listen", "--name", "NRVALERT: Close", "--name",
+                                        "NRVALERT: Change settings", "--timeout", "1", "--json"});
+        ASSERT_TRUE(nrvtest::WaitUntil(
+            20, [&] { return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos; }));
+        auto run = m.Tool({"run", "NRVALERT.EXE", c.commandLine});
+        EXPECT_EQ(run.exitCode, 0) << c.commandLine << run.err;
+        EXPECT_FALSE(AgentWindowExists(m));
+        listen.Wait(20);
+        EXPECT_EQ(HeardNames(listen.Out()), c.heard) << c.commandLine;
+    }
+}
+
+TEST(AgentStartup, InstallCreatesTheSettingsKeyAndUninstallDeletesTheTree) {
+    const std::string key = "HKLM\\System\\CurrentControlSet\\Services\\NRVALERT";
+    TestMachine m;
+    Boot(m);
+    EXPECT_NE(m.Tool({"reg", "query", key}).exitCode, 0);
+    EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "-install"}).exitCode, 0);
+    EXPECT_EQ(m.Tool({"reg", "query", key}).exitCode, 0);
+    m.Tool({"reg", "add", key + "\\Parameters", "/v", "HideTaskbarIcon", "/t", "REG_DWORD", "/d", "1", "/f"});
+    EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/u"}).exitCode, 0);
+    EXPECT_NE(m.Tool({"reg", "query", key}).exitCode, 0);
+
+    TestMachine user({"--no-admin"});
+    Boot(user, false);
+    EXPECT_EQ(user.Tool({"run", "NRVALERT.EXE", "/I"}).exitCode, 0);
+    EXPECT_NE(user.Tool({"reg", "query", key}).exitCode, 0);
+}
+
+TEST(AgentStartup, HardwareLibraryProblemsStopStartUp) {
+    struct Case {
+        const char* what;
+        void (*spoil)(const TestMachine&);
+        std::string err;
+    } cases[] = {
+        {"missing library", [](const TestMachine&) { std::filesystem::remove(SystemFile("NRVHCI.DLL")); },
+         kLibraryError},
+        {"wrong version", [](const TestMachine& m) { m.Tool({"hw", "set", "version", "\"4.35\""}); },
+         kLibraryError},
+        {"failing version call", [](const TestMachine& m) { m.Tool({"hw", "fail", "version", "2"}); },
+         kLibraryError},
+        {"missing exports",
+         [](const TestMachine&) {
+             std::filesystem::remove(SystemFile("NRVHCI.DLL"));
+             std::filesystem::copy_file(SystemFile("TESTVER.DLL"), SystemFile("NRVHCI.DLL"));
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        TestMachine m;
+        c.spoil(m);
+        auto r = m.Tool({"run", "NRVALERT.EXE", "/EXE"});
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_FALSE(AgentRunning()) << c.what;
+    }
+}
+
+TEST(AgentStartup, NtStartWithoutExeGivesUpWhenNoServiceStarts) {
+    // The 119 one-second waits of machine time pass in about a tenth of a real second.
+    TestMachine m({"--time-scale", "1000"});
+    for (const char* line : {"", "-EXE"}) {
+        auto r = m.Tool({"run", "NRVALERT.EXE", line});
+        EXPECT_EQ(r.exitCode, 1) << line;
+        EXPECT_EQ(r.err, "") << line;
+    }
+}
+
+}  // namespace
