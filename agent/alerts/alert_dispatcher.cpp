@@ -52,6 +52,7 @@ void CMainFrame::RaiseAlert(DWORD type, DWORD channels, DWORD_PTR locator, DWORD
     }
     if (selected & kChannelSnmp) NotifySnmpExtension(type, snmpValue);
     // Windows 95/98 keep no event log.
-    if ((selected & kChannelEventLog) && GetPlatformId() == 2) ReportAlertToEventLog(type, detail.get());
+    if ((selected & kChannelEventLog) && GetPlatformId() == 2)
+        ReportAlertToEventLog(type, detail.get());
     NotifyDmiEvent(type, locator, snmpValue, subKind, extra);
 }

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "agent/alerts/alert_detail.h"
 #include "agent/alerts/dmi_event_notification.h"
+#include "agent/alerts/event_log_reporting.h"
 #include "agent/alerts/snmp_extension_library.h"
 #include "agent/monitor/main_frame.h"
 #include "platform/clock_driver.h"
+#include "platform/event_log_store.h"
 #include "platform/modules.h"
 #include "platform/user_messages.h"
 #include "platform/user_windows.h"
@@ -18,6 +22,8 @@ namespace nrvtest {
 namespace {
 
 constexpr const char* kListenerClass = "AlertCaptureListener";
+constexpr const char* kSystemLog = "System";
+constexpr std::size_t kEventBatch = 100000;
 AlertCapture* g_capture = nullptr;
 
 std::string Hex(DWORD_PTR value) {
@@ -36,6 +42,21 @@ std::string SnmpLine(DWORD type, DWORD_PTR value) {
 std::string DmiLine(DWORD type, DWORD argument) {
     return "dmi type=" + std::to_string(type) + " argument=" + Hex(argument);
 }
+std::string EventLogLine(DWORD eventId) {
+    return "eventlog id=" + Hex(eventId);
+}
+
+// The identifier of each type's entry; 4, 13, 17 and codes above 23 write none.
+std::optional<DWORD> EventIdOf(DWORD type) {
+    static constexpr DWORD kIds[] = {0x800203EA, 0x800203EB, 0x800203E8, 0x800203E9, 0,
+                                     0x800203F2, 0x800203EC, 0x800203ED, 0x800203EE, 0x800203EF,
+                                     0x800203F0, 0x800203F0, 0x800203F1, 0,          0x800203F3,
+                                     0x800203F4, 0x800203F5, 0,          0x800203F6, 0x800203F7,
+                                     0x800203F7, 0x800203F8, 0x800203F9, 0x800203FA};
+    if (type >= std::size(kIds) || kIds[type] == 0) return std::nullopt;
+    return kIds[type];
+}
+
 std::string BroadcastLine(DWORD type, DWORD_PTR locator) {
     return "broadcast type=" + std::to_string(type) + " locator=" + Hex(locator);
 }
@@ -49,11 +70,13 @@ void PrintTo(const ChannelLog& log, std::ostream* out) {
     for (const auto& line : log.posted) *out << "\n    " << line;
 }
 
-ChannelLog ExpectedChannels(const std::vector<RaisedAlert>& alerts) {
+ChannelLog ExpectedChannels(const std::vector<RaisedAlert>& alerts, bool eventLog) {
     ChannelLog log;
     for (const RaisedAlert& a : alerts) {
         if (a.channels & 1) log.sent.push_back(LocalLine(a.type, {a.locator, a.subKind, a.extra}));
         if (a.channels & 4) log.sent.push_back(SnmpLine(a.type, a.snmpValue));
+        if (eventLog && (a.channels & 8) && EventIdOf(a.type))
+            log.sent.push_back(EventLogLine(*EventIdOf(a.type)));
         if (auto argument = DmiEventArgument(a.type, a.locator, a.snmpValue, a.subKind, a.extra))
             log.sent.push_back(DmiLine(a.type, *argument));
         if (a.channels & 2) log.posted.push_back(BroadcastLine(a.type, a.locator));
@@ -86,7 +109,22 @@ AlertCapture::~AlertCapture() {
     g_capture = nullptr;
 }
 
+void AlertCapture::WatchEventLog() {
+    watchingEventLog_ = true;
+    for (const auto& entry : nrv::ReadEventLogEntries(kSystemLog, 0, kEventBatch))
+        lastEventRecord_ = entry.record;
+}
+
+void AlertCapture::NoteEventLogEntries() {
+    if (!watchingEventLog_) return;
+    for (const auto& entry : nrv::ReadEventLogEntries(kSystemLog, lastEventRecord_, kEventBatch)) {
+        lastEventRecord_ = entry.record;
+        if (entry.source == kEventSourceName) log_.sent.push_back(EventLogLine(entry.eventId));
+    }
+}
+
 ChannelLog AlertCapture::Take() {
+    NoteEventLogEntries();
     nrv::PumpMessages();
     ChannelLog taken = std::move(log_);
     log_ = {};
@@ -96,6 +134,7 @@ ChannelLog AlertCapture::Take() {
 BOOL WINAPI AlertCapture::SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue) {
     if (GetModuleHandle(kSnmpExtensionLibraryName) == nullptr)
         ADD_FAILURE() << "SnmpExtensionNotify called without its library loaded";
+    g_capture->NoteEventLogEntries();
     g_capture->log_.sent.push_back(SnmpLine(alertType, snmpValue));
     return TRUE;
 }
@@ -103,6 +142,7 @@ BOOL WINAPI AlertCapture::SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpVal
 BOOL AlertCapture::SendDmiEvent(DWORD alertType, DWORD argument) {
     if (GetModuleHandle(kSnmpExtensionLibraryName) != nullptr)
         ADD_FAILURE() << "the SNMP library is still loaded when the DMI event is sent";
+    g_capture->NoteEventLogEntries();
     g_capture->log_.sent.push_back(DmiLine(alertType, argument));
     return TRUE;
 }
@@ -112,6 +152,7 @@ LRESULT CALLBACK AlertCapture::ListenerProc(HWND hwnd, UINT message, WPARAM wPar
     if (self != nullptr && message == self->localAlert_) {
         // Sent from this process, so the address is the dispatcher's detail.
         const auto* detail = reinterpret_cast<const AlertDetail*>(lParam);
+        self->NoteEventLogEntries();
         self->log_.sent.push_back(LocalLine(static_cast<DWORD>(wParam), *detail));
         return 0;
     }

@@ -4,6 +4,7 @@
 // then receive.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ struct RaisedAlert {
 };
 
 // `sent`: the synchronous channels in the order they were served ("local" with the detail that
-// "NRVALERT ALERT" points at, "snmp", "dmi"); `posted`: the "HARDWARE ALERT" broadcasts.
+// "NRVALERT ALERT" points at, "snmp", "eventlog" when the capture watches it, "dmi"); `posted`:
+// the "HARDWARE ALERT" broadcasts.
 struct ChannelLog {
     std::vector<std::string> sent;
     std::vector<std::string> posted;
@@ -31,8 +33,9 @@ struct ChannelLog {
 };
 void PrintTo(const ChannelLog& log, std::ostream* out);
 
-// What the channels receive when these alerts are raised on Windows NT.
-ChannelLog ExpectedChannels(const std::vector<RaisedAlert>& alerts);
+// What the channels receive when these alerts are raised on Windows NT; with `eventLog`, the
+// event log entries too (by their identifiers: the entries' texts are the event log's tests').
+ChannelLog ExpectedChannels(const std::vector<RaisedAlert>& alerts, bool eventLog = false);
 
 // Register it before the monitor window is made, which loads NRVDMIEV.DLL. One at a time. A
 // notice that reaches NRVAGENT.DLL while it is not loaded, or a DMI event that comes while it
@@ -47,17 +50,24 @@ public:
     // Delivers the broadcasts posted so far, then hands over and forgets everything received.
     ChannelLog Take();
 
+    // From now on the System log's new entries of the agent's source are part of `sent`, at the
+    // place they were written (seen when the next channel is served, or at Take).
+    void WatchEventLog();
+
     HWND Listener() const { return listener_; }
 
 private:
     static BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue);
     static BOOL SendDmiEvent(DWORD alertType, DWORD argument);
     static LRESULT CALLBACK ListenerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void NoteEventLogEntries();
 
     ChannelLog log_;
     HWND listener_ = nullptr;
     UINT hardwareAlert_ = 0;
     UINT localAlert_ = 0;
+    bool watchingEventLog_ = false;
+    std::int64_t lastEventRecord_ = 0;
 };
 
 }  // namespace nrvtest

@@ -26,13 +26,17 @@ protected:
 };
 
 TEST_F(DispatcherTest, ChannelsAreServedInOrderByTheLowByte) {
+    w.capture.WatchEventLog();
     struct Case {
         const char* what;
         RaisedAlert alert;
     } cases[] = {
         {"IDE failure predicted, every channel", {1, 15, 0x4000004, 0x4000004, 1, 0}},
         {"SCSI failure predicted (11): no SNMP", {1, 11, 0x8000010, 0x8000010, 2, 0x11}},
-        {"SCSI status change (12): SNMP only", {6, 12, 0x8000010, 0x03020108, 8, 0x11}},
+        {"SCSI status change (12): SNMP and the event log",
+         {6, 12, 0x8000010, 0x03020108, 8, 0x11}},
+        {"the event log alone", {20, 8, 3, 3, 0, 0}},
+        {"a code without an event entry", {17, 15, 1, 1, 0, 0}},
         {"only the low byte counts", {15, 0x104, 2, 2, 0, 0}},
         {"no channel bit: the DMI event alone", {3, 0x100, 0, 0, 0, 0}},
         {"a code without a DMI event", {16, 15, 0x4000004, 0x4000004, 1, 0}},
@@ -42,7 +46,7 @@ TEST_F(DispatcherTest, ChannelsAreServedInOrderByTheLowByte) {
         Raise(c.alert);
         RaisedAlert expected = c.alert;
         expected.channels &= 0xFF;
-        EXPECT_EQ(w.capture.Take(), ExpectedChannels({expected}));
+        EXPECT_EQ(w.capture.Take(), ExpectedChannels({expected}, true));
     }
 }
 
@@ -119,10 +123,11 @@ TEST_F(DispatcherTest, AnAllocationFailureShowsItsTextAndServesNoChannel) {
 TEST(DispatcherOnWindows9x, TheEventLogChannelIsIgnoredAndTheDmiEventStillSent) {
     nrvtest::MonitorWindowSetup w({"--platform", "win95"});
     ASSERT_TRUE(IsWindows9x());
+    w.capture.WatchEventLog();
     w.frame->RaiseAlert(1, 8, 0x4000004, 0x4000004, 1, 0);
     EXPECT_EQ(w.capture.Take().sent, std::vector<std::string>{"dmi type=1 argument=0x10001"});
     w.frame->RaiseAlert(1, 15, 0x4000004, 0x4000004, 1, 0);
-    EXPECT_EQ(w.capture.Take(), ExpectedChannels({{1, 15, 0x4000004, 0x4000004, 1, 0}}));
+    EXPECT_EQ(w.capture.Take(), ExpectedChannels({{1, 15, 0x4000004, 0x4000004, 1, 0}}, false));
 }
 
 }  // namespace

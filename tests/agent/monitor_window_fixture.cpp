@@ -1,6 +1,8 @@
 #include "tests/agent/monitor_window_fixture.h"
 
 #include "agent/app/process_values.h"
+#include "agent/monitor/hardware_probe.h"
+#include "agent/probes/platform_checks.h"
 #include "platform/machine_clock.h"
 #include "platform/user_messages.h"
 #include "platform/user_windows.h"
@@ -14,6 +16,9 @@ constexpr std::int64_t kClockStart = 978307200LL * 1000000;  // 2001-01-01 00:00
 
 MonitorWindowSetup::MonitorWindowSetup(const std::vector<std::string>& initArgs)
     : machine(initArgs) {
+    // What a new process would not know yet.
+    ResetPlatformChecks();
+    CHardwareProbe::ResetCache();
     nrv::MakeMachineClockVirtual(kClockStart);
     g_osVersion = {};
     g_osVersion.dwOSVersionInfoSize = sizeof g_osVersion;
