@@ -1,5 +1,6 @@
 // A running agent on a machine with a virtual clock: a drive that starts failing is reported at
-// the next poll, once, on the broadcast, to the SNMP agent extension and to the DMI library.
+// the next poll, once, on the broadcast, to the SNMP agent extension, in the event log and to
+// the DMI library.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -84,6 +85,9 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
 
     auto notices = [&] { return JsonLines(m.Tool({"notices", "--json"}).out); };
     auto broadcasts = [&] { return JsonLines(listener.Out()); };
+    auto events = [&] {
+        return JsonLines(m.Tool({"events", "--source", "NRVALERT", "--json"}).out);
+    };
 
     // The first IDE tick, three minutes after start: probe, reset, first poll.
     ASSERT_EQ(m.Tool({"clock", "advance", "180"}).exitCode, 0);
@@ -114,8 +118,11 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
     const auto dmi = Matching(notices(), {{"channel", "dmi"}, {"type", 1}});
     ASSERT_EQ(dmi.size(), 1u);
     EXPECT_EQ(dmi[0]["argument"], 0x10000);  // drive 0, an IDE drive
+    // Written before the DMI event, so it is there by now.
+    EXPECT_EQ(Matching(events(), {{"eventId", 0x800203EB}}).size(), 1u);
     // Drive 1 was not reported again: its status did not change.
     EXPECT_EQ(Matching(broadcasts(), {{"wParam", 16}}).size(), 1u);
+    EXPECT_EQ(Matching(events(), {{"eventId", 0x800203F5}}).size(), 1u);
 }
 
 }  // namespace
