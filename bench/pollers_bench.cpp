@@ -201,10 +201,10 @@ BOOL QuietDmiEvent(DWORD, DWORD) {
     return TRUE;
 }
 
-// One IDE failure-predicted alert on every channel (the event log is not among them yet),
-// including the delivery of the posted broadcast to the agent's own window. With the machine's
-// NRVAGENT.DLL and NRVDMIEV.DLL every alert is two records in the machine's notice store; with
-// in-process libraries that return at once, the dispatch alone.
+// One IDE failure-predicted alert on every channel of Windows NT, including the delivery of the
+// posted broadcast to the agent's own window and the event log entry. With the machine's
+// NRVAGENT.DLL and NRVDMIEV.DLL every alert is also two records in the machine's notice store;
+// with in-process libraries that return at once, the rest of the dispatch alone.
 void BM_RaiseAlert(benchmark::State& state, bool machinePeers) {
     Agent& agent = TheAgent();
     CMainFrame& frame = *agent.frame;
