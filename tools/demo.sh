@@ -38,15 +38,27 @@ done
 "$nrvmachine" info | sed -n '1,8p'
 
 say "watching: broadcasts (listen), SNMP and DMI (notices), the event log (events)"
-"$nrvmachine" listen --name "HARDWARE ALERT" --timeout 100000 |
-    sed -u 's/^/[broadcast] /' &
+# What each alert type means, for the broadcasts (the notices and the event log say it themselves).
+meanings=("drive failure prediction back to normal" "drive failure predicted"
+    "system temperature back to normal" "system temperature critical" "not used" "cover removed"
+    "SCSI drive status changed" "ECC memory back to normal" "excessive correctable ECC errors"
+    "monitor condition back to normal" "monitor thermal fault" "monitor hardware failure"
+    "memory configuration changed" "not used" "CPU back to normal"
+    "CPU correctable errors (failure predicted)" "Ultra ATA CRC errors" "battery back to normal"
+    "battery capacity degraded" "battery charge failure" "battery failed"
+    "PC Card temperature safe" "PC Card temperature warning" "PC Card temperature critical")
+"$nrvmachine" listen --name "HARDWARE ALERT" --timeout 100000 --json |
+    while IFS= read -r line; do
+        type=$(sed -n 's/.*"wParam":\([0-9]*\).*/\1/p' <<<"$line")
+        item=$(sed -n 's/.*"lParam":\([0-9]*\).*/\1/p' <<<"$line")
+        printf '[broadcast] HARDWARE ALERT  type %s (%s)  lParam 0x%08X\n' \
+            "$type" "${meanings[$type]:-unknown}" "$item"
+    done &
 pids+=($!)
 "$nrvmachine" notices --follow | sed -u 's/^/[notice]    /' &
 pids+=($!)
-XX
-    "$nrvmachine" events --follow | sed -u 's/^/[event log] /' &
-    pids+=($!)
-fi
+"$nrvmachine" events --follow | sed -u 's/^/[event log] /' &
+pids+=($!)
 sleep 1
 
 say "starting the agent: NRVALERT.EXE /EXE"
