@@ -4,6 +4,7 @@
 // then receive.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,12 +50,19 @@ public:
 
     HWND Listener() const { return listener_; }
 
+    // Called with every notice while NRVAGENT.DLL holds it, when an address in the SNMP value
+    // (code 12's summary) can still be read. Replaces the one set before; empty: none.
+    void InspectSnmpNotices(std::function<void(DWORD alertType, DWORD_PTR snmpValue)> inspect) {
+        inspectSnmp_ = std::move(inspect);
+    }
+
 private:
     static BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue);
     static BOOL SendDmiEvent(DWORD alertType, DWORD argument);
     static LRESULT CALLBACK ListenerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     ChannelLog log_;
+    std::function<void(DWORD, DWORD_PTR)> inspectSnmp_;
     HWND listener_ = nullptr;
     UINT hardwareAlert_ = 0;
     UINT localAlert_ = 0;
