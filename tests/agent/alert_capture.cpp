@@ -136,6 +136,7 @@ BOOL WINAPI AlertCapture::SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpVal
         ADD_FAILURE() << "SnmpExtensionNotify called without its library loaded";
     g_capture->NoteEventLogEntries();
     g_capture->log_.sent.push_back(SnmpLine(alertType, snmpValue));
+    if (g_capture->inspectSnmp_) g_capture->inspectSnmp_(alertType, snmpValue);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ public:
 
     HWND Listener() const { return listener_; }
 
+    // Called with every notice while NRVAGENT.DLL holds it, when an address in the SNMP value
+    // (code 12's summary) can still be read. Replaces the one set before; empty: none.
+    void InspectSnmpNotices(std::function<void(DWORD alertType, DWORD_PTR snmpValue)> inspect) {
+        inspectSnmp_ = std::move(inspect);
+    }
+
 private:
     static BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue);
     static BOOL SendDmiEvent(DWORD alertType, DWORD argument);
@@ -63,6 +70,7 @@ private:
     void NoteEventLogEntries();
 
     ChannelLog log_;
+    std::function<void(DWORD, DWORD_PTR)> inspectSnmp_;
     HWND listener_ = nullptr;
     UINT hardwareAlert_ = 0;
     UINT localAlert_ = 0;

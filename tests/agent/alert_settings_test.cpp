@@ -24,6 +24,7 @@ using nrvtest::DwordValue;
 using nrvtest::FakeHardwareInterface;
 using nrvtest::FakeModule;
 using nrvtest::ReadMachineValue;
+using nrvtest::StoredModuleImage;
 using nrvtest::StoredValue;
 
 const std::string kKey = "System\\CurrentControlSet\\Services\\NRVALERT";
@@ -37,16 +38,6 @@ const std::vector<FakeModule> kThreeModules = {
 
 // 15 June 1999 10:30:00 as the library reports it.
 const std::vector<BYTE> kCoverTime = {0xCF, 0x07, 6, 15, 10, 30, 0};
-
-// The 240-byte image of a module as the settings keep it: socket at byte 4, buffer from byte 5.
-std::vector<BYTE> StoredImage(BYTE socket, const FakeModule& module, BYTE leading = 0) {
-    std::vector<BYTE> image(240, 0);
-    image[0] = image[1] = image[2] = image[3] = leading;
-    image[4] = socket;
-    const std::vector<BYTE> buffer = nrvtest::ModuleBuffer(module);
-    std::copy(buffer.begin(), buffer.end(), image.begin() + 5);
-    return image;
-}
 
 DWORD HardwareCoverTime() {
     DWORD time = 0;
@@ -147,7 +138,7 @@ TEST_F(AlertSettingsTest, FirstOpenWithThreeSocketsStoresTheirImagesInBothSubkey
         EXPECT_EQ(nrvtest::MachineValueNames(key), kThreeSocketValues);
         for (BYTE socket = 0; socket < 3; ++socket) {
             EXPECT_EQ(ReadMachineValue(key, kThreeSocketValues[socket]),
-                      (StoredValue{REG_BINARY, StoredImage(socket, kThreeModules[socket])}))
+                      (StoredValue{REG_BINARY, StoredModuleImage(socket, kThreeModules[socket])}))
                 << int(socket);
         }
     }
@@ -273,7 +264,7 @@ TEST_F(AlertSettingsTest, ASnapshotCutShortLeavesTheStoredImagesAndFillsTheRestF
     // What an agent killed after writing the first socket's image leaves behind.
     const FakeModule older{16, 0, 70, "OLD"};
     nrvtest::WriteMachineValue(kMemoryKey, "MemorySocket0", REG_BINARY,
-                               StoredImage(0, older, 0xEE));
+                               StoredModuleImage(0, older, 0xEE));
     FakeHardwareInterface fake;
     nrvtest::AnswerMemorySockets(fake, kThreeModules);
     CAlertSettings settings;
@@ -290,13 +281,13 @@ TEST_F(AlertSettingsTest, ASnapshotCutShortLeavesTheStoredImagesAndFillsTheRestF
     EXPECT_EQ(settings.ReadMemorySocket(2, stored), 0u);
     EXPECT_EQ(stored.GetSerialNumber(), "CD34");
     EXPECT_EQ(ReadMachineValue(kMemoryKey, "MemorySocket2"),
-              (StoredValue{REG_BINARY, StoredImage(2, kThreeModules[2])}));
+              (StoredValue{REG_BINARY, StoredModuleImage(2, kThreeModules[2])}));
 
     CMemoryModuleInfo previous;
     previous.Query(1);
     EXPECT_EQ(settings.WritePreviousMemorySocket(1, previous), 0u);
     EXPECT_EQ(ReadMachineValue(kPreviousKey, "MemorySocket1"),
-              (StoredValue{REG_BINARY, StoredImage(1, kThreeModules[1])}));
+              (StoredValue{REG_BINARY, StoredModuleImage(1, kThreeModules[1])}));
 }
 
 TEST_F(AlertSettingsTest, TextsAreWrittenAsStringsAndReadWhateverTheirType) {
