@@ -14,6 +14,7 @@
 #include "platform/event_log.h"
 #include "platform/machine_clock.h"
 #include "platform/registry.h"
+#include "tests/support/following_tool.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -183,64 +184,12 @@ TEST(EventsToolPlatforms, Windows95And98KeepNoEventLog) {
     EXPECT_NE(r.err.find("win98 machine keeps no event log"), std::string::npos) << r.err;
 }
 
-// `nrvmachine events --follow --json` running with its output on a pipe.
-class FollowingTool {
-public:
-    explicit FollowingTool(const nrvtest::TestMachine& m) {
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            std::string root = m.Root().string();
-            execl(NRVMACHINE_BIN, NRVMACHINE_BIN, "--machine", root.c_str(), "events", "--follow",
-                  "--json", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-    }
-    ~FollowingTool() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        close(fd_);
-    }
-
-    // The next line it prints, or "" when none comes within a generous bound.
-    std::string NextLine() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            auto end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd pfd{fd_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return "";
-            char chunk[4096];
-            ssize_t n = read(fd_, chunk, sizeof chunk);
-            if (n <= 0) return "";
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string buffer_;
-};
-
 TEST(EventsToolFollow, PrintsNewEntriesAsTheyComeAndSeesASourceRegisteredMeanwhile) {
     nrvtest::TestMachine m;
     Write("Late", EVENTLOG_ERROR_TYPE, 1, 0x800203E8);  // still undeclared: Application
     DeclareSource("NRVALERT", kMessageFile, kMessageFile);
     Write("NRVALERT", EVENTLOG_ERROR_TYPE, 1, 0x800203E8);
-    FollowingTool follow(m);
+    nrvtest::FollowingTool follow(m, {"events", "--follow", "--json"});
     json first = json::parse(follow.NextLine());
     EXPECT_EQ(first["record"], 1);
     EXPECT_EQ(first["message"], "A temperatura do sistema voltou ao normal.");
