@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "agent/app/process_values.h"
@@ -13,9 +16,12 @@
 #include "platform/clock_driver.h"
 #include "platform/handles.h"
 #include "platform/machine_clock.h"
+#include "platform/machine_time.h"
+#include "platform/paths.h"
 #include "platform/sync_objects.h"
 #include "platform/user_messages.h"
 #include "tests/agent/fake_hardware_interface.h"
+#include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -190,6 +196,33 @@ TEST_F(MonitorWindow, DeviceChangePulsesTheNamedEvent) {
     waiter.join();
     EXPECT_TRUE(woke);
     CloseHandle(event);
+}
+
+TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
+    // A stand-in SNMP.EXE that notes each start's arguments.
+    auto log = machine_.Root() / "snmp-starts.txt";
+    std::filesystem::path program;
+    ASSERT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\System32\\SNMP.EXE", program), ERROR_SUCCESS);
+    std::ofstream(program) << "#!/bin/sh\necho \"start:$*\" >> '" << log.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    auto starts = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+
+    PostMessage(hwnd(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    nrv::AdvanceClock(10);
+    EXPECT_EQ(starts(), "");
+
+    const DWORD before = GetTickCount();
+    PostMessage(hwnd(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    nrv::AdvanceClock(10);
+    // The handler waited for the first to end; the second runs on by itself.
+    EXPECT_TRUE(nrvtest::WaitUntil(20, [&] { return starts().size() >= 20; }));
+    EXPECT_EQ(starts(), "start:-CLOSE\nstart:\n");
+    EXPECT_GE(GetTickCount() - before, 2000u);  // the pause between the two
 }
 
 TEST_F(MonitorWindow, CloseMessageEndsTheWindowAndDestroyKillsTheTimers) {
