@@ -38,6 +38,10 @@ void Broadcast(const char* messageName, LPARAM lParam) {
 
 }  // namespace
 
+bool ShouldStartTrayIcon(BOOL hideTaskbarIcon, DWORD platformId, DWORD majorVersion) {
+    return (!hideTaskbarIcon && platformId == 1) || (platformId == 2 && majorVersion > 3);
+}
+
 CAlertApp::CAlertApp() : CWinApp(nullptr) {
     ReadOsVersion();
     m_helpFilePath = kHelpFileName;
@@ -83,8 +87,7 @@ BOOL CAlertApp::InitInstance() {
     g_mainWindowHandle = frame->GetSafeHwnd();
     g_monitorWindow = frame;
 
-    const DWORD platform = g_osVersion.dwPlatformId;
-    if ((!hideTaskbarIcon && platform == 1) || (platform == 2 && g_osVersion.dwMajorVersion > 3))
+    if (ShouldStartTrayIcon(hideTaskbarIcon, g_osVersion.dwPlatformId, g_osVersion.dwMajorVersion))
         StartTrayIcon();
     ServiceStartState = 0;
     return TRUE;

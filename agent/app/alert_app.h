@@ -41,6 +41,10 @@ private:
     bool startupFailed_ = false;
 };
 
+// Whether start-up shows the tray icon: on Windows 95/98 unless "HideTaskbarIcon" says not, and on
+// Windows NT from version 4 on (NT 3.51 has no notification area), whatever the value says.
+bool ShouldStartTrayIcon(BOOL hideTaskbarIcon, DWORD platformId, DWORD majorVersion);
+
 // The single-instance event and the help file the application object uses.
 inline constexpr const char* kInstanceEventName = "EVENT: NRVALERT IS ALREADY RUNNING";
 inline constexpr const char* kHelpFileName = "Trelv3.hlp";

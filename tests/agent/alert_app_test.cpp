@@ -42,4 +42,21 @@ TEST(AlertApp, ExitWhileWindowsEndsReturnsFiveOnceAndReleasesNothing) {
     CloseHandle(watcher);
 }
 
+TEST(AlertApp, TrayIconRule) {
+    struct Case {
+        BOOL hide;
+        DWORD platform;
+        DWORD major;
+        bool shown;
+    } cases[] = {
+        {FALSE, 1, 4, true}, {TRUE, 1, 4, false},   // 95/98 follow "HideTaskbarIcon"
+        {FALSE, 2, 4, true}, {TRUE, 2, 4, true},    // NT 4 shows it whatever the value says
+        {FALSE, 2, 5, true}, {FALSE, 2, 3, false},  // NT 3.51 has no tray
+        {FALSE, 0, 4, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShouldStartTrayIcon(c.hide, c.platform, c.major), c.shown)
+            << c.hide << " " << c.platform << " " << c.major;
+}
+
 }  // namespace
