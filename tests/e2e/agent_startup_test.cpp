@@ -62,7 +62,8 @@ TEST(AgentStartup, RunsRefusesASecondInstanceAndClosesOnRequest) {
     Boot(m);
     BackgroundRun agent(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
     ASSERT_TRUE(nrvtest::WaitUntil(20, AgentRunning)) << agent.Err();
-    EXPECT_TRUE(AgentWindowExists(m));
+    // The window comes once the library is loaded and checked, a moment after the event.
+    EXPECT_TRUE(nrvtest::WaitUntil(20, [&] { return AgentWindowExists(m); }));
 
     auto second = m.Tool({"run", "NRVALERT.EXE", "/exe"});
     EXPECT_EQ(second.exitCode, 1);
