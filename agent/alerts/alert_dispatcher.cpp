@@ -27,6 +27,10 @@ void NotifySnmpExtension(DWORD type, DWORD_PTR snmpValue) {
 
 }  // namespace
 
+bool CMainFrame::ReportAlertToEventLog(DWORD type, const AlertDetail* detail) {
+    return ::ReportAlertToEventLog(type, detail);
+}
+
 void CMainFrame::RaiseAlert(DWORD type, DWORD channels, DWORD_PTR locator, DWORD_PTR snmpValue,
                             DWORD subKind, DWORD extra) {
     std::unique_ptr<AlertDetail> detail;

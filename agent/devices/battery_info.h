@@ -5,10 +5,14 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
-class CBatteryInfo {
-  public:
+class CBatteryInfo : public CObject {
+public:
+    CBatteryInfo() = default;
+    ~CBatteryInfo() override = default;
+
     // Batteries count from 0 (users see index + 1). True when the request returned 0.
     bool Query(DWORD index);
 
@@ -20,7 +24,7 @@ class CBatteryInfo {
     // enough that no capacity overflows it.
     DWORD GetLostCapacityPercent() const;
 
-  private:
+private:
     DWORD m_index = 0;
     std::array<BYTE, kNhciBatteryRecord.outputSize> m_buffer{};
 };

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
-class CIdeDriveInfo {
-  public:
+class CIdeDriveInfo : public CObject {
+public:
+    CIdeDriveInfo() = default;
+    ~CIdeDriveInfo() override = default;
+
     // Index 0..7: controller = index >> 1, unit = index & 1. True when the request returned 0.
     bool Query(DWORD index);
 
@@ -21,7 +25,7 @@ class CIdeDriveInfo {
     BYTE GetController() const;
     BYTE GetUnit() const;
 
-  private:
+private:
     DWORD m_index = 0;
     std::array<BYTE, kNhciIdeRecord.outputSize> m_buffer{};
 };

@@ -7,10 +7,21 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
-class CMemoryModuleInfo {
-  public:
+class CMemoryModuleInfo : public CObject {
+public:
+    CMemoryModuleInfo() = default;
+    ~CMemoryModuleInfo() override = default;
+    // A module record is copied as a value (the settings keep and compare copies).
+    CMemoryModuleInfo(const CMemoryModuleInfo& other) : CObject(), m_socket(other.m_socket), m_buffer(other.m_buffer) {}
+    CMemoryModuleInfo& operator=(const CMemoryModuleInfo& other) {
+        m_socket = other.m_socket;
+        m_buffer = other.m_buffer;
+        return *this;
+    }
+
     static constexpr std::size_t kStoredImageSize = 240;
     using StoredImage = std::array<BYTE, kStoredImageSize>;
 
@@ -33,7 +44,7 @@ class CMemoryModuleInfo {
     StoredImage ToStoredImage() const;
     void FromStoredImage(const StoredImage& image);
 
-  private:
+private:
     BYTE m_socket = 0;
     std::array<BYTE, kNhciMemoryModuleRecord.outputSize> m_buffer{};
 };

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
-class CMonitorInfo {
-  public:
+class CMonitorInfo : public CObject {
+public:
+    CMonitorInfo() = default;
+    ~CMonitorInfo() override = default;
+
     // Index 0..7. True when the request returned 0.
     bool Query(BYTE index);
 
@@ -16,7 +20,7 @@ class CMonitorInfo {
     std::string GetSerialNumber() const;
     std::string GetManufacturer() const;
 
-  private:
+private:
     std::array<BYTE, kNhciMonitorRecord.outputSize> m_buffer{};
     BYTE m_index = 0;
 };

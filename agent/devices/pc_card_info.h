@@ -5,10 +5,14 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
-class CPcCardInfo {
-  public:
+class CPcCardInfo : public CObject {
+public:
+    CPcCardInfo() = default;
+    ~CPcCardInfo() override = default;
+
     // Slot as users see it. Returns the library's result: 0 filled, 1 no such slot,
     // 10 (kNhciPcCardAccepted) accepted without a card description, other values failures.
     DWORD Query(DWORD slot);
@@ -17,7 +21,7 @@ class CPcCardInfo {
     std::string GetManufacturer() const;  // as stored, trailing blanks included
     std::string GetProductName() const;   // as stored, trailing blanks included
 
-  private:
+private:
     DWORD m_slot = 0;
     std::array<BYTE, kNhciPcCardRecord.outputSize> m_buffer{};
 };

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
-class CProcessorInfo {
-  public:
+class CProcessorInfo : public CObject {
+public:
+    CProcessorInfo() = default;
+    ~CProcessorInfo() override = default;
+
     // True when the request returned 0.
     bool Query(DWORD index);
 
@@ -18,7 +22,7 @@ class CProcessorInfo {
     DWORD GetSocket() const;
     std::string GetModel() const;  // as stored, trailing blanks included
 
-  private:
+private:
     DWORD m_index = 0;
     std::array<BYTE, kNhciCpuRecord.outputSize> m_buffer{};
 };

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
+#include "framework/object.h"
 #include "platform/wintypes.h"
 
-class CScsiDriveInfo {
-  public:
+class CScsiDriveInfo : public CObject {
+public:
+    CScsiDriveInfo() = default;
+    ~CScsiDriveInfo() override = default;
+
     // Packed address: controller bits 9-11, bus bits 6-8, target bits 3-5, LUN bits 0-2; higher
     // bits are ignored. True only when the status and the identification requests returned 0;
     // the identification is not asked for when the status request fails.
@@ -23,7 +27,7 @@ class CScsiDriveInfo {
     BYTE GetBus() const;
     BYTE GetTarget() const;
 
-  private:
+private:
     std::array<BYTE, 4> m_address{};  // controller, bus, target, LUN: the request's input
     std::array<BYTE, kNhciScsiRecord.outputSize> m_status{};
     std::array<BYTE, kNhciScsiIdentification.outputSize> m_identification{};

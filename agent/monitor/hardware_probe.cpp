@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "agent/devices/system_serial_number.h"
 #include "agent/monitor/hardware_fields.h"
 #include "agent/monitor/hardware_interface.h"
 #include "platform/machine_time.h"
@@ -193,5 +194,7 @@ DetectedHardware CHardwareProbe::DetectHardware() {
     found.batteries = HasBatteries();
     return found;
 }
+
+std::string CHardwareProbe::GetSystemSerialNumber() { return ::GetSystemSerialNumber(); }
 
 void CHardwareProbe::ResetCache() { g_cache = {}; }

@@ -2,6 +2,8 @@
 // hardware interface library, with a process-wide cache for the answers that do not change.
 #pragma once
 
+#include <string>
+
 #include "agent/alerts/local_alert_mask.h"
 #include "framework/object.h"
 #include "platform/wintypes.h"
@@ -32,6 +34,9 @@ public:
     // with full access, provided an administrator created it.
     BOOL IsAdministrator();
     BOOL HasDefaultPrinter();
+
+    // The system's serial number (the device records' unit does the request).
+    std::string GetSystemSerialNumber();
 
     // Everything the default local alert mask is built from.
     DetectedHardware DetectHardware();

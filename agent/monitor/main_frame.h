@@ -8,6 +8,7 @@
 #include "platform/wintypes.h"
 
 class CWnd;
+struct AlertDetail;
 
 // The registered messages, numbered when the monitor window is made.
 extern UINT g_closeMessage;              // "NRVALERT: Close"
@@ -75,6 +76,8 @@ public:
     // carry addresses, so both are pointer-sized; every bit rule reads their low 32 bits.
     void RaiseAlert(DWORD type, DWORD channels, DWORD_PTR locator, DWORD_PTR snmpValue,
                     DWORD subKind, DWORD extra);
+    // Writes the alert's event log entry (NT); false when none was written.
+    bool ReportAlertToEventLog(DWORD type, const AlertDetail* detail);
     // Forwards an alert to the DMI event library.
     void NotifyDmiEvent(DWORD type, DWORD_PTR locator, DWORD_PTR snmpValue, DWORD subKind,
                         DWORD extra);
