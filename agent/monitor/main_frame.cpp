@@ -140,8 +140,9 @@ void CMainFrame::FreeScsiTables() {
 void CALLBACK CMainFrame::PollTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
     CMainFrame* frame = g_monitorWindow;
     if (!frame) return;
-    for (UINT source : {2u, 1u, 4u, 7u, 8u, 6u, 9u, 10u, 11u})
-        if (frame->m_timer[SourceSlot(source)] == timer) frame->OnTimer(source);
+    // The sources with a timer, in the order they were set.
+    for (const auto& first : kFirstPeriods)
+        if (frame->m_timer[SourceSlot(first.source)] == timer) frame->OnTimer(first.source);
 }
 
 UINT_PTR CMainFrame::RearmPollTimer(UINT_PTR timer, DWORD minutes) {

@@ -15,6 +15,20 @@ HKEY OpenMachineKey(const std::string& keyPath) {
     return key;
 }
 
+// The names a registry enumeration gives for the machine key, in its order.
+template <class EnumerateAt>
+std::vector<std::string> EnumeratedNames(const std::string& keyPath, EnumerateAt enumerateAt) {
+    std::vector<std::string> names;
+    HKEY key = OpenMachineKey(keyPath);
+    if (key == nullptr) return names;
+    char name[256];
+    DWORD length = sizeof(name);
+    for (DWORD i = 0; enumerateAt(key, i, name, &length) == ERROR_SUCCESS; ++i, length = sizeof(name))
+        names.emplace_back(name, length);
+    RegCloseKey(key);
+    return names;
+}
+
 }  // namespace
 
 std::optional<StoredValue> ReadMachineValue(const std::string& keyPath, const std::string& name) {
@@ -65,31 +79,15 @@ bool MachineKeyExists(const std::string& keyPath) {
 }
 
 std::vector<std::string> MachineValueNames(const std::string& keyPath) {
-    std::vector<std::string> names;
-    HKEY key = OpenMachineKey(keyPath);
-    if (key == nullptr) return names;
-    char name[256];
-    DWORD length = sizeof(name);
-    for (DWORD i = 0;
-         RegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-         ++i, length = sizeof(name))
-        names.emplace_back(name, length);
-    RegCloseKey(key);
-    return names;
+    return EnumeratedNames(keyPath, [](HKEY key, DWORD i, LPSTR name, LPDWORD length) {
+        return RegEnumValue(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 std::vector<std::string> MachineSubkeyNames(const std::string& keyPath) {
-    std::vector<std::string> names;
-    HKEY key = OpenMachineKey(keyPath);
-    if (key == nullptr) return names;
-    char name[256];
-    DWORD length = sizeof(name);
-    for (DWORD i = 0;
-         RegEnumKeyEx(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-         ++i, length = sizeof(name))
-        names.emplace_back(name, length);
-    RegCloseKey(key);
-    return names;
+    return EnumeratedNames(keyPath, [](HKEY key, DWORD i, LPSTR name, LPDWORD length) {
+        return RegEnumKeyEx(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 StoredValue DwordValue(DWORD value) {
