@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/machine.h"
-#include "platform/registry_tree.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/registry_tree.h"
 #include "tests/support/test_machine.h"
 
 namespace {

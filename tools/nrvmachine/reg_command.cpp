@@ -8,8 +8,8 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/codepage.h"
-#include "platform/registry_tree.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/registry_tree.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/reg_file.h"
 #include "tools/nrvmachine/reg_key_path.h"

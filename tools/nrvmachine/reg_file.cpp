@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/codepage.h"
+#include "platform/base/codepage.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/reg_key_path.h"
 
@@ -101,7 +101,7 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 
 class Parser {
-  public:
+public:
     explicit Parser(int line, bool version5) : line_(line), version5_(version5) {}
 
     [[noreturn]] void Fail(const std::string& what) const { throw RegFileError(line_, what); }
@@ -173,7 +173,7 @@ class Parser {
         return v;
     }
 
-  private:
+private:
     std::vector<BYTE> FromUtf16(const std::vector<BYTE>& data) const {
         std::string utf8, cp1252;
         if (!nrv::Utf16LeToUtf8(std::string(data.begin(), data.end()), utf8))

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry_tree.h"
+#include "platform/machine/registry_tree.h"
 
 namespace nrvtool {
 
 // A line of an import file that cannot be read.
 class RegFileError : public std::runtime_error {
-  public:
+public:
     RegFileError(int line, const std::string& what)
         : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
     int Line() const { return line_; }
 
-  private:
+private:
     int line_;
 };
 
