@@ -258,7 +258,9 @@ std::string FormatRegFile(HKEY root, const std::vector<nrv::RegistryKeyContents>
     bool version5 = form == RegFileForm::Version5;
     std::string text = std::string(version5 ? kVersion5 : kVersion4) + "\r\n\r\n";
     for (const auto& key : keys) {
-        text += "[" + FullKeyName(root, key.path) + "]\r\n";
+        text += '[';
+        text += FullKeyName(root, key.path);
+        text += "]\r\n";
         for (const auto& v : key.values) AppendValue(text, v, form);
         text += "\r\n";
     }
