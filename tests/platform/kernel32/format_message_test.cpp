@@ -123,7 +123,7 @@ TEST(FormatMessage, SystemTextsInTheSystemsLanguage) {
 }
 
 TEST(FormatMessage, EveryErrorCodeOfTheLayerHasItsSystemText) {
-    std::ifstream header(std::string(NRV_SOURCE_DIR) + "/platform/wintypes.h");
+    std::ifstream header(std::string(NRV_SOURCE_DIR) + "/platform/include/wintypes.h");
     std::stringstream text;
     text << header.rdbuf();
     std::string all = text.str();
