@@ -253,6 +253,29 @@ TEST(EventLog, WriterKilledMidWriteLeavesTheLogWhole) {
     EXPECT_EQ(All("Application").back().record, static_cast<std::int64_t>(entries.size() + 1));
 }
 
+TEST(EventLog, LogsKeyedInLowerCaseByAnEarlierBuildAreStillRead) {
+    nrvtest::TestMachine m;
+    HANDLE h = RegisterEventSource(nullptr, "NRVALERT");
+    ASSERT_TRUE(Report(h, 1));
+    DeregisterEventSource(h);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((m.Root() / "eventlog.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE events SET log_key = lower(log_key)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    std::thread([] {  // a fresh connection, as a newly started process would open
+        EXPECT_EQ(All("Application").size(), 1u);
+        HANDLE again = RegisterEventSource(nullptr, "NRVALERT");
+        EXPECT_TRUE(Report(again, 2));
+        DeregisterEventSource(again);
+        auto entries = All("application");
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].record, 2);
+    })
+        .join();
+}
+
 TEST(EventLog, DamagedLogIsReportedAsCorrupt) {
     nrvtest::TestMachine m;
     HANDLE h = RegisterEventSource(nullptr, "NRVALERT");
