@@ -221,7 +221,8 @@ TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
     PostMessage(hwnd(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
     nrv::AdvanceClock(10);
     // The handler waited for the first to end; the second runs on by itself.
-    EXPECT_TRUE(nrvtest::WaitUntil(20, [&] { return starts().size() >= 20; }));
+    EXPECT_TRUE(
+        nrvtest::WaitUntil([&] { return starts().size() >= 20; }, std::chrono::seconds(20)));
     EXPECT_EQ(starts(), "start:-CLOSE\nstart:\n");
     EXPECT_GE(GetTickCount() - before, 2000u);  // the pause between the two
 }
