@@ -3,6 +3,7 @@
 // CPUs, batteries and PC Card slots), answered by an in-process fake library and by the real
 // NRVHCI.DLL; and of one alert through every channel.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
