@@ -14,9 +14,9 @@
 #include "agent/app/process_values.h"
 #include "agent/monitor/hardware_interface.h"
 #include "agent/monitor/main_frame.h"
-#include "platform/clock_driver.h"
-#include "platform/machine_clock.h"
-#include "platform/modules.h"
+#include "platform/include/clock_driver.h"
+#include "platform/include/modules.h"
+#include "platform/machine/machine_clock.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrv {
 

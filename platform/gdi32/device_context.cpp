@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/gdi32/rects.h"
-#include "platform/threads.h"
+#include "platform/include/threads.h"
 
 namespace nrv::gdi {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/gdi32/rects.h"
-#include "platform/threads.h"
+#include "platform/include/threads.h"
 
 namespace nrv::gdi {
 namespace {

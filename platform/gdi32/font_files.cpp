@@ -12,7 +12,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "platform/codepage.h"
+#include "platform/base/codepage.h"
 
 namespace nrv::gdi {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/rects.h"
-#include "platform/threads.h"
+#include "platform/include/threads.h"
 
 namespace nrv::gdi {
 namespace {

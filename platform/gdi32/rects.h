@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrv::gdi {
 

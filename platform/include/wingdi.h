@@ -3,7 +3,7 @@
 // surface, a bitmap selected into a memory context, or the screen.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 struct HDC__;
 typedef HDC__* HDC;

@@ -3,8 +3,8 @@
 // window's client area and the screen.
 #pragma once
 
+#include "platform/include/user_windows.h"
 #include "platform/include/wingdi.h"
-#include "platform/user_windows.h"
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;

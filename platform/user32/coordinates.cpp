@@ -1,10 +1,10 @@
 #include "platform/user32/coordinates.h"
 
+#include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
-#include "platform/threads.h"
 #include "platform/user32/nonclient.h"
 #include "platform/user32/window_surfaces.h"
-#include "platform/window_table.h"
+#include "platform/user32/window_table.h"
 
 namespace nrv {
 

@@ -1,7 +1,7 @@
 // Where a window's client area lies on the screen.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrv {
 

@@ -8,8 +8,8 @@
 #include "platform/gdi32/drawing.h"
 #include "platform/gdi32/rects.h"
 #include "platform/gdi32/text_out.h"
+#include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
-#include "platform/threads.h"
 
 namespace {
 

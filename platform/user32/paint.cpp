@@ -2,12 +2,12 @@
 // the window system's default painting.
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/drawing.h"
+#include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
-#include "platform/threads.h"
 #include "platform/user32/paint_defaults.h"
+#include "platform/user32/window_classes.h"
 #include "platform/user32/window_surfaces.h"
-#include "platform/window_classes.h"
-#include "platform/window_table.h"
+#include "platform/user32/window_table.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/drawing.h"
 #include "platform/gdi32/rects.h"
-#include "platform/threads.h"
+#include "platform/include/threads.h"
 #include "platform/user32/nonclient.h"
 #include "platform/user32/window_surfaces.h"
-#include "platform/window_table.h"
+#include "platform/user32/window_table.h"
 
 namespace nrv {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/drivers/image_surface.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrv {
 

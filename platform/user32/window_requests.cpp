@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/codepage.h"
-#include "platform/desktop_db.h"
+#include "platform/base/codepage.h"
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/drawing.h"
+#include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
-#include "platform/machine.h"
-#include "platform/message_delivery.h"
-#include "platform/threads.h"
+#include "platform/machine/desktop_db.h"
+#include "platform/machine/machine.h"
+#include "platform/user32/message_delivery.h"
 #include "platform/user32/window_render.h"
 #include "platform/user32/window_surfaces.h"
-#include "platform/window_table.h"
+#include "platform/user32/window_table.h"
 
 namespace nrv {
 namespace {

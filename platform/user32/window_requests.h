@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/drivers/image_surface.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // The window system's own messages (never given to window procedures).
 #define WM_NRV_RENDER 0x0390  // wParam: asker's pid, lParam: request number

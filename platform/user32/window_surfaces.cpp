@@ -5,7 +5,7 @@
 
 #include "platform/gdi32/device_context.h"
 #include "platform/user32/nonclient.h"
-#include "platform/window_table.h"
+#include "platform/user32/window_table.h"
 
 namespace nrv {
 namespace {

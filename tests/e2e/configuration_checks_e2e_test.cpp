@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/sync_objects.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 

@@ -18,7 +18,7 @@
 namespace nrvtest {
 
 class BackgroundProgram {
-  public:
+public:
     explicit BackgroundProgram(const std::vector<std::string>& argv) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -80,7 +80,7 @@ class BackgroundProgram {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-  private:
+private:
     pid_t pid_ = -1;
     int out_ = -1;
     bool exited_ = false;

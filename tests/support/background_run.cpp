@@ -70,8 +70,12 @@ void BackgroundRun::Kill() {
     exitCode_ = 128 + SIGKILL;
 }
 
-std::string BackgroundRun::Out() const { return ReadFile(dir_ / "out"); }
-std::string BackgroundRun::Err() const { return ReadFile(dir_ / "err"); }
+std::string BackgroundRun::Out() const {
+    return ReadFile(dir_ / "out");
+}
+std::string BackgroundRun::Err() const {
+    return ReadFile(dir_ / "err");
+}
 
 bool WaitUntil(double seconds, const std::function<bool()>& ready) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

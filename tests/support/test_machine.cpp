@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace nrvtest {
 namespace {
@@ -72,12 +72,15 @@ TestMachine::~TestMachine() {
     std::filesystem::remove_all(root_.parent_path(), ec);
 }
 
-CommandResult TestMachine::Tool(const std::vector<std::string>& args, const std::string& input) const {
+CommandResult TestMachine::Tool(const std::vector<std::string>& args,
+                                const std::string& input) const {
     std::vector<std::string> argv = {NRVMACHINE_BIN, "--machine", root_.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, input);
 }
 
-void TestMachine::Select() const { nrv::Machine::Use(root_); }
+void TestMachine::Select() const {
+    nrv::Machine::Use(root_);
+}
 
 }  // namespace nrvtest

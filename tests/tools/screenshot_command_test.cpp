@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock_driver.h"
+#include "platform/include/clock_driver.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/user32/window_render.h"
 #include "tests/support/background_run.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/codepage.h"
+#include "platform/base/codepage.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/desktop_db.h"
+#include "platform/machine/desktop_db.h"
 
 namespace nrvtool {
 
