@@ -13,11 +13,13 @@ int RunAnswering(const nrvtest::TestMachine& machine, const std::vector<std::str
                  std::string& out) {
     nrvtest::BackgroundRun run(machine.Root(), args);
     std::optional<int> code;
-    nrvtest::WaitUntil(20, [&] {
-        nrv::PumpMessages();
-        code = run.Wait(0);
-        return code.has_value();
-    });
+    nrvtest::WaitUntil(
+        [&] {
+            nrv::PumpMessages();
+            code = run.Wait(std::chrono::milliseconds(0));
+            return code.has_value();
+        },
+        std::chrono::seconds(20));
     out = run.Out() + run.Err();
     return code.value_or(-1);
 }

@@ -205,7 +205,7 @@ TEST(EventLog, ConcurrentWritersFromSeveralProcessesLoseNothing) {
             return DeregisterEventSource(h) == TRUE;
         }));
     }
-    for (pid_t pid : children) EXPECT_EQ(nrvtest::WaitChild(pid), 0);
+    for (pid_t pid : children) EXPECT_EQ(nrvtest::WaitForExit(pid), 0);
     auto entries = All("System");
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(kWriters * kEntries));
     std::set<std::string> seen;
@@ -226,10 +226,11 @@ TEST(EventLog, WriterKilledMidWriteLeavesTheLogWhole) {
             if (!Report(h, static_cast<DWORD>(i), {text.c_str()}, data)) return false;
         }
     });
-    ASSERT_TRUE(nrvtest::Eventually(
-        [] { return nrv::ReadEventLogEntries("Application", 19, 1).size() == 1; }));
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [] { return nrv::ReadEventLogEntries("Application", 19, 1).size() == 1; },
+        std::chrono::minutes(1)));
     kill(writer, SIGKILL);
-    EXPECT_EQ(nrvtest::WaitChild(writer), 128 + SIGKILL);
+    EXPECT_EQ(nrvtest::WaitForExit(writer), 128 + SIGKILL);
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((m.Root() / "eventlog.db").c_str(), &db), SQLITE_OK);
