@@ -25,8 +25,8 @@ private:
     MachineCondition changed_;
     const bool manual_;
     bool signalled_;
-    std::uint64_t pulses_ = 0;    // waiters that began before a pulse see this move
-    bool pulseTaken_ = true;      // an auto-reset event's pulse releases one waiter
+    std::uint64_t pulses_ = 0;  // waiters that began before a pulse see this move
+    bool pulseTaken_ = true;    // an auto-reset event's pulse releases one waiter
 };
 
 // Made with std::make_shared: the threads that own it hold it weakly, to abandon it as they end.

@@ -3,8 +3,8 @@
 // caller holds stays good after another machine is selected.
 #pragma once
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,7 +24,8 @@ void* MapSharedRecord(const Machine& machine, const std::string& name, std::size
 template <class R>
 class SharedRecord {
 public:
-    SharedRecord(const char* name, void (*initialise)(void*)) : name_(name), initialise_(initialise) {}
+    SharedRecord(const char* name, void (*initialise)(void*))
+        : name_(name), initialise_(initialise) {}
 
     R& Of(const Machine& machine) {
         const Mapped* mapped = mapped_.load(std::memory_order_acquire);
