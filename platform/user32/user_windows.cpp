@@ -8,9 +8,13 @@
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/user32/coordinates.h"
 #include "platform/user32/message_delivery.h"
+#include "platform/user32/nonclient.h"
+#include "platform/user32/paint_defaults.h"
 #include "platform/user32/window_classes.h"
 #include "platform/user32/window_hooks.h"
+#include "platform/user32/window_surfaces.h"
 #include "platform/user32/window_table.h"
 
 namespace nrv {
@@ -78,6 +82,7 @@ void FinishDestroy(HWND hwnd) {
     record->queue->KillWindowTimers(hwnd);
     Send(hwnd, WM_NCDESTROY);
     RemoveWindowRecord(hwnd);
+    DropWindowSurface(hwnd);
     if (record->TopLevel()) Desktop([&] { desktop::RemoveTopLevel(hwnd); });
 }
 
@@ -197,7 +202,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         return nullptr;
     }
     if (!IsWindow(hwnd)) return nullptr;  // it destroyed itself while being made
-    nrv::Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(nWidth, nHeight));
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    nrv::Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     nrv::Send(hwnd, WM_MOVE, 0, MAKELPARAM(X, Y));
     if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return hwnd;
@@ -269,10 +276,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return static_cast<LRESULT>(record->state.Lock()->text.size());
         }
         case WM_PAINT:
-            ValidateRect(hWnd, nullptr);
-            return 0;
+            return nrv::DefaultPaint(hWnd);
         case WM_ERASEBKGND:
-            return 1;
+            return nrv::EraseWithClassBrush(hWnd, reinterpret_cast<HDC>(wParam));
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) nrv::Send(hWnd, WM_CLOSE);
             return 0;
@@ -281,6 +287,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_DEVICECHANGE:
             return TRUE;
         default:
+            if (nrv::IsControlColorMessage(Msg))
+                return nrv::DefaultControlColor(Msg, reinterpret_cast<HDC>(wParam));
             return 0;
     }
 }
@@ -511,9 +519,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         state->rect = after;
     }
     if (after.right - after.left != before.right - before.left ||
-        after.bottom - after.top != before.bottom - before.top)
-        nrv::Send(hWnd, WM_SIZE, SIZE_RESTORED,
-                  MAKELPARAM(after.right - after.left, after.bottom - after.top));
+        after.bottom - after.top != before.bottom - before.top) {
+        RECT client{};
+        GetClientRect(hWnd, &client);
+        nrv::Send(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        nrv::SetPaintNeeded(record, true);
+    }
     if (after.left != before.left || after.top != before.top)
         nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -528,15 +539,29 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record || !lpRect) return FALSE;
-    *lpRect = record->state.Lock()->rect;
+    RECT rect{};
+    HWND parent = nullptr;
+    {
+        auto state = record->state.Lock();
+        rect = state->rect;
+        if (!state->TopLevel()) parent = state->parent;
+    }
+    // A child's rectangle is kept in its parent's client coordinates; this gives the screen's.
+    POINT origin{0, 0};
+    if (parent && !nrv::ClientOriginOnScreen(parent, origin)) return FALSE;
+    *lpRect = RECT{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x,
+                   rect.bottom + origin.y};
     return TRUE;
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record || !lpRect) return FALSE;
-    RECT r = record->state.Lock()->rect;
-    *lpRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    auto state = record->state.Lock();
+    RECT client = nrv::ClientArea(
+        state->style, state->exStyle,
+        SIZE{state->rect.right - state->rect.left, state->rect.bottom - state->rect.top});
+    *lpRect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
     return TRUE;
 }
 

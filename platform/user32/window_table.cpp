@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/user32/window_requests.h"
+
 namespace nrv {
 namespace {
 
@@ -139,6 +141,7 @@ HWND WindowNeedingPaint(DWORD threadId, HWND filter) {
 }
 
 LRESULT CallWindowOfThisThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsPlatformRequest(message)) return HandlePlatformRequest(hwnd, message, wParam, lParam);
     auto record = FindWindowRecord(hwnd);
     if (!record) return 0;
     WNDPROC proc = record->state.With([](const WindowState& s) { return s.proc; });

@@ -228,9 +228,10 @@ TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
 }
 
 TEST_F(MonitorWindow, CloseMessageEndsTheWindowAndDestroyKillsTheTimers) {
-    frame_->SendMessage(WM_CLOSE);
-    EXPECT_FALSE(IsWindow(hwnd()));
+    const HWND window = hwnd();
+    frame_->SendMessage(WM_CLOSE);  // the frame deletes itself
     frame_ = nullptr;
+    EXPECT_FALSE(IsWindow(window));
     nrv::AdvanceClock(10 * kMinute);  // no timer of the dead window fires
     EXPECT_EQ(Requests(0x13, 0x00), 0u);
 }

@@ -24,7 +24,7 @@ DWORD WINAPI Exits(LPVOID) {
 TEST(Threads, AThreadIsAHandleToWaitOnAndKeepsItsExitCode) {
     nrvtest::TestMachine m;
     g_release = false;
-    std::atomic<DWORD> seenId{0};
+    std::atomic<DWORD> seenId{0};  // the test reads it while the thread may write it
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, Returns, &seenId, 0, &id);
     ASSERT_TRUE(thread);

@@ -192,7 +192,7 @@ TEST_F(Windows, StateChangedByTheOwnerIsReadWholeOnAnotherThread) {
             LONG_PTR style = GetWindowLongPtr(child, GWL_STYLE);
             RECT client{};
             bool whole = IsWindowVisible(child) && GetParent(child) == top.hwnd() &&
-                         (style & ~static_cast<LONG_PTR>(WS_BORDER)) == base &&
+                         (style & ~static_cast<LONG_PTR>(WS_TABSTOP)) == base &&
                          GetClientRect(child, &client) && client.right == 30 &&
                          (std::string(text) == "even" || std::string(text) == "odd");
             // Showing a shown window changes nothing, but reads whether it is top-level.
@@ -204,7 +204,7 @@ TEST_F(Windows, StateChangedByTheOwnerIsReadWholeOnAnotherThread) {
     LONG_PTR written = base;
     for (int i = 0; i < 2000 || reads < 100; ++i) {
         bool odd = i % 2 != 0;
-        written = odd ? base | WS_BORDER : base;
+        written = odd ? base | WS_TABSTOP : base;
         SetWindowLongPtr(child, GWL_STYLE, written);
         SetWindowText(child, odd ? "odd" : "even");
         std::this_thread::yield();
