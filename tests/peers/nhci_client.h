@@ -14,9 +14,11 @@ namespace nrvtest {
 using NhciRequestProc = DWORD(WINAPI*)(DWORD, DWORD, DWORD, DWORD, LPVOID, LPVOID);
 using NhciGetVersionProc = DWORD(WINAPI*)(LPDWORD);
 
-// The library, loaded once per process.
+// The library, loaded once per process: the description-driven one, or the one for Linux
+// machines (payload folder "linux").
 struct NhciLibrary {
     static const NhciLibrary& Get();
+    static const NhciLibrary& Linux();
     void* handle = nullptr;
     NhciRequestProc request = nullptr;
     NhciGetVersionProc getVersion = nullptr;
@@ -24,7 +26,7 @@ struct NhciLibrary {
 
 // `size` bytes that end where an inaccessible page begins. Filled with `preset`.
 class GuardedBytes {
-  public:
+public:
     GuardedBytes(std::size_t size, std::uint8_t preset);
     ~GuardedBytes();
     GuardedBytes(const GuardedBytes&) = delete;
@@ -36,7 +38,7 @@ class GuardedBytes {
     // An address whose first byte is already inaccessible: reading it crashes.
     static void* Forbidden();
 
-  private:
+private:
     void* map_ = nullptr;
     std::size_t mapSize_ = 0;
     std::uint8_t* data_ = nullptr;
@@ -50,7 +52,8 @@ struct Answer {
 };
 // `input` empty: the request gets an input pointer it must not read.
 Answer Ask(DWORD requestClass, DWORD function, DWORD outputSize,
-           const std::vector<std::uint8_t>& input, std::uint8_t preset = 0);
+           const std::vector<std::uint8_t>& input, std::uint8_t preset = 0,
+           const NhciLibrary& library = NhciLibrary::Get());
 std::vector<std::uint8_t> Index32(std::uint32_t index);
 
 // Little-endian fields and zero-terminated texts at byte offsets.
