@@ -104,8 +104,9 @@ TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
         Boot(m, nrv::Machine::Current().Settings().admin);
         BackgroundRun listen(m.Root(), {"listen", "--name", "NRVALERT: Close", "--name",
                                         "NRVALERT: Change settings", "--timeout", "1", "--json"});
-        ASSERT_TRUE(nrvtest::WaitUntil(
-            20, [&] { return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos; }));
+        ASSERT_TRUE(nrvtest::WaitUntil(20, [&] {
+            return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos;
+        }));
         auto run = m.Tool({"run", "NRVALERT.EXE", c.commandLine});
         EXPECT_EQ(run.exitCode, 0) << c.commandLine << run.err;
         EXPECT_FALSE(AgentWindowExists(m));
@@ -121,7 +122,8 @@ TEST(AgentStartup, InstallCreatesTheSettingsKeyAndUninstallDeletesTheTree) {
     EXPECT_NE(m.Tool({"reg", "query", key}).exitCode, 0);
     EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "-install"}).exitCode, 0);
     EXPECT_EQ(m.Tool({"reg", "query", key}).exitCode, 0);
-    m.Tool({"reg", "add", key + "\\Parameters", "/v", "HideTaskbarIcon", "/t", "REG_DWORD", "/d", "1", "/f"});
+    m.Tool({"reg", "add", key + "\\Parameters", "/v", "HideTaskbarIcon", "/t", "REG_DWORD", "/d",
+            "1", "/f"});
     EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/u"}).exitCode, 0);
     EXPECT_NE(m.Tool({"reg", "query", key}).exitCode, 0);
 
@@ -137,11 +139,18 @@ TEST(AgentStartup, HardwareLibraryProblemsStopStartUp) {
         void (*spoil)(const TestMachine&);
         std::string err;
     } cases[] = {
-        {"missing library", [](const TestMachine&) { std::filesystem::remove(SystemFile("NRVHCI.DLL")); },
+        {"missing library",
+         [](const TestMachine&) { std::filesystem::remove(SystemFile("NRVHCI.DLL")); },
          kLibraryError},
-        {"wrong version", [](const TestMachine& m) { m.Tool({"hw", "set", "version", "\"4.35\""}); },
+        {"wrong version",
+         [](const TestMachine& m) {
+             m.Tool({"hw", "set", "version", "\"4.35\""});
+         },
          kLibraryError},
-        {"failing version call", [](const TestMachine& m) { m.Tool({"hw", "fail", "version", "2"}); },
+        {"failing version call",
+         [](const TestMachine& m) {
+             m.Tool({"hw", "fail", "version", "2"});
+         },
          kLibraryError},
         {"missing exports",
          [](const TestMachine&) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,13 @@ namespace nrvtest {
 
 inline std::filesystem::path LinuxFixturePath(const std::string& name) {
     return std::filesystem::path(NRV_SOURCE_DIR) / "tests/fixtures/linux" / name;
+}
+
+// A file of the fixture as it is kept in the tree.
+inline std::string ReadLinuxFixtureFile(const std::string& name, const std::string& relative) {
+    std::ifstream in(LinuxFixturePath(name) / relative, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + relative);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A private copy of the fixture, removed with the object.
