@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kRealSeconds = nrvtest::kAgentRealSeconds;
+constexpr auto kRealSeconds = nrvtest::kAgentPatience;
 using nrvtest::JsonLines;
 using nrvtest::Matching;
 using nrvtest::RunningAgent;
@@ -26,9 +26,9 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
     ASSERT_EQ(m.Tool({"hw", "set", "ide/1/status", "crc-errors"}).exitCode, 0);
 
     nrvtest::BackgroundRun listener(m.Root(), {"listen", "--name", "HARDWARE ALERT", "--json"});
-    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
-        return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos;
-    }));
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] { return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos; },
+        kRealSeconds));
     RunningAgent agent(m);
     ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
 
@@ -40,10 +40,13 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
 
     // The first IDE tick, three minutes after start: probe, reset, first poll.
     ASSERT_EQ(m.Tool({"clock", "advance", "180"}).exitCode, 0);
-    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
-        return !Matching(broadcasts(), {{"wParam", 16}}).empty() &&
-               !Matching(notices(), {{"channel", "snmp"}, {"type", 16}}).empty();
-    })) << agent.Err();
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            return !Matching(broadcasts(), {{"wParam", 16}}).empty() &&
+                   !Matching(notices(), {{"channel", "snmp"}, {"type", 16}}).empty();
+        },
+        kRealSeconds))
+        << agent.Err();
     EXPECT_EQ(Matching(broadcasts(), {{"wParam", 16}, {"lParam", 0x4000010}}).size(), 1u);
     EXPECT_EQ(Matching(notices(), {{"channel", "snmp"}, {"type", 16}, {"value", 0x4000010}}).size(),
               1u);
@@ -53,10 +56,13 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
     // minutes by default.
     ASSERT_EQ(m.Tool({"hw", "set", "ide/0/status", "failure-predicted"}).exitCode, 0);
     ASSERT_EQ(m.Tool({"clock", "advance", "7200"}).exitCode, 0);
-    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
-        return !Matching(broadcasts(), {{"wParam", 1}}).empty() &&
-               !Matching(notices(), {{"channel", "dmi"}, {"type", 1}}).empty();
-    })) << agent.Err();
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            return !Matching(broadcasts(), {{"wParam", 1}}).empty() &&
+                   !Matching(notices(), {{"channel", "dmi"}, {"type", 1}}).empty();
+        },
+        kRealSeconds))
+        << agent.Err();
     const auto alerts = Matching(broadcasts(), {{"wParam", 1}});
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]["lParam"], 0xC);

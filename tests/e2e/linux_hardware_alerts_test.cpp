@@ -11,7 +11,7 @@
 namespace {
 
 using nlohmann::json;
-using nrvtest::kAgentRealSeconds;
+using nrvtest::kAgentPatience;
 using nrvtest::Matching;
 
 const std::string kSettingsKey = "HKLM\\System\\CurrentControlSet\\Services\\NRVALERT";
@@ -27,9 +27,11 @@ std::vector<json> SnmpNotices(const nrvtest::TestMachine& m, int type) {
 
 // Waits for the SNMP notice of alert `type` with `value`.
 bool WaitForAlert(const nrvtest::TestMachine& m, int type, std::uint32_t value) {
-    return nrvtest::WaitUntil(kAgentRealSeconds, [&] {
-        return !Matching(SnmpNotices(m, type), {{"value", value}}).empty();
-    });
+    return nrvtest::WaitUntil(
+        [&] {
+            return !Matching(SnmpNotices(m, type), {{"value", value}}).empty();
+        },
+        kAgentPatience);
 }
 
 void Advance(const nrvtest::TestMachine& m, int seconds) {
@@ -77,10 +79,12 @@ TEST(LinuxHardwareAlerts, ServerProcessorAndMemoryErrors) {
     // Memory (source 5) is polled when another program asks for the device information; the
     // agent serves the request once the other sources' first ticks have passed.
     auto pollMemoryUntil = [&](std::uint32_t module) {
-        return nrvtest::WaitUntil(kAgentRealSeconds, [&] {
-            m.Tool({"post", "NRVHCI:  Device info requested", "5", "0"});
-            return !Matching(SnmpNotices(m, 8), {{"value", module}}).empty();
-        });
+        return nrvtest::WaitUntil(
+            [&] {
+                m.Tool({"post", "NRVHCI:  Device info requested", "5", "0"});
+                return !Matching(SnmpNotices(m, 8), {{"value", module}}).empty();
+            },
+            kAgentPatience);
     };
     ASSERT_TRUE(pollMemoryUntil(1)) << agent.Err();  // DIMM_A2
     fixture.Tree().Write("sys/devices/system/edac/mc/mc0/dimm3/dimm_ce_count", "12");
@@ -98,17 +102,20 @@ TEST(LinuxHardwareAlerts, ServerIntrusionAtTheNextStart) {
         nrvtest::RunningAgent agent(m);
         ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
         Advance(m, 180);  // the cover check stores the baseline
-        ASSERT_TRUE(nrvtest::WaitUntil(kAgentRealSeconds, [&] {
-            return m.Tool({"reg", "query", kSettingsKey, "/v", "HoodRemovedTimeStamp"}).exitCode ==
-                   0;
-        })) << agent.Err();
+        ASSERT_TRUE(nrvtest::WaitUntil(
+            [&] {
+                return m.Tool({"reg", "query", kSettingsKey, "/v", "HoodRemovedTimeStamp"})
+                           .exitCode == 0;
+            },
+            kAgentPatience))
+            << agent.Err();
     }
     EXPECT_TRUE(SnmpNotices(m, 5).empty());
     fixture.Tree().Write(alarm, "1");
     nrvtest::RunningAgent agent(m);
     ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
     Advance(m, 180);
-    ASSERT_TRUE(nrvtest::WaitUntil(kAgentRealSeconds, [&] { return !SnmpNotices(m, 5).empty(); }))
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return !SnmpNotices(m, 5).empty(); }, kAgentPatience))
         << agent.Err();
     EXPECT_EQ(SnmpNotices(m, 5).size(), 1u);
 }

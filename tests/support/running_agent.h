@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -11,10 +12,11 @@
 
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/wait_until.h"
 
 namespace nrvtest {
 
-constexpr double kAgentRealSeconds = 20;  // bound on every wait for the agent
+constexpr std::chrono::seconds kAgentPatience{20};  // bound on every wait for the agent
 
 inline std::vector<nlohmann::json> JsonLines(const std::string& text) {
     std::vector<nlohmann::json> lines;
@@ -45,22 +47,24 @@ public:
         // `run` waits in a process of its own: the agent is closed the way it is asked to close,
         // and killed only when it does not.
         m_.Tool({"post", "NRVALERT: Close", "0", "0"});
-        if (!run_.Wait(kAgentRealSeconds) && pid_ > 0) kill(pid_, SIGKILL);
+        if (!run_.Wait(kAgentPatience) && pid_ > 0) kill(pid_, SIGKILL);
     }
     RunningAgent(const RunningAgent&) = delete;
     RunningAgent& operator=(const RunningAgent&) = delete;
 
     // Waits until the monitor window exists; false when the agent ended or never made it.
     bool WaitForWindow() {
-        return WaitUntil(kAgentRealSeconds, [&] {
-            for (const nlohmann::json& w : JsonLines(m_.Tool({"windows", "--json"}).out)) {
-                if (w["title"] == "NRVAlert") {
-                    pid_ = w["pid"].get<int>();
-                    return true;
+        return WaitUntil(
+            [&] {
+                for (const nlohmann::json& w : JsonLines(m_.Tool({"windows", "--json"}).out)) {
+                    if (w["title"] == "NRVAlert") {
+                        pid_ = w["pid"].get<int>();
+                        return true;
+                    }
                 }
-            }
-            return false;
-        });
+                return false;
+            },
+            kAgentPatience);
     }
     std::string Err() const { return run_.Err(); }
 

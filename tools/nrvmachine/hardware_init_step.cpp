@@ -7,9 +7,9 @@
 #include "peers/hwsim/model/default_description.h"
 #include "peers/hwsim/model/description_check.h"
 #include "peers/hwsim/model/description_file.h"
-#include "platform/machine_install.h"
-#include "platform/machine_setup.h"
-#include "platform/paths.h"
+#include "platform/machine/machine_setup.h"
+#include "platform/machine/paths.h"
+#include "platform/setup/machine_install.h"
 
 namespace nrvtool {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/machine_setup.h"
+#include "platform/machine/machine_setup.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

@@ -1,7 +1,7 @@
 #include "peers/hwlinux/nrvhci/linux_machine.h"
 
 #include "peers/hwlinux/reader/linux_config.h"
-#include "platform/machine.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace nrv::hwlinux {
 
@@ -11,13 +11,13 @@ LinuxMachine& LinuxMachine::Instance() {
 }
 
 std::shared_ptr<HardwareReader> LinuxMachine::Reader() {
-    const Machine& machine = Machine::Current();
+    const std::filesystem::path machine = MachineDirectory();
     std::lock_guard guard(lock_);
-    if (reader_ && machine.Root().native() == machineRoot_) return reader_;
+    if (reader_ && machine.native() == machineRoot_) return reader_;
     reader_.reset();
-    machineRoot_ = machine.Root().native();
-    if (auto root = ReadLinuxConfig(machine.Root()))
-        reader_ = std::make_shared<HardwareReader>(*root, machine.StateDir());
+    machineRoot_ = machine.native();
+    if (auto root = ReadLinuxConfig(machine))
+        reader_ = std::make_shared<HardwareReader>(*root, machine / "state");
     return reader_;
 }
 

@@ -14,8 +14,8 @@ class LinuxMachine {
 public:
     static LinuxMachine& Instance();
 
-    // Null when the machine has no readable hardware-linux.json. Throws MachineError when no
-    // machine is selected.
+    // Null when the machine has no readable hardware-linux.json. Throws std::runtime_error when
+    // no machine is selected.
     std::shared_ptr<HardwareReader> Reader();
 
 private:

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/machine_time.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace nrv::hwlinux {
 namespace {

@@ -1,6 +1,6 @@
 #include "peers/hwlinux/reader/record_text.h"
 
-#include "platform/codepage.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace nrv::hwlinux {
 
