@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/base/case_fold.h"
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/kernel32/builtin_modules.h"
 #include "platform/machine/machine.h"
@@ -195,7 +196,9 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName) {
         }
     }
     std::filesystem::path file;
-    DWORD error = LocateFile(name, file);
+    DWORD error = ERROR_SUCCESS;
+    if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] { error = LocateFile(name, file); }))
+        return nullptr;
     if (error != ERROR_SUCCESS) return FailLoad(error);
     {
         std::lock_guard lock(table.lock);
@@ -252,7 +255,12 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     if (reinterpret_cast<std::uintptr_t>(lpProcName) > 0xFFFF) {
         switch (m->kind) {
             case ModuleKind::Builtin:
-                proc = m->builtin->Find(lpProcName, nrv::Machine::Current().Settings().platform);
+                // Which exports there are depends on the machine's platform.
+                if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+                        proc = m->builtin->Find(lpProcName,
+                                                nrv::Machine::Current().Settings().platform);
+                    }))
+                    return nullptr;
                 break;
             case ModuleKind::InProcess: {
                 auto it = m->exports.find(lpProcName);
@@ -278,7 +286,11 @@ HMODULE GetModuleHandle(LPCSTR lpModuleName) {
     const std::string name = CompletedName(lpModuleName);
     const std::string fileName = FileNameOf(name);
     std::filesystem::path file;
-    const bool byFile = HasDirectory(name) && LocateFile(name, file) == ERROR_SUCCESS;
+    bool byFile = false;
+    if (HasDirectory(name) && !nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+            byFile = LocateFile(name, file) == ERROR_SUCCESS;
+        }))
+        return nullptr;
     std::lock_guard lock(table.lock);
     for (auto kind : {ModuleKind::InProcess, ModuleKind::Builtin})
         if (auto* m = table.ByName(fileName, kind)) return HandleOf(m);

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/base/file_errors.h"
+#include "platform/base/error_mapping.h"
 
 namespace nrv {
 
