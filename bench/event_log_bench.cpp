@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "platform/event_log.h"
-#include "platform/event_log_store.h"
-#include "platform/format_message.h"
-#include "platform/local_memory.h"
+#include "platform/include/event_log.h"
+#include "platform/include/format_message.h"
+#include "platform/include/local_memory.h"
+#include "platform/machine/event_log_store.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/handles.h"
-#include "platform/modules.h"
-#include "platform/version_info.h"
+#include "platform/include/files.h"
+#include "platform/include/handles.h"
+#include "platform/include/modules.h"
+#include "platform/include/version_info.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -50,8 +50,8 @@ void BM_FileVersionInfo(benchmark::State& state) {
         GetFileVersionInfo("C:\\WINNT\\System32\\TESTVER.DLL", 0, size, block.data());
         LPVOID value = nullptr;
         UINT length = 0;
-        benchmark::DoNotOptimize(
-            VerQueryValue(block.data(), "\\StringFileInfo\\041604E4\\FileVersion", &value, &length));
+        benchmark::DoNotOptimize(VerQueryValue(
+            block.data(), "\\StringFileInfo\\041604E4\\FileVersion", &value, &length));
     }
 }
 BENCHMARK(BM_FileVersionInfo);

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "platform/handles.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/sync_objects.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The cost of one registry value read and one value write (a transaction each) on a machine.
 #include <benchmark/benchmark.h>
 
-#include "platform/registry.h"
+#include "platform/include/registry.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/desktop_db.h"
-#include "platform/threads.h"
-#include "platform/user_messages.h"
-#include "platform/user_windows.h"
+#include "platform/include/threads.h"
+#include "platform/include/user_messages.h"
+#include "platform/include/user_windows.h"
+#include "platform/machine/desktop_db.h"
 #include "tests/support/background_program.h"
 #include "tests/support/test_machine.h"
 

@@ -6,7 +6,7 @@
 
 #include "agent/alerts/alert_channels.h"
 #include "agent/alerts/local_alert_mask.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // What an alert's locator holds (alert_locator.h packs and reads the drive and monitor forms).
 enum class LocatorForm {

@@ -2,7 +2,7 @@
 // DMI event is sent for every alert whatever the channels.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 typedef DWORD AlertChannels;
 

@@ -2,7 +2,7 @@
 // "NRVALERT ALERT" points at it). Receivers copy what they need.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 struct AlertDetail {
     // Which item the alert is about (forms in alert_locator.h). Pointer-sized because the cover

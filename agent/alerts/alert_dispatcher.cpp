@@ -10,8 +10,8 @@
 #include "agent/app/allocation_failure.h"
 #include "agent/monitor/main_frame.h"
 #include "agent/probes/platform_checks.h"
-#include "platform/modules.h"
-#include "platform/user_messages.h"
+#include "platform/include/modules.h"
+#include "platform/include/user_messages.h"
 
 namespace {
 

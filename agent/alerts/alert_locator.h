@@ -3,7 +3,7 @@
 #pragma once
 
 #include "agent/alerts/alert_detail.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // Bits 0-25 of a drive locator: bit n = the logical drive with letter 'A' + n.
 inline constexpr DWORD kLocatorLetterMaskBits = 0x3FFFFFF;

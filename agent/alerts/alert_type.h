@@ -2,7 +2,7 @@
 // code every channel receives. A received code may lie outside the list; receivers check it.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 enum AlertType : DWORD {
     kAlertDriveNormal = 0,  // failure prediction of an IDE or SCSI drive back to normal

@@ -4,7 +4,7 @@
 #include "agent/alerts/alert_locator.h"
 #include "agent/alerts/alert_type.h"
 #include "agent/monitor/main_frame.h"
-#include "platform/modules.h"
+#include "platform/include/modules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 inline constexpr const char* kDmiEventLibraryName = "NRVDMIEV.DLL";
 inline constexpr const char* kSendDmiEventExport = "SendDmiEvent";

@@ -8,12 +8,12 @@
 #include "agent/config/reg_key32.h"
 #include "agent/probes/platform_checks.h"
 #include "agent/res/string_table.h"
-#include "framework/win_app.h"
-#include "platform/event_log.h"
-#include "platform/format_message.h"
-#include "platform/message_box.h"
-#include "platform/os_version.h"
-#include "platform/registry.h"
+#include "framework/core/win_app.h"
+#include "platform/include/event_log.h"
+#include "platform/include/format_message.h"
+#include "platform/include/message_box.h"
+#include "platform/include/os_version.h"
+#include "platform/include/registry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "agent/alerts/alert_detail.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 inline constexpr const char* kEventSourceName = "NRVALERT";
 inline constexpr const char* kEventSourceKeyPath =

@@ -21,7 +21,8 @@
 #include "agent/devices/scsi_drive_info.h"
 #include "agent/devices/system_serial_number.h"
 #include "agent/res/string_table.h"
-#include "platform/machine_time.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace {
 

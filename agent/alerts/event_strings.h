@@ -3,7 +3,7 @@
 #pragma once
 
 #include "agent/alerts/alert_detail.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // Identifiers: 0x800203E8 + n (severity warning, facility 2); the viewer shows 1000 + n.
 inline constexpr DWORD kEventTemperatureNormal = 0x800203E8;      // type 2

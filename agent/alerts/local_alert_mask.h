@@ -2,7 +2,7 @@
 // alert window open; bit 0 is the master switch. Also the default built from the hardware found.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 typedef DWORD LocalAlertMask;
 

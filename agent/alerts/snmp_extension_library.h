@@ -2,7 +2,7 @@
 // call and freed after it.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 inline constexpr const char* kSnmpExtensionLibraryName = "NRVAGENT.DLL";
 inline constexpr const char* kSnmpExtensionNotifyExport = "SnmpExtensionNotify";

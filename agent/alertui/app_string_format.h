@@ -7,7 +7,7 @@
 #include <string>
 
 #include "agent/res/string_table.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 template <class... Args>
 std::string FormatText(const std::string& format, Args... args) {

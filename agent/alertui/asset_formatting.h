@@ -11,7 +11,7 @@
 #include "agent/devices/pc_card_info.h"
 #include "agent/devices/processor_info.h"
 #include "agent/devices/scsi_drive_info.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // The socket word of a module that could not be identified: no record is read.
 inline constexpr WORD kUnknownMemorySocket = 0xFFFF;

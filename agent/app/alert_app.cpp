@@ -10,12 +10,12 @@
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
 #include "agent/res/string_ids.h"
-#include "platform/handles.h"
-#include "platform/machine_time.h"
-#include "platform/modules.h"
-#include "platform/sync_objects.h"
-#include "platform/threads.h"
-#include "platform/user_messages.h"
+#include "platform/include/handles.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/modules.h"
+#include "platform/include/sync_objects.h"
+#include "platform/include/threads.h"
+#include "platform/include/user_messages.h"
 
 namespace {
 
@@ -48,7 +48,9 @@ CAlertApp::CAlertApp() : CWinApp(nullptr) {
     hideTaskbarIcon = ReadParametersDword(kHideTaskbarIconValue) != 0 ? TRUE : FALSE;
 }
 
-CAlertApp* CAlertApp::Current() { return static_cast<CAlertApp*>(AfxGetApp()); }
+CAlertApp* CAlertApp::Current() {
+    return static_cast<CAlertApp*>(AfxGetApp());
+}
 
 BOOL CAlertApp::InitInstance() {
     if (!ReadOsVersion()) return FALSE;
@@ -152,7 +154,8 @@ BOOL CAlertApp::StartAsPlatformWants() {
     }
     if (g_osVersion.dwMajorVersion == 4) {
         if (HMODULE imm = GetModuleHandle("imm32.dll")) {
-            auto disableIme = reinterpret_cast<ImmDisableImeFn>(GetProcAddress(imm, "ImmDisableIme"));
+            auto disableIme =
+                reinterpret_cast<ImmDisableImeFn>(GetProcAddress(imm, "ImmDisableIme"));
             if (disableIme) disableIme(0);
         }
     }
@@ -165,9 +168,10 @@ BOOL CAlertApp::LoadHardwareLibrary() {
     auto getVersion = hardwareLibrary ? reinterpret_cast<NhciGetVersionFn>(
                                             GetProcAddress(hardwareLibrary, kNhciGetVersionExport))
                                       : nullptr;
-    auto request = hardwareLibrary ? reinterpret_cast<NhciRequestFn>(
-                                         GetProcAddress(hardwareLibrary, kNhciRequestExport))
-                                   : nullptr;
+    auto request =
+        hardwareLibrary
+            ? reinterpret_cast<NhciRequestFn>(GetProcAddress(hardwareLibrary, kNhciRequestExport))
+            : nullptr;
     if (!getVersion || !request) return FALSE;
     DWORD version = 0;
     if (getVersion(&version) != 0 || version != kNhciRequiredVersion) {

@@ -4,8 +4,8 @@
 // monitor window and starts the tray icon.
 #pragma once
 
-#include "framework/win_app.h"
-#include "platform/wintypes.h"
+#include "framework/core/win_app.h"
+#include "platform/include/wintypes.h"
 
 class CAlertApp : public CWinApp {
 public:

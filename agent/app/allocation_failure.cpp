@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "framework/win_app.h"
-#include "platform/message_box.h"
+#include "framework/core/win_app.h"
+#include "platform/include/message_box.h"
 
 void ShowAllocationFailure(const std::bad_alloc& failure) {
     // A fixed buffer: with the memory gone, the text must reach the box without allocating.

@@ -9,11 +9,20 @@ std::vector<CommandSwitch> ScanCommandSwitches(LPCSTR commandLine) {
     for (const char* p = commandLine; *p; ++p) {
         if (*p != '/' && *p != '-') continue;
         switch (std::toupper(static_cast<unsigned char>(p[1]))) {
-            case 'C': switches.push_back(CommandSwitch::Close); break;
-            case 'I': switches.push_back(CommandSwitch::Install); break;
-            case 'L': switches.push_back(CommandSwitch::Settings); break;
-            case 'U': switches.push_back(CommandSwitch::Uninstall); break;
-            default: break;
+            case 'C':
+                switches.push_back(CommandSwitch::Close);
+                break;
+            case 'I':
+                switches.push_back(CommandSwitch::Install);
+                break;
+            case 'L':
+                switches.push_back(CommandSwitch::Settings);
+                break;
+            case 'U':
+                switches.push_back(CommandSwitch::Uninstall);
+                break;
+            default:
+                break;
         }
     }
     return switches;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 enum class CommandSwitch { Close, Install, Settings, Uninstall };
 

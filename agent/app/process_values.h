@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "platform/os_version.h"
-#include "platform/wintypes.h"
+#include "platform/include/os_version.h"
+#include "platform/include/wintypes.h"
 
 class CMainFrame;
 
@@ -23,4 +23,6 @@ extern BOOL SessionEnding;
 extern HWND g_mainWindowHandle;
 extern CMainFrame* g_monitorWindow;
 
-inline bool IsWindows9x() { return g_osVersion.dwPlatformId == 1; }
+inline bool IsWindows9x() {
+    return g_osVersion.dwPlatformId == 1;
+}

@@ -2,7 +2,7 @@
 // its own (no argument: the service control dispatcher) or for the install and remove commands.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // With no argument (null) this becomes the dispatcher thread's body; with "install" or
 // "uninstall" it runs that command and returns.

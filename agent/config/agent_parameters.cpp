@@ -1,7 +1,7 @@
 #include "agent/config/agent_parameters.h"
 
 #include "agent/config/settings_keys.h"
-#include "platform/registry.h"
+#include "platform/include/registry.h"
 
 DWORD ReadParametersDword(LPCSTR name) {
     HKEY key = nullptr;

@@ -2,7 +2,7 @@
 // reads them.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 inline constexpr const char* kHideTaskbarIconValue = "HideTaskbarIcon";    // no tray icon
 inline constexpr const char* kDisableAlertEditValue = "DisableAlertEdit";  // alert page locked

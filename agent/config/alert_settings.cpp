@@ -9,7 +9,7 @@
 #include "agent/devices/memory_sockets.h"
 #include "agent/monitor/hardware_interface.h"
 #include "agent/monitor/hardware_probe.h"
-#include "platform/registry.h"
+#include "platform/include/registry.h"
 
 // Every registry write is whole or not at all, one value at a time, and the snapshots need no
 // more than that. A socket image is one value, so it is never torn: it is the old module or the

@@ -7,8 +7,8 @@
 
 #include "agent/alerts/local_alert_mask.h"
 #include "agent/devices/memory_module_info.h"
-#include "framework/object.h"
-#include "platform/wintypes.h"
+#include "framework/core/object.h"
+#include "platform/include/wintypes.h"
 
 // Results of the reads and writes.
 inline constexpr DWORD kSettingsOk = 0;

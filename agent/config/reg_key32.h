@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/registry.h"
-#include "platform/wintypes.h"
+#include "platform/include/registry.h"
+#include "platform/include/wintypes.h"
 
 class CRegKey32 {
 public:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // Bit n (0..25) of the mask names the letter 'A' + n; bits 26-31 are not letters.
 std::string FormatDriveLetters(DWORD letterMask);

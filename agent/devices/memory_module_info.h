@@ -7,15 +7,16 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
-#include "framework/object.h"
-#include "platform/wintypes.h"
+#include "framework/core/object.h"
+#include "platform/include/wintypes.h"
 
 class CMemoryModuleInfo : public CObject {
 public:
     CMemoryModuleInfo() = default;
     ~CMemoryModuleInfo() override = default;
     // A module record is copied as a value (the settings keep and compare copies).
-    CMemoryModuleInfo(const CMemoryModuleInfo& other) : CObject(), m_socket(other.m_socket), m_buffer(other.m_buffer) {}
+    CMemoryModuleInfo(const CMemoryModuleInfo& other)
+        : CObject(), m_socket(other.m_socket), m_buffer(other.m_buffer) {}
     CMemoryModuleInfo& operator=(const CMemoryModuleInfo& other) {
         m_socket = other.m_socket;
         m_buffer = other.m_buffer;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "agent/devices/memory_module_info.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // The socket input is one byte, so a library that never ends the enumeration is cut off after
 // socket 255.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "agent/monitor/hardware_interface.h"
-#include "framework/object.h"
-#include "platform/wintypes.h"
+#include "framework/core/object.h"
+#include "platform/include/wintypes.h"
 
 class CPcCardInfo : public CObject {
 public:

@@ -7,8 +7,9 @@
 #include "agent/devices/memory_sockets.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
-#include "platform/machine_time.h"
-#include "platform/user_messages.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/nrv_extensions.h"
+#include "platform/include/user_messages.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void CMainFrame::CheckMemoryConfiguration() {
 
     // The summary must outlive the dispatch: every channel reads it inside RaiseAlert.
     const std::string summary = FormatMemoryChangeSummary();
-    RaiseAlert(kAlertMemoryChanged, 15, changed, reinterpret_cast<DWORD_PTR>(summary.c_str()), 0, 0);
+    RaiseAlert(kAlertMemoryChanged, 15, changed, reinterpret_cast<DWORD_PTR>(summary.c_str()), 0,
+               0);
 
     ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& current) {
         settings.WriteMemorySocket(socket, current);
@@ -54,7 +56,7 @@ void CMainFrame::CheckCoverRemoval() {
     std::tm* broken = nrv::MachineGmtime(&asTime);
     const bool unrepresentable = broken == nullptr || nrv::MachineMktime(broken) == -1;
     ::PostMessage(HWND_BROADCAST, g_hardwareAlertMessage, kAlertCoverRemoved,
-                unrepresentable ? static_cast<LPARAM>(0xFFFFFFFFu) : 0);
+                  unrepresentable ? static_cast<LPARAM>(0xFFFFFFFFu) : 0);
     RaiseAlert(kAlertCoverRemoved, 12, reinterpret_cast<DWORD_PTR>(&removed), 0, 0, 0);
     settings.WriteHoodTimeStamp(removed);
 }

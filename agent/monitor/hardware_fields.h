@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 template <std::size_t Offset, std::size_t N>
 BYTE ReadByteAt(const std::array<BYTE, N>& buffer) {

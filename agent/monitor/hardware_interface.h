@@ -2,7 +2,7 @@
 // requests, and the process-wide link to the loaded library through which every unit asks it.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // The library's exports, by name, in the standard Windows calling convention.
 typedef DWORD(WINAPI* NhciGetVersionFn)(LPDWORD version);

@@ -5,7 +5,8 @@
 #include "agent/devices/system_serial_number.h"
 #include "agent/monitor/hardware_fields.h"
 #include "agent/monitor/hardware_interface.h"
-#include "platform/machine_time.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ bool AnyMonitor() {
 bool AnyCpuStatus() {
     for (DWORD cpu = 0; cpu < 4; ++cpu) {
         BYTE status = 0;
-        if (HardwareRequest(kNhciCpuStatus, &cpu, &status) == kNhciOk && (status == 2 || status == 3))
+        if (HardwareRequest(kNhciCpuStatus, &cpu, &status) == kNhciOk &&
+            (status == 2 || status == 3))
             return true;
     }
     return false;
@@ -119,13 +121,21 @@ BOOL CHardwareProbe::HasIdeDrives() {
     });
 }
 
-BOOL CHardwareProbe::HasScsiDrives() { return Cached(kScsi, AnyScsiDevice); }
+BOOL CHardwareProbe::HasScsiDrives() {
+    return Cached(kScsi, AnyScsiDevice);
+}
 
-BOOL CHardwareProbe::HasEccMemory() { return Cached(kEcc, AnyEccItem); }
+BOOL CHardwareProbe::HasEccMemory() {
+    return Cached(kEcc, AnyEccItem);
+}
 
-BOOL CHardwareProbe::HasMonitors() { return Cached(kMonitors, AnyMonitor); }
+BOOL CHardwareProbe::HasMonitors() {
+    return Cached(kMonitors, AnyMonitor);
+}
 
-BOOL CHardwareProbe::HasCpuStatus() { return Cached(kCpu, AnyCpuStatus); }
+BOOL CHardwareProbe::HasCpuStatus() {
+    return Cached(kCpu, AnyCpuStatus);
+}
 
 BOOL CHardwareProbe::HasUltraAtaDrives() {
     return Cached(kUltraAta, [] {
@@ -195,6 +205,10 @@ DetectedHardware CHardwareProbe::DetectHardware() {
     return found;
 }
 
-std::string CHardwareProbe::GetSystemSerialNumber() { return ::GetSystemSerialNumber(); }
+std::string CHardwareProbe::GetSystemSerialNumber() {
+    return ::GetSystemSerialNumber();
+}
 
-void CHardwareProbe::ResetCache() { g_cache = {}; }
+void CHardwareProbe::ResetCache() {
+    g_cache = {};
+}

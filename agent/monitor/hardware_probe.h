@@ -5,8 +5,8 @@
 #include <string>
 
 #include "agent/alerts/local_alert_mask.h"
-#include "framework/object.h"
-#include "platform/wintypes.h"
+#include "framework/core/object.h"
+#include "platform/include/wintypes.h"
 
 class CHardwareProbe : public CObject {
 public:

@@ -6,12 +6,12 @@
 #include "agent/app/process_values.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/poll_intervals.h"
-#include "platform/handles.h"
-#include "platform/machine_time.h"
-#include "platform/modules.h"
-#include "platform/processes.h"
-#include "platform/sync_objects.h"
-#include "platform/user_messages.h"
+#include "platform/include/handles.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/modules.h"
+#include "platform/include/processes.h"
+#include "platform/include/sync_objects.h"
+#include "platform/include/user_messages.h"
 
 UINT g_closeMessage = 0;
 UINT g_hardwareAlertMessage = 0;
@@ -31,8 +31,8 @@ struct FirstPeriod {
     UINT source;
     UINT milliseconds;
 };
-constexpr FirstPeriod kFirstPeriods[] = {{2, 60000},  {1, 180000}, {4, 180000},
-                                         {7, 180000}, {8, 180000}, {6, 180000},
+constexpr FirstPeriod kFirstPeriods[] = {{2, 60000},  {1, 180000},  {4, 180000},
+                                         {7, 180000}, {8, 180000},  {6, 180000},
                                          {9, 180000}, {10, 120000}, {11, 60000}};
 
 // The sources whose first ticks must have passed before "Device info requested" is served.
@@ -179,14 +179,30 @@ void CMainFrame::OnTimer(UINT_PTR source) {
     if (m_firstTick[slot]) {
         bool present = false;
         switch (source) {
-            case kSourceTemperature: present = probe.HasTemperatureSensor(); break;
-            case kSourceIde: present = probe.HasIdeDrives(); break;
-            case kSourceScsi: present = probe.HasScsiDrives(); break;
-            case kSourceEcc: present = probe.HasEccMemory(); break;
-            case kSourceMonitors: present = probe.HasMonitors(); break;
-            case kSourceCpus: present = probe.HasCpuStatus(); break;
-            case kSourceBatteries: present = probe.HasBatteries(); break;
-            case kSourcePcCards: present = probe.HasPcCardSlots(); break;
+            case kSourceTemperature:
+                present = probe.HasTemperatureSensor();
+                break;
+            case kSourceIde:
+                present = probe.HasIdeDrives();
+                break;
+            case kSourceScsi:
+                present = probe.HasScsiDrives();
+                break;
+            case kSourceEcc:
+                present = probe.HasEccMemory();
+                break;
+            case kSourceMonitors:
+                present = probe.HasMonitors();
+                break;
+            case kSourceCpus:
+                present = probe.HasCpuStatus();
+                break;
+            case kSourceBatteries:
+                present = probe.HasBatteries();
+                break;
+            case kSourcePcCards:
+                present = probe.HasPcCardSlots();
+                break;
         }
         if (!present) {
             if (source != kSourceEcc) ::KillTimer(g_timerOwnerWindow, m_timer[slot]);
@@ -195,30 +211,60 @@ void CMainFrame::OnTimer(UINT_PTR source) {
             return;
         }
         switch (source) {
-            case kSourceTemperature: ResetTemperatureState(); break;
-            case kSourceIde: ResetIdeStates(); break;
+            case kSourceTemperature:
+                ResetTemperatureState();
+                break;
+            case kSourceIde:
+                ResetIdeStates();
+                break;
             case kSourceScsi:
                 if (!ResetScsiTables()) return;
                 break;
-            case kSourceEcc: ResetEccStates(); break;
-            case kSourceMonitors: ResetMonitorStates(); break;
-            case kSourceCpus: ResetCpuStates(); break;
-            case kSourceBatteries: ResetBatteryStates(); break;
-            case kSourcePcCards: ResetPcCardStates(); break;
+            case kSourceEcc:
+                ResetEccStates();
+                break;
+            case kSourceMonitors:
+                ResetMonitorStates();
+                break;
+            case kSourceCpus:
+                ResetCpuStates();
+                break;
+            case kSourceBatteries:
+                ResetBatteryStates();
+                break;
+            case kSourcePcCards:
+                ResetPcCardStates();
+                break;
         }
         if (source != kSourceEcc) m_timer[slot] = RearmPollTimer(m_timer[slot], 0);
         m_firstTick[slot] = FALSE;
     }
 
     switch (source) {
-        case kSourceTemperature: PollTemperature(); break;
-        case kSourceIde: PollIdeDrives(); break;
-        case kSourceScsi: PollScsiDrives(); break;
-        case kSourceEcc: PollEccMemory(); break;
-        case kSourceMonitors: PollMonitors(); break;
-        case kSourceCpus: PollCpus(); break;
-        case kSourceBatteries: PollBatteries(); break;
-        case kSourcePcCards: PollPcCards(); break;
+        case kSourceTemperature:
+            PollTemperature();
+            break;
+        case kSourceIde:
+            PollIdeDrives();
+            break;
+        case kSourceScsi:
+            PollScsiDrives();
+            break;
+        case kSourceEcc:
+            PollEccMemory();
+            break;
+        case kSourceMonitors:
+            PollMonitors();
+            break;
+        case kSourceCpus:
+            PollCpus();
+            break;
+        case kSourceBatteries:
+            PollBatteries();
+            break;
+        case kSourcePcCards:
+            PollPcCards();
+            break;
     }
 }
 

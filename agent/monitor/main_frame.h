@@ -3,9 +3,9 @@
 // the alerts, and answers the agent's registered messages and the system's notifications.
 #pragma once
 
-#include "framework/frame_wnd.h"
-#include "platform/user_timers.h"
-#include "platform/wintypes.h"
+#include "framework/windows/frame_wnd.h"
+#include "platform/include/user_timers.h"
+#include "platform/include/wintypes.h"
 
 class CWnd;
 struct AlertDetail;

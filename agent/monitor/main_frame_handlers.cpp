@@ -3,9 +3,13 @@
 // then an alert shows no local window and the tray and its commands have nothing to open.
 #include "agent/monitor/main_frame.h"
 
-LRESULT CMainFrame::OnLocalAlert(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnLocalAlert(WPARAM, LPARAM) {
+    return 0;
+}
 
-LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM) {
+    return 0;
+}
 
 void CMainFrame::OnProperties() {}
 

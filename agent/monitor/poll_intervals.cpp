@@ -8,8 +8,8 @@ struct SourceInterval {
 };
 
 constexpr SourceInterval kIntervals[] = {
-    {2, &kCpuThermalPollFreq}, {1, &kDrivePollFreq},   {4, &kDrivePollFreq},
-    {7, &kMonitorPollFreq},    {9, &kCpuCrcPollFreq},  {10, &kBatteryPollFreq},
+    {2, &kCpuThermalPollFreq}, {1, &kDrivePollFreq},  {4, &kDrivePollFreq},
+    {7, &kMonitorPollFreq},    {9, &kCpuCrcPollFreq}, {10, &kBatteryPollFreq},
     {11, &kPcCardPollFreq},
 };
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "agent/config/alert_settings.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // The settings value that holds a source's interval, or null for a source without one.
 const PollFrequency* PollFrequencyOf(UINT source);

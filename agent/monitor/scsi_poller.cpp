@@ -14,7 +14,7 @@
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
 #include "agent/monitor/poll_state.h"
-#include "platform/user_messages.h"
+#include "platform/include/user_messages.h"
 
 namespace {
 

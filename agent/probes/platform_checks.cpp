@@ -1,8 +1,8 @@
 #include "agent/probes/platform_checks.h"
 
-#include "platform/handles.h"
-#include "platform/os_version.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/os_version.h"
+#include "platform/include/sync_objects.h"
 
 namespace {
 
@@ -27,10 +27,14 @@ int OsCodeFor(DWORD platformId, int versionNumber) {
     if (platformId == 1) return versionNumber == 410 ? 2 : 1;
     if (platformId == 2) {
         switch (versionNumber) {
-            case 351: return 3;
-            case 400: return 4;
-            case 500: return 5;
-            default: return 2;
+            case 351:
+                return 3;
+            case 400:
+                return 4;
+            case 500:
+                return 5;
+            default:
+                return 2;
         }
     }
     return static_cast<int>(platformId);
@@ -69,4 +73,6 @@ BOOL IsMutexPresent(LPCSTR name) {
     return TRUE;
 }
 
-void ResetPlatformChecks() { g_version = {}; }
+void ResetPlatformChecks() {
+    g_version = {};
+}

@@ -2,7 +2,7 @@
 // They are cheap, need no set-up and fail quietly.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // dwPlatformId of GetVersionEx (1 Windows 95/98, 2 Windows NT), asked once per process; -1 when
 // the version cannot be read.

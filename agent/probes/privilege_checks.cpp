@@ -2,9 +2,10 @@
 // whether a default printer exists.
 #include "agent/monitor/hardware_probe.h"
 #include "agent/probes/platform_checks.h"
-#include "framework/print_dialog.h"
-#include "platform/handles.h"
-#include "platform/sync_objects.h"
+#include "framework/dialogs/print_dialog.h"
+#include "platform/include/handles.h"
+#include "platform/include/nrv_extensions.h"
+#include "platform/include/sync_objects.h"
 
 namespace {
 
@@ -12,7 +13,9 @@ constexpr const char* kAdminMutexName = "IsAdminMutex";
 
 }  // namespace
 
-int CHardwareProbe::GetOsVersionCode(int* versionNumber) { return QueryOsVersionCode(versionNumber); }
+int CHardwareProbe::GetOsVersionCode(int* versionNumber) {
+    return QueryOsVersionCode(versionNumber);
+}
 
 BOOL CHardwareProbe::IsAdministrator() {
     if (GetPlatformId() == 1 || GetOsVersionCode(nullptr) == 3) return TRUE;
@@ -21,8 +24,8 @@ BOOL CHardwareProbe::IsAdministrator() {
     // Anyone may create a mutex of that name first; only one made by an administrator (or
     // LocalSystem) vouches for the user.
     nrv::Identity creator;
-    BOOL trusted = nrv::GetKernelObjectCreator(mutex, &creator) &&
-                   (creator.admin || creator.localSystem);
+    BOOL trusted =
+        nrv::GetKernelObjectCreator(mutex, &creator) && (creator.admin || creator.localSystem);
     CloseHandle(mutex);
     return trusted;
 }

@@ -1,7 +1,7 @@
 // Identifiers of the agent's string table (agent/res/string_table.h loads the texts).
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // Framework strings: the document template, the application title and the idle prompt.
 constexpr UINT IDS_DOCUMENT_TEMPLATE = 128;

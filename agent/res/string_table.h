@@ -6,7 +6,7 @@
 #include <string>
 
 #include "agent/res/string_ids.h"
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 // The text of string `id`; empty when the table has no such string.
 std::string LoadAppString(UINT id);

@@ -4,11 +4,12 @@
 // check for the mutex find no administrator.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
-#include "platform/handles.h"
-#include "platform/machine.h"
-#include "platform/security.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/nrv_extensions.h"
+#include "platform/include/security.h"
+#include "platform/include/sync_objects.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {
@@ -16,8 +17,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        if (!nrv::Machine::Current().Settings().admin) return 0;
-    } catch (const nrv::MachineError& e) {
+        if (!nrv::CurrentProcessIdentity().admin) return 0;
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "NRVADMIN.EXE: %s\n", e.what());
         return 2;
     }
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, &sd, FALSE};
     HANDLE mutex = CreateMutex(&sa, FALSE, "IsAdminMutex");
     if (mutex == nullptr) {
-        std::fprintf(stderr, "NRVADMIN.EXE: cannot create IsAdminMutex (error %u)\n", GetLastError());
+        std::fprintf(stderr, "NRVADMIN.EXE: cannot create IsAdminMutex (error %u)\n",
+                     GetLastError());
         return 1;
     }
     // The mutex lives as long as this process: the shut-down ends it, and a dead process's

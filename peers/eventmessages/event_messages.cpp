@@ -2,8 +2,8 @@
 // 0x800203FA, one per kind of alert) and of its category 1, in Portuguese (Brazil), the system's
 // language. Each text uses its entry's insertion strings in their order, %1 first. Identifier 0
 // serves the service wrapper's own error entries, which carry the error and the failed call.
-#include "platform/message_table.h"
-#include "platform/version_resource.h"
+#include "platform/include/message_table.h"
+#include "platform/include/version_resource.h"
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252]],
   "StringFileInfo": {"041604E4": {

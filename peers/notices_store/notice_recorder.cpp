@@ -5,8 +5,7 @@
 #include <exception>
 
 #include "peers/notices_store/notice_store.h"
-#include "platform/codepage.h"
-#include "platform/machine_clock.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace nrvpeer {
 namespace {

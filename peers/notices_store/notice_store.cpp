@@ -1,7 +1,7 @@
 #include "peers/notices_store/notice_store.h"
 
-#include "platform/machine.h"
-#include "platform/machine_db.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_db.h"
 
 namespace nrvpeer {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "peers/notices_store/notice_recorder.h"
-#include "platform/version_resource.h"
-#include "platform/wintypes.h"
+#include "platform/include/version_resource.h"
+#include "platform/include/wintypes.h"
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],
   "StringFileInfo": {"040904E4": {

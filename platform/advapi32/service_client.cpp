@@ -1,7 +1,7 @@
 #include "platform/advapi32/service_client.h"
 
-#include "platform/handles.h"
-#include "platform/machine.h"
+#include "platform/include/handles.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/machine/service_protocol.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "platform/advapi32/service_client.h"
-#include "platform/files.h"
-#include "platform/handles.h"
-#include "platform/machine.h"
+#include "platform/include/files.h"
+#include "platform/include/handles.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/service_protocol.h"
-#include "platform/paths.h"
+#include "platform/machine/paths.h"
 
 namespace nrv {
 namespace {

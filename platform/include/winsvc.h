@@ -5,8 +5,8 @@
 // every call fails with ERROR_CALL_NOT_IMPLEMENTED.
 #pragma once
 
-#include "platform/security.h"
-#include "platform/wintypes.h"
+#include "platform/include/security.h"
+#include "platform/include/wintypes.h"
 
 struct SC_HANDLE__ {
     int unused;

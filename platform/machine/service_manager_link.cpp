@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace nrv {
 namespace {

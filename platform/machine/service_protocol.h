@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/codepage.h"
+#include "platform/base/codepage.h"
 #include "platform/include/winsvc.h"
 
 namespace nrv {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/event_log.h"
-#include "platform/system_messages.h"
+#include "platform/include/event_log.h"
+#include "platform/kernel32/system_messages.h"
 
 namespace nrv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrv {
 

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/service_manager_link.h"
-#include "platform/machine_clock.h"
-#include "platform/machine_wait.h"
+#include "platform/machine/machine_clock.h"
+#include "platform/machine/machine_wait.h"
 #include "platform/services/service_manager.h"
 
 namespace {

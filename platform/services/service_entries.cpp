@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/include/winsvc.h"
-#include "platform/machine.h"
-#include "platform/paths.h"
-#include "platform/registry_tree.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/paths.h"
+#include "platform/machine/registry_tree.h"
 
 namespace nrv {
 namespace {

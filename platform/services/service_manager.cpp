@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/command_line.h"
-#include "platform/event_log_sources.h"
+#include "platform/base/command_line.h"
+#include "platform/advapi32/event_log_sources.h"
 #include "platform/machine/service_protocol.h"
-#include "platform/machine_clock.h"
-#include "platform/machine_programs.h"
-#include "platform/paths.h"
-#include "platform/process_table.h"
+#include "platform/machine/machine_clock.h"
+#include "platform/kernel32/machine_programs.h"
+#include "platform/machine/paths.h"
+#include "platform/machine/process_table.h"
 #include "platform/services/manager_events.h"
 
 namespace nrv {

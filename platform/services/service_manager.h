@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/include/winsvc.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/services/service_entries.h"
 

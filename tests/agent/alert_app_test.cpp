@@ -2,8 +2,8 @@
 
 #include "agent/app/alert_app.h"
 #include "agent/app/process_values.h"
-#include "platform/handles.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/sync_objects.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -49,9 +49,9 @@ TEST(AlertApp, TrayIconRule) {
         DWORD major;
         bool shown;
     } cases[] = {
-        {FALSE, 1, 4, true}, {TRUE, 1, 4, false},   // 95/98 follow "HideTaskbarIcon"
-        {FALSE, 2, 4, true}, {TRUE, 2, 4, true},    // NT 4 shows it whatever the value says
-        {FALSE, 2, 5, true}, {FALSE, 2, 3, false},  // NT 3.51 has no tray
+        {FALSE, 1, 4, true},  {TRUE, 1, 4, false},   // 95/98 follow "HideTaskbarIcon"
+        {FALSE, 2, 4, true},  {TRUE, 2, 4, true},    // NT 4 shows it whatever the value says
+        {FALSE, 2, 5, true},  {FALSE, 2, 3, false},  // NT 3.51 has no tray
         {FALSE, 0, 4, false},
     };
     for (const auto& c : cases)

@@ -12,11 +12,11 @@
 #include "agent/alerts/event_log_reporting.h"
 #include "agent/alerts/snmp_extension_library.h"
 #include "agent/monitor/main_frame.h"
-#include "platform/clock_driver.h"
-#include "platform/event_log_store.h"
-#include "platform/modules.h"
-#include "platform/user_messages.h"
-#include "platform/user_windows.h"
+#include "platform/include/clock_driver.h"
+#include "platform/include/modules.h"
+#include "platform/include/user_messages.h"
+#include "platform/include/user_windows.h"
+#include "platform/machine/event_log_store.h"
 
 namespace nrvtest {
 namespace {

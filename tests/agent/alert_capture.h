@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrvtest {
 

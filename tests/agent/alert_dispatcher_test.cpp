@@ -7,8 +7,8 @@
 #include "agent/alerts/alert_detail.h"
 #include "agent/alerts/snmp_extension_library.h"
 #include "agent/app/process_values.h"
-#include "platform/message_box.h"
-#include "platform/modules.h"
+#include "platform/include/message_box.h"
+#include "platform/include/modules.h"
 #include "tests/agent/failing_allocations.h"
 #include "tests/agent/monitor_window_fixture.h"
 

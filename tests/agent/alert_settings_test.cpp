@@ -12,7 +12,7 @@
 #include "agent/config/agent_parameters.h"
 #include "agent/config/reg_key32.h"
 #include "agent/monitor/hardware_probe.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/agent/fake_hardware_interface.h"
 #include "tests/agent/fake_memory_sockets.h"
 #include "tests/agent/registry_values.h"

@@ -14,12 +14,12 @@ TEST(AgentSwitches, EverySwitchActsInOrderAndAgain) {
         {"", {}},
         {"/C -L", {S::Close, S::Settings}},
         {"/c/i", {S::Close, S::Install}},
-        {"-install", {S::Install}},          // only the letter after the dash counts
+        {"-install", {S::Install}},  // only the letter after the dash counts
         {"/U /u", {S::Uninstall, S::Uninstall}},
-        {"/EXE", {}},                        // "E" selects nothing
-        {"C I L U", {}},                     // letters without a switch character
+        {"/EXE", {}},     // "E" selects nothing
+        {"C I L U", {}},  // letters without a switch character
         {"-", {}},
-        {"//C", {S::Close}},                 // the second slash is followed by C
+        {"//C", {S::Close}},  // the second slash is followed by C
         {"/x/L-c", {S::Settings, S::Close}},
     };
     for (const auto& c : cases) EXPECT_EQ(ScanCommandSwitches(c.line), c.switches) << c.line;
@@ -31,8 +31,8 @@ TEST(AgentSwitches, PlainProcessOnlyWithSlashExeInAnyCase) {
         const char* line;
         bool plain;
     } cases[] = {
-        {"/EXE", true}, {"/exe", true}, {"/ExE", true}, {"/C /eXe", true},
-        {"-EXE", false}, {"EXE", false}, {"", false}, {"/EX", false},
+        {"/EXE", true},  {"/exe", true}, {"/ExE", true}, {"/C /eXe", true},
+        {"-EXE", false}, {"EXE", false}, {"", false},    {"/EX", false},
     };
     for (const auto& c : cases) EXPECT_EQ(AsksForPlainProcess(c.line), c.plain) << c.line;
 }

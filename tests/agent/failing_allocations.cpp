@@ -57,7 +57,9 @@ bool StopFailingAllocations() {
     return t_failed;
 }
 
-std::ptrdiff_t LiveAllocations() { return t_live; }
+std::ptrdiff_t LiveAllocations() {
+    return t_live;
+}
 
 void FailAllocationOfSize(std::size_t size, int occurrence, std::string text) {
     CancelAllocationFailure();
@@ -67,15 +69,29 @@ void FailAllocationOfSize(std::size_t size, int occurrence, std::string text) {
     t_sizeRemaining = occurrence;
 }
 
-void CancelAllocationFailure() { t_sizeRemaining = 0; }
+void CancelAllocationFailure() {
+    t_sizeRemaining = 0;
+}
 
 }  // namespace nrvtest
 
 // A block freed on another thread than the one that made it moves the two threads' counts
 // apart; the tests count only work done on one thread.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { Release(block); }
-void operator delete[](void* block) noexcept { Release(block); }
-void operator delete(void* block, std::size_t) noexcept { Release(block); }
-void operator delete[](void* block, std::size_t) noexcept { Release(block); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* block) noexcept {
+    Release(block);
+}
+void operator delete[](void* block) noexcept {
+    Release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    Release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    Release(block);
+}

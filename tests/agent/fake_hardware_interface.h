@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrvtest {
 
 class FakeHardwareInterface {
-  public:
+public:
     struct Call {
         DWORD reserved;
         DWORD requestClass;
@@ -38,7 +38,7 @@ class FakeHardwareInterface {
 
     const std::vector<Call>& Calls() const { return calls_; }
 
-  private:
+private:
     struct Entry {
         DWORD requestClass;
         DWORD function;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "agent/monitor/hardware_probe.h"
-#include "platform/machine_time.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/nrv_extensions.h"
 #include "tests/agent/fake_hardware_interface.h"
 #include "tests/support/test_machine.h"
 
@@ -9,7 +10,9 @@ namespace {
 
 using nrvtest::FakeHardwareInterface;
 
-std::vector<BYTE> Index(DWORD i) { return {static_cast<BYTE>(i), 0, 0, 0}; }
+std::vector<BYTE> Index(DWORD i) {
+    return {static_cast<BYTE>(i), 0, 0, 0};
+}
 
 std::vector<BYTE> IdeRecord(DWORD presence, DWORD monitoring, BYTE byte117) {
     std::vector<BYTE> r(118, 0);
@@ -27,7 +30,7 @@ protected:
 };
 
 TEST_F(ProbeTest, IdeDrivesCountUpToIndexEightAndNeedBothWords) {
-    hw.Answer(0x05, 0x00, Index(2), 0, IdeRecord(1, 0, 6));  // no failure prediction
+    hw.Answer(0x05, 0x00, Index(2), 0, IdeRecord(1, 0, 6));                // no failure prediction
     hw.Answer(0x05, 0x00, Index(8), 0, IdeRecord(0x10000, 0x1000000, 0));  // 32-bit words
     EXPECT_TRUE(probe.HasIdeDrives());
     EXPECT_TRUE(probe.HasUltraAtaDrives());  // drive 2 needs only the presence word
@@ -39,9 +42,9 @@ TEST(Probe, EccEnumerationRules) {
         std::vector<std::pair<DWORD, std::pair<DWORD, BYTE>>> items;  // item -> (result, status)
         bool expected;
     } cases[] = {
-        {{{0, {1, 0}}}, false},                              // ended at once
-        {{{0, {3, 0}}, {1, {0, 2}}}, true},                  // a failure, then status 2
-        {{{0, {0, 1}}, {1, {0, 1}}, {2, {1, 0}}}, false},    // only status 1, then the end
+        {{{0, {1, 0}}}, false},                            // ended at once
+        {{{0, {3, 0}}, {1, {0, 2}}}, true},                // a failure, then status 2
+        {{{0, {0, 1}}, {1, {0, 1}}, {2, {1, 0}}}, false},  // only status 1, then the end
     };
     for (const auto& c : cases) {
         CHardwareProbe::ResetCache();

@@ -13,13 +13,13 @@
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
 #include "agent/probes/platform_checks.h"
-#include "platform/clock_driver.h"
-#include "platform/handles.h"
-#include "platform/machine_clock.h"
-#include "platform/machine_time.h"
-#include "platform/paths.h"
-#include "platform/sync_objects.h"
-#include "platform/user_messages.h"
+#include "platform/include/clock_driver.h"
+#include "platform/include/handles.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/sync_objects.h"
+#include "platform/include/user_messages.h"
+#include "platform/machine/machine_clock.h"
+#include "platform/machine/paths.h"
 #include "tests/agent/fake_hardware_interface.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
@@ -103,7 +103,8 @@ TEST_F(MonitorWindow, AbsentHardwareSwitchesASourceOffForGood) {
     EXPECT_EQ(Requests(0x13, 0x00), 1u);
     nrv::AdvanceClock(10 * kMinute);
     EXPECT_EQ(Requests(0x13, 0x00), 1u);
-    for (UINT source : {1u, 4u, 7u, 9u, 10u, 11u}) EXPECT_EQ(frame_->m_timer[SourceSlot(source)], 0u);
+    for (UINT source : {1u, 4u, 7u, 9u, 10u, 11u})
+        EXPECT_EQ(frame_->m_timer[SourceSlot(source)], 0u);
 }
 
 TEST_F(MonitorWindow, PresentHardwareIsReArmedWithTheConfiguredInterval) {
@@ -113,7 +114,7 @@ TEST_F(MonitorWindow, PresentHardwareIsReArmedWithTheConfiguredInterval) {
     EXPECT_FALSE(frame_->m_firstTick[slot]);
     EXPECT_NE(frame_->m_timer[slot], 0u);
     const size_t afterFirst = Requests(0x13, 0x00);
-    EXPECT_EQ(afterFirst, 2u);  // the probe's and the first poll's
+    EXPECT_EQ(afterFirst, 2u);       // the probe's and the first poll's
     nrv::AdvanceClock(3 * kMinute);  // "CPUThermalPollFreq" defaults to one minute
     EXPECT_EQ(Requests(0x13, 0x00), afterFirst + 3);
 }
@@ -220,15 +221,17 @@ TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
     PostMessage(hwnd(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
     nrv::AdvanceClock(10);
     // The handler waited for the first to end; the second runs on by itself.
-    EXPECT_TRUE(nrvtest::WaitUntil(20, [&] { return starts().size() >= 20; }));
+    EXPECT_TRUE(
+        nrvtest::WaitUntil([&] { return starts().size() >= 20; }, std::chrono::seconds(20)));
     EXPECT_EQ(starts(), "start:-CLOSE\nstart:\n");
     EXPECT_GE(GetTickCount() - before, 2000u);  // the pause between the two
 }
 
 TEST_F(MonitorWindow, CloseMessageEndsTheWindowAndDestroyKillsTheTimers) {
-    frame_->SendMessage(WM_CLOSE);
-    EXPECT_FALSE(IsWindow(hwnd()));
+    const HWND window = hwnd();
+    frame_->SendMessage(WM_CLOSE);  // the frame deletes itself
     frame_ = nullptr;
+    EXPECT_FALSE(IsWindow(window));
     nrv::AdvanceClock(10 * kMinute);  // no timer of the dead window fires
     EXPECT_EQ(Requests(0x13, 0x00), 0u);
 }

@@ -3,9 +3,9 @@
 #include "agent/app/process_values.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/probes/platform_checks.h"
-#include "platform/machine_clock.h"
-#include "platform/user_messages.h"
-#include "platform/user_windows.h"
+#include "platform/include/user_messages.h"
+#include "platform/include/user_windows.h"
+#include "platform/machine/machine_clock.h"
 
 namespace nrvtest {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "agent/probes/platform_checks.h"
-#include "platform/handles.h"
-#include "platform/security.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/security.h"
+#include "platform/include/sync_objects.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "agent/monitor/hardware_probe.h"
 #include "agent/probes/platform_checks.h"
-#include "platform/handles.h"
-#include "platform/machine.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/sync_objects.h"
+#include "platform/machine/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -25,9 +25,9 @@ TEST(PrivilegeChecks, AdministratorNeedsAMutexThatAnAdministratorMade) {
         int mutexBy;  // 0 none, 1 the ordinary user, 2 LocalSystem
         bool expected;
     } cases[] = {
-        {"nt4", 0, false}, {"nt4", 1, false},  // planted by an ordinary user: not trusted
-        {"nt4", 2, true},  {"win2000", 2, true},
-        {"win95", 0, true}, {"win98", 1, true}, {"nt351", 0, true},
+        {"nt4", 0, false},  {"nt4", 1, false},  // planted by an ordinary user: not trusted
+        {"nt4", 2, true},   {"win2000", 2, true}, {"win95", 0, true},
+        {"win98", 1, true}, {"nt351", 0, true},
     };
     for (const auto& c : cases) {
         nrvtest::TestMachine m({"--platform", c.platform, "--no-admin"});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/registry.h"
+#include "platform/include/registry.h"
 
 namespace nrvtest {
 
@@ -23,7 +23,8 @@ std::vector<std::string> EnumeratedNames(const std::string& keyPath, EnumerateAt
     if (key == nullptr) return names;
     char name[256];
     DWORD length = sizeof(name);
-    for (DWORD i = 0; enumerateAt(key, i, name, &length) == ERROR_SUCCESS; ++i, length = sizeof(name))
+    for (DWORD i = 0; enumerateAt(key, i, name, &length) == ERROR_SUCCESS;
+         ++i, length = sizeof(name))
         names.emplace_back(name, length);
     RegCloseKey(key);
     return names;

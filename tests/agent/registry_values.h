@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrvtest {
 

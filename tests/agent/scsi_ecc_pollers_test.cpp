@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "agent/monitor/hardware_probe.h"
-#include "platform/message_box.h"
-#include "platform/user_messages.h"
-#include "tests/agent/failing_allocations.h"
+#include "platform/include/message_box.h"
+#include "platform/include/user_messages.h"
 #include "tests/agent/device_poller_support.h"
+#include "tests/agent/failing_allocations.h"
 
 namespace {
 
@@ -188,7 +188,8 @@ TEST_F(EccPollerTest, ItemsBeyondTheTableAreCountedButNeitherResetNorPolled) {
     w.hw.Answer(0x06, 0x04, {}, 0, {3});
     auto eccRequests = [&] {
         std::size_t n = 0;
-        for (const auto& call : w.hw.Calls()) n += call.requestClass == 0x06 && call.function == 0x04;
+        for (const auto& call : w.hw.Calls())
+            n += call.requestClass == 0x06 && call.function == 0x04;
         return n;
     };
     const std::size_t before = eccRequests();

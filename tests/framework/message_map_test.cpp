@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/frame_wnd.h"
-#include "framework/win_app.h"
-#include "platform/clock_driver.h"
-#include "platform/machine_clock.h"
+#include "framework/core/win_app.h"
+#include "framework/windows/frame_wnd.h"
+#include "platform/include/clock_driver.h"
+#include "platform/machine/machine_clock.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -17,14 +17,14 @@ UINT g_alertMessage = 0;  // registered at run time, after the map was built
 class CBaseFrame : public CFrameWnd {
     DECLARE_DYNAMIC(CBaseFrame)
 
-  public:
+public:
     void OnTimer(UINT_PTR id) { g_calls.push_back("base timer " + std::to_string(id)); }
     LRESULT OnPrivate(WPARAM w, LPARAM) {
         g_calls.push_back("base private " + std::to_string(w));
         return 5;
     }
 
-  protected:
+protected:
     DECLARE_MESSAGE_MAP()
 };
 
@@ -38,10 +38,10 @@ END_MESSAGE_MAP()
 class CMonitorFrame : public CBaseFrame {
     DECLARE_DYNCREATE(CMonitorFrame)
 
-  public:
+public:
     ~CMonitorFrame() override { g_calls.push_back("deleted"); }
 
-  protected:
+protected:
     CMonitorFrame() = default;
     // Handlers may be protected: the map is the class's own.
     int OnCreate(LPCREATESTRUCT cs) {
@@ -75,7 +75,7 @@ ON_COMMAND(200, OnProperties)
 END_MESSAGE_MAP()
 
 class Framework : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { g_calls.clear(); }
     nrvtest::TestMachine machine;
 };
@@ -93,8 +93,8 @@ TEST_F(Framework, RuntimeClassesCreateObjectsOfTheirClass) {
 
 TEST_F(Framework, TheMessageMapRoutesToTheMostDerivedHandler) {
     auto* frame = static_cast<CMonitorFrame*>(RUNTIME_CLASS(CMonitorFrame)->CreateObject());
-    ASSERT_TRUE(frame->Create(nullptr, "NRVAlert", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
-                              MAKEINTRESOURCE(128)));
+    ASSERT_TRUE(frame->Create(nullptr, "NRVAlert", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                              nullptr, MAKEINTRESOURCE(128)));
     EXPECT_EQ(frame->GetMenuResourceName(), MAKEINTRESOURCE(128));
     HWND hwnd = frame->m_hWnd;
     EXPECT_FALSE(frame->IsWindowVisible());

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/frame_wnd.h"
-#include "framework/win_app.h"
+#include "framework/core/win_app.h"
+#include "framework/windows/frame_wnd.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -12,10 +12,10 @@ namespace {
 std::vector<std::string> g_steps;
 
 class CTestFrame : public CFrameWnd {
-  public:
+public:
     void OnAbout() { g_steps.push_back("frame about"); }
 
-  protected:
+protected:
     DECLARE_MESSAGE_MAP()
 };
 
@@ -24,7 +24,7 @@ ON_COMMAND(300, OnAbout)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
-  public:
+public:
     explicit CTestApp(bool start = true) : start_(start) { m_helpFilePath = "Trelv3.hlp"; }
 
     BOOL InitInstance() override {
@@ -45,10 +45,10 @@ class CTestApp : public CWinApp {
     }
     void OnAppAbout() { g_steps.push_back("app about"); }
 
-  protected:
+protected:
     DECLARE_MESSAGE_MAP()
 
-  private:
+private:
     bool start_;
 };
 

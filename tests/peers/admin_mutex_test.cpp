@@ -3,8 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/handles.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/nrv_extensions.h"
+#include "platform/include/sync_objects.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST(AdminMutexHolder, CreatesNothingForAnOrdinaryUser) {
     ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);
     // The component exits at once for an ordinary user; once it is gone there is no mutex.
     auto ps = m.Tool({"ps"});
-    for (int i = 0; i < 1000 && ps.out.find("NRVADMIN") != std::string::npos; ++i) ps = m.Tool({"ps"});
+    for (int i = 0; i < 1000 && ps.out.find("NRVADMIN") != std::string::npos; ++i)
+        ps = m.Tool({"ps"});
     EXPECT_EQ(ps.out.find("NRVADMIN"), std::string::npos);
     EXPECT_EQ(OpenMutex(SYNCHRONIZE, FALSE, "IsAdminMutex"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));

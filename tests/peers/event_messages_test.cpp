@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/format_message.h"
-#include "platform/handles.h"
-#include "platform/local_memory.h"
-#include "platform/machine.h"
-#include "platform/message_table.h"
-#include "platform/modules.h"
-#include "platform/paths.h"
+#include "platform/base/codepage.h"
+#include "platform/include/format_message.h"
+#include "platform/include/handles.h"
+#include "platform/include/local_memory.h"
+#include "platform/include/message_table.h"
+#include "platform/include/modules.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/paths.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrvtest {
 
@@ -24,7 +24,7 @@ struct NhciLibrary {
 
 // `size` bytes that end where an inaccessible page begins. Filled with `preset`.
 class GuardedBytes {
-  public:
+public:
     GuardedBytes(std::size_t size, std::uint8_t preset);
     ~GuardedBytes();
     GuardedBytes(const GuardedBytes&) = delete;
@@ -36,7 +36,7 @@ class GuardedBytes {
     // An address whose first byte is already inaccessible: reading it crashes.
     static void* Forbidden();
 
-  private:
+private:
     void* map_ = nullptr;
     std::size_t mapSize_ = 0;
     std::uint8_t* data_ = nullptr;

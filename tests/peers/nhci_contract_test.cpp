@@ -28,7 +28,7 @@ constexpr DWORD kUnknownRequest = 2, kWrongOutputSize = 3, kMissingBuffer = 4, k
                 kNoDescription = 6;
 
 class NhciContract : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         // Every kind of item exists at index and address 0, so a request that answered at all
         // would write.

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/machine_clock.h"
+#include "platform/machine/machine_clock.h"
 #include "tests/peers/nhci_client.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
@@ -19,7 +19,7 @@ constexpr std::uint8_t kPreset = 0xCC;
 constexpr DWORD kNoDescription = 6;
 
 class NhciDescription : public ::testing::Test {
-  protected:
+protected:
     static json Demo() { return json::parse(nrvtest::ExampleText("demo")); }
     void Write(const json& doc) { nrvtest::WriteDescription(machine_.Root(), doc.dump()); }
     void WriteText(const std::string& text) { nrvtest::WriteDescription(machine_.Root(), text); }

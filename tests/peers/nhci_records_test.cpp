@@ -80,7 +80,7 @@ void Check(const std::vector<Case>& cases) {
 }
 
 class NhciExample : public ::testing::Test {
-  protected:
+protected:
     void Use(const std::string& example) {
         nrvtest::WriteDescription(machine_.Root(), nrvtest::ExampleText(example));
     }

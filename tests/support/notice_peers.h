@@ -2,7 +2,7 @@
 // make the calls the agent makes and look at what was recorded.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 #include "tests/support/payload_library.h"
 
 namespace nrvtest {

@@ -10,7 +10,7 @@
 namespace nrvtest {
 
 class PayloadLibrary {
-  public:
+public:
     explicit PayloadLibrary(const std::string& dllName)
         : handle_(dlopen((std::string(NRV_PAYLOAD_DIR) + "/" + dllName).c_str(),
                          RTLD_NOW | RTLD_LOCAL)) {
@@ -33,7 +33,7 @@ class PayloadLibrary {
         return static_cast<const char*>(dlsym(handle_, name));
     }
 
-  private:
+private:
     void* handle_;
 };
 

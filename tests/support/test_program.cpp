@@ -18,10 +18,10 @@
 #include <iostream>
 #include <string>
 
-#include "platform/handles.h"
-#include "platform/machine.h"
-#include "platform/processes.h"
-#include "platform/sync_objects.h"
+#include "platform/include/handles.h"
+#include "platform/include/processes.h"
+#include "platform/include/sync_objects.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
-#include "platform/paths.h"
-#include "platform/processes.h"
+#include "platform/include/handles.h"
+#include "platform/include/processes.h"
+#include "platform/machine/paths.h"
 
 namespace nrvtest {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_clock.h"
+#include "platform/machine/machine_clock.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_log.h"
-#include "platform/machine_clock.h"
-#include "platform/registry.h"
+#include "platform/include/event_log.h"
+#include "platform/include/registry.h"
+#include "platform/machine/machine_clock.h"
 #include "tests/support/following_tool.h"
 #include "tests/support/test_machine.h"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/machine_clock.h"
+#include "platform/machine/machine_clock.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/desktop_db.h"
+#include "platform/machine/desktop_db.h"
 #include "tests/support/background_program.h"
 #include "tests/support/test_machine.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_clock.h"
-#include "tests/support/notice_peers.h"
+#include "platform/machine/machine_clock.h"
 #include "tests/support/following_tool.h"
+#include "tests/support/notice_peers.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/boot_programs.h"
-#include "platform/machine.h"
-#include "platform/process_table.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process_table.h"
+#include "platform/setup/boot_programs.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/test_program.h"
 

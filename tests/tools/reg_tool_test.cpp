@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/machine.h"
-#include "platform/registry_tree.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/registry_tree.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -88,7 +88,9 @@ TEST(RegTool, ExportThenImportIntoAFreshMachineGivesTheSameTree) {
     auto file = source.Root().parent_path() / "export.reg";
     auto exported = source.Tool({"reg", "export", "HKCU\\Software", file.string()});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    std::string text = ReadFile(file);
+    std::string bytes = ReadFile(file), text;
+    ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    ASSERT_TRUE(nrv::Utf16LeToUtf8(bytes.substr(2), text));
     EXPECT_EQ(
         text.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n",
                    0),
@@ -107,6 +109,100 @@ TEST(RegTool, ExportThenImportIntoAFreshMachineGivesTheSameTree) {
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     target.Select();
     EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software"), before);
+}
+
+// Windows-1252 bytes of a text written here in UTF-8.
+std::string Ansi(const std::string& utf8) {
+    return nrv::Utf8ToCp1252(utf8);
+}
+
+std::string Fixture(const std::string& name) {
+    return ReadFile(std::filesystem::path(NRV_SOURCE_DIR) / "tests/tools/fixtures" / name);
+}
+
+// Every value type with non-ASCII texts, in a key with an empty subkey and one with a value.
+void WriteConfiguracao() {
+    const std::string key = Ansi("Software\\Configuração");
+    std::string binary;
+    for (int i = 0; i < 48; ++i) binary += static_cast<char>(i);
+    const RegistryValue values[] = {
+        {"", REG_SZ, Bytes(Ansi("Padrão") + '\0')},
+        {Ansi("Descrição \"curta\""), REG_SZ,
+         Bytes(Ansi("C:\\Dados\\Configuração \"nova\"\\") + '\0')},
+        {"Vazio", REG_SZ, {0}},
+        {"Contagem", REG_DWORD, {0x2a, 0, 0, 0x80}},
+        {"Caminho", REG_EXPAND_SZ, Bytes(Ansi("%SystemRoot%\\Configuração") + '\0')},
+        {"Lista", REG_MULTI_SZ, Bytes(Ansi(std::string("ação\0€ 5\0Olá mundo\0\0", 25)))},
+        {"Dados", REG_BINARY, Bytes(binary)},
+        {"Nada", REG_NONE, {7}},
+        {"Grande", 11, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"Sem zero", REG_SZ, Bytes("abc")},
+        {"Linhas", REG_SZ, Bytes(Ansi(std::string("um\r\ndois\r\ntrês\0", 16)))},
+        {"Curto", REG_DWORD, {1, 2}},
+        {"Invertido", 5, {0, 0, 0, 0x2a}},
+    };
+    nrv::RegistryChanges changes;
+    for (const auto& v : values) changes.SetValue(HKEY_CURRENT_USER, key, v);
+    changes.CreateKey(HKEY_CURRENT_USER, key + "\\Vazia");
+    changes.SetValue(HKEY_CURRENT_USER, key + Ansi("\\Árvore"),
+                     {Ansi("Nível"), REG_SZ, Bytes(Ansi("Três €") + '\0')});
+    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
+              ERROR_SUCCESS);
+}
+
+// The fixtures were written by hand as UTF-8 text from the rules of the form and converted once
+// with iconv (CRLF; UTF-16LE after FF FE, or Windows-1252), not made by the exporter.
+TEST(RegTool, ExportIsTheHandWrittenFileInEitherFormAndItImportsBack) {
+    nrvtest::TestMachine source;
+    WriteConfiguracao();
+    const std::string key = Ansi("Software\\Configuração");
+    const std::string tree = Dump(HKEY_CURRENT_USER, key);
+    const std::string v5 = Fixture("configuracao_v5.reg");
+    const std::string v4 = Fixture("configuracao_regedit4.reg");
+    std::string v5Text, v4Text = nrv::Cp1252ToUtf8(v4);
+    ASSERT_TRUE(nrv::Utf16LeToUtf8(v5.substr(2), v5Text));
+
+    struct Export {
+        std::vector<std::string> extra;
+        const std::string& fixture;
+    };
+    const Export exports[] = {{{}, v5}, {{"/regedit4"}, v4}, {{"--regedit4", "/y"}, v4}};
+    auto file = source.Root().parent_path() / "configuracao.reg";
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.extra.empty() ? "version 5" : e.extra[0]);
+        std::vector<std::string> args = {"reg", "export", "HKCU\\Software\\Configuração",
+                                         file.string()};
+        args.insert(args.end(), e.extra.begin(), e.extra.end());
+        auto r = source.Tool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ReadFile(file), e.fixture);
+        std::filesystem::remove(file);
+    }
+
+    // Both forms in every encoding a file may come in.
+    struct Import {
+        const char* what;
+        std::string bytes;
+    };
+    const Import imports[] = {
+        {"version 5, UTF-16LE with mark", v5},
+        {"version 5, UTF-8 with mark", "\xEF\xBB\xBF" + v5Text},
+        {"version 5, UTF-8", v5Text},
+        {"version 5, ANSI", Ansi(v5Text)},
+        {"REGEDIT4, ANSI", v4},
+        {"REGEDIT4, UTF-8", v4Text},
+        {"REGEDIT4, UTF-16LE with mark", "\xFF\xFE" + nrv::Utf8ToUtf16Le(v4Text)},
+    };
+    nrvtest::TestMachine target;
+    for (const auto& i : imports) {
+        SCOPED_TRACE(i.what);
+        WriteFile(file, i.bytes);
+        auto r = target.Tool({"reg", "import", file.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        target.Select();
+        EXPECT_EQ(Dump(HKEY_CURRENT_USER, key), tree);
+        ASSERT_EQ(target.Tool({"reg", "delete", "HKCU\\Software\\Configuração", "/f"}).exitCode, 0);
+    }
 }
 
 TEST(RegTool, ImportsRegedit4AndUtf16Files) {
@@ -159,9 +255,24 @@ TEST(RegTool, ImportsRegedit4AndUtf16Files) {
 
 TEST(RegTool, ImportWithABadLineNamesItAndWritesNothing) {
     nrvtest::TestMachine m;
+    auto path = m.Root().parent_path() / "bad.reg";
+    auto expectBad = [&](const std::string& bytes, int line, const std::string& says) {
+        WriteFile(path, bytes);
+        auto r = m.Tool({"reg", "import", path.string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("line " + std::to_string(line) + ": " + says), std::string::npos)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+        EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\Doomed"), "<missing>");
+    };
+    // Lines 1-3: the header, a first good key and value.
+    const std::string head =
+        "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\Doomed]\r\n"
+        "\"a\"=\"x\"\r\n";
     struct Case {
-        std::string body;  // after the header line and a first good key and value (lines 1-3)
+        std::string body;  // after the first three lines
         int line;
+        const char* says = "";
     };
     const Case cases[] = {
         {"\"b\"=dwrd:1\n", 4},
@@ -174,25 +285,75 @@ TEST(RegTool, ImportWithABadLineNamesItAndWritesNothing) {
         {"[-HKEY_CURRENT_USER\\Software\\Doomed]\n\"b\"=dword:1\n", 5},
         {"b=1\n", 4},
         {"\"b\"=dword:123456789\n", 4},
+        {"\"b\"=\"Ω\"\n", 4},
+        {"\\\n\n", 4, "a line of only a backslash"},
+        {"\"b\"=hex:01\n  \\\n\n", 5, "a line of only a backslash"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto path = m.Root().parent_path() / "bad.reg";
-        WriteFile(path,
-                  "Windows Registry Editor Version "
-                  "5.00\n[HKEY_CURRENT_USER\\Software\\Doomed]\n\"a\"=\"x\"\n" +
-                      c.body);
+        expectBad(head + c.body, c.line, c.says);
+    }
+
+    // Files that are not UTF-16LE with the mark, UTF-8 or ANSI.
+    const std::string value = "\"b\"=\"y\"\r\n";
+    struct Encoded {
+        const char* what;
+        std::string bytes;
+        int line;
+        const char* says;
+    };
+    const Encoded encoded[] = {
+        {"UTF-8 with a bad byte", "\xEF\xBB\xBF" + head + "\"b\"=\"\xff\"\r\n", 4,
+         "not valid UTF-8 text"},
+        {"UTF-16 with a lone surrogate",
+         "\xFF\xFE" + nrv::Utf8ToUtf16Le(head + "\"b\"=\"") + std::string("\x00\xd8", 2) +
+             nrv::Utf8ToUtf16Le("\"\r\n"),
+         4, "not valid UTF-16 text"},
+        {"UTF-16 cut in a character", "\xFF\xFE" + nrv::Utf8ToUtf16Le(head + value) + "\"", 5,
+         "not valid UTF-16 text"},
+        {"UTF-16 without the mark", nrv::Utf8ToUtf16Le(head + value), 1,
+         "UTF-16 text without its byte order mark FF FE"},
+        {"big-endian UTF-16", "\xFE\xFF" + std::string("\0W\0i", 4), 1, "big-endian UTF-16"},
+        {"a zero character", head + std::string("\"b\"=\"\0\"\r\n", 8), 4, "a zero character"},
+    };
+    for (const auto& e : encoded) {
+        SCOPED_TRACE(e.what);
+        expectBad(e.bytes, e.line, e.says);
+    }
+    expectBad("[HKEY_CURRENT_USER\\Software\\Doomed]\n", 1, "not a registry file");
+}
+
+// `reg add` and `.reg` import meet the registry's limits as the functions do, and say so.
+TEST(RegTool, AddAndImportAreHeldToTheRegistrysLimits) {
+    nrvtest::TestMachine m;
+    const std::string longKey(256, 'k'), longName(16384, 'v');
+    const std::vector<std::string> adds[] = {
+        {"reg", "add", "HKCU\\Software\\" + longKey},
+        {"reg", "add", "HKCU\\Software\\L", "/v", longName, "/d", "x"},
+    };
+    for (const auto& args : adds) {
+        auto r = m.Tool(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("past the registry's limits"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\L"), "<missing>");
+
+    auto path = m.Root().parent_path() / "limits.reg";
+    const std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\L]\r\n\"a\"=\"x\"\r\n";
+    std::string mebibyteAndOne = "\"big\"=hex:00";
+    for (int i = 0; i < 1024 * 1024; ++i) mebibyteAndOne += ",00";
+    const std::string bodies[] = {
+        "[HKEY_CURRENT_USER\\Software\\L\\" + longKey + "]\r\n",
+        "\"" + longName + "\"=\"x\"\r\n",
+        mebibyteAndOne + "\r\n",
+    };
+    for (const auto& body : bodies) {
+        WriteFile(path, head + body);
         auto r = m.Tool({"reg", "import", path.string()});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-        EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\Doomed"), "<missing>");
+        EXPECT_NE(r.err.find("line 5: a name, the depth"), std::string::npos) << r.err;
+        EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\L"), "<missing>");
     }
-    auto path = m.Root().parent_path() / "not.reg";
-    WriteFile(path, "[HKEY_CURRENT_USER\\Software\\Doomed]\n");
-    auto r = m.Tool({"reg", "import", path.string()});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("line 1: not a registry file"), std::string::npos) << r.err;
 }
 
 TEST(RegTool, AddQueryAndDeleteSpeakRegsSyntax) {

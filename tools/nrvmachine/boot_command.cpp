@@ -1,7 +1,7 @@
 // nrvmachine boot: starts the machine.
 #include <iostream>
 
-#include "platform/machine_setup.h"
+#include "platform/machine/machine_setup.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -14,10 +14,11 @@ int RunBoot(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistrar kBoot({"boot", "boot",
-                              "Starts the machine: records the boot time, from which hardware timelines\n"
-                              "count, and starts what the machine starts at boot.",
-                              true, false, RunBoot});
+const CommandRegistrar kBoot(
+    {"boot", "boot",
+     "Starts the machine: records the boot time, from which hardware timelines\n"
+     "count, and starts what the machine starts at boot.",
+     true, false, RunBoot});
 
 }  // namespace
 }  // namespace nrvtool

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/machine_clock.h"
+#include "platform/machine/machine_clock.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/notice_format.h"
 

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/codepage.h"
-#include "platform/event_log.h"
-#include "platform/event_log_sources.h"
-#include "platform/format_message.h"
-#include "platform/handles.h"
-#include "platform/local_memory.h"
-#include "platform/machine.h"
-#include "platform/paths.h"
+#include "platform/advapi32/event_log_sources.h"
+#include "platform/base/case_fold.h"
+#include "platform/base/codepage.h"
+#include "platform/include/event_log.h"
+#include "platform/include/format_message.h"
+#include "platform/include/handles.h"
+#include "platform/include/local_memory.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/paths.h"
 #include "tools/nrvmachine/notice_format.h"
 
 namespace nrvtool {

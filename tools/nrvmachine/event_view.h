@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/event_log_store.h"
-#include "platform/message_table.h"
+#include "platform/include/message_table.h"
+#include "platform/machine/event_log_store.h"
 
 namespace nrvtool {
 

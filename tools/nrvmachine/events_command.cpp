@@ -4,11 +4,12 @@
 #include <limits>
 #include <thread>
 
-#include "platform/codepage.h"
-#include "platform/event_log_sources.h"
-#include "platform/event_log_store.h"
-#include "platform/machine.h"
-#include "platform/paths.h"
+#include "platform/advapi32/event_log_sources.h"
+#include "platform/base/case_fold.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/event_log_store.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/paths.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/event_view.h"
 

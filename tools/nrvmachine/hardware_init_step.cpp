@@ -3,7 +3,7 @@
 #include "peers/hwsim/model/default_description.h"
 #include "peers/hwsim/model/description_check.h"
 #include "peers/hwsim/model/description_file.h"
-#include "platform/machine_setup.h"
+#include "platform/machine/machine_setup.h"
 
 namespace nrvtool {
 namespace {

@@ -7,7 +7,7 @@
 #include "peers/hwsim/model/description_file.h"
 #include "peers/hwsim/model/request_table.h"
 #include "peers/hwsim/model/timeline.h"
-#include "platform/machine_clock.h"
+#include "platform/machine/machine_clock.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -16,7 +16,8 @@ int RunInfo(const std::vector<std::string>& args) {
     std::cout << "machine:      " << m.Root().string() << "\n"
               << "platform:     " << nrv::PlatformKindName(s.platform) << "\n"
               << "computer:     " << s.computerName << "\n"
-              << "user:         " << s.user << (s.admin ? " (administrator)" : " (ordinary user)") << "\n"
+              << "user:         " << s.user << (s.admin ? " (administrator)" : " (ordinary user)")
+              << "\n"
               << "printer:      " << (s.printer ? "default printer present" : "no printer") << "\n"
               << "time scale:   " << s.timeScale << "\n"
               << "windows dir:  " << s.windowsDirectory << "\n"
@@ -35,8 +36,9 @@ int RunInfo(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistrar kInfo({"info", "info", "Prints the machine's settings and the files installed on it.",
-                              true, false, RunInfo});
+const CommandRegistrar kInfo({"info", "info",
+                              "Prints the machine's settings and the files installed on it.", true,
+                              false, RunInfo});
 
 }  // namespace
 }  // namespace nrvtool

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/machine_setup.h"
+#include "platform/machine/machine_setup.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -20,7 +20,8 @@ int RunInit(const std::vector<std::string>& args) {
         if (a == "--platform") {
             std::string v = TakeValue(args, i);
             if (!nrv::ParsePlatformKind(v, kind))
-                throw UsageError("--platform must be win95, win98, nt351, nt4 or win2000, not " + v);
+                throw UsageError("--platform must be win95, win98, nt351, nt4 or win2000, not " +
+                                 v);
         } else if (a == "--user") {
             user = TakeValue(args, i);
             if (user.empty()) throw UsageError("--user needs a name");
@@ -55,15 +56,16 @@ int RunInit(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistrar kInit({"init",
-                              "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
-                              "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-                              "[--hardware FILE]",
-                              "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
-                              "installation, the Windows and system directories with the agent and the\n"
-                              "components it talks to, and a hardware description.\n"
-                              "Defaults: nt4, an administrator, a printer, time scale 1.",
-                              false, false, RunInit});
+const CommandRegistrar kInit(
+    {"init",
+     "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
+     "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
+     "[--hardware FILE]",
+     "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
+     "installation, the Windows and system directories with the agent and the\n"
+     "components it talks to, and a hardware description.\n"
+     "Defaults: nt4, an administrator, a printer, time scale 1.",
+     false, false, RunInit});
 
 }  // namespace
 }  // namespace nrvtool

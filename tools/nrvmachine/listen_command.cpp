@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/codepage.h"
-#include "platform/threads.h"
-#include "platform/user_windows.h"
+#include "platform/base/codepage.h"
+#include "platform/include/threads.h"
+#include "platform/include/user_windows.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/message_names.h"
 

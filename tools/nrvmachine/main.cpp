@@ -4,7 +4,7 @@
 #include <iostream>
 #include <limits>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -17,16 +17,21 @@ std::vector<Command>& Table() {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: nrvmachine [--machine DIR] COMMAND [ARGS...]\n\n"
-           "The machine is DIR, or the one NRV_MACHINE names. `nrvmachine COMMAND --help` tells more.\n\n"
+           "The machine is DIR, or the one NRV_MACHINE names. `nrvmachine COMMAND --help` tells "
+           "more.\n\n"
            "commands:\n";
     for (const auto& c : Commands()) out << "  " << c.synopsis << "\n";
 }
 
 }  // namespace
 
-CommandRegistrar::CommandRegistrar(const Command& command) { Table().push_back(command); }
+CommandRegistrar::CommandRegistrar(const Command& command) {
+    Table().push_back(command);
+}
 
-const std::vector<Command>& Commands() { return Table(); }
+const std::vector<Command>& Commands() {
+    return Table();
+}
 
 std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
@@ -38,8 +43,9 @@ unsigned long long ParseNumber(const std::string& text, const char* what) {
     char* end = nullptr;
     errno = 0;
     bool negative = text[0] == '-';
-    unsigned long long v = negative ? static_cast<unsigned long long>(std::strtoll(text.c_str(), &end, 0))
-                                    : std::strtoull(text.c_str(), &end, 0);
+    unsigned long long v =
+        negative ? static_cast<unsigned long long>(std::strtoll(text.c_str(), &end, 0))
+                 : std::strtoull(text.c_str(), &end, 0);
     if (errno != 0 || !end || *end != '\0')
         throw UsageError(std::string(what) + " is not a number: " + text);
     return v;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/codepage.h"
-#include "platform/desktop_db.h"
-#include "platform/user_messages.h"
+#include "platform/base/codepage.h"
+#include "platform/include/user_messages.h"
+#include "platform/machine/desktop_db.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

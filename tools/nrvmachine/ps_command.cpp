@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/codepage.h"
-#include "platform/machine.h"
-#include "platform/process_table.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process_table.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/codepage.h"
-#include "platform/registry_tree.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/registry_tree.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/reg_file.h"
 #include "tools/nrvmachine/reg_key_path.h"
@@ -33,17 +33,21 @@ constexpr const char* kHelp =
     "  reg delete KEY [/v NAME | /ve | /va] [/f]\n"
     "      Deletes a value, all values (/va), or the key with all its subkeys. /f: without "
     "asking.\n"
-    "  reg export KEY FILE [/y]\n"
-    "      Writes the key and everything below it to FILE as a .reg file (UTF-8). /y overwrites.\n"
+    "  reg export KEY FILE [/y] [/regedit4]\n"
+    "      Writes the key and everything below it to FILE as a .reg file as the Windows registry\n"
+    "      editor writes it: version 5.00 in UTF-16LE with a byte order mark, or with /regedit4\n"
+    "      the older REGEDIT4 form in ANSI (Windows-1252). /y overwrites.\n"
     "  reg import FILE\n"
-    "      Makes the changes of a .reg file (version 5 or REGEDIT4; UTF-16 or UTF-8/ANSI), all\n"
-    "      of them or, when a line is bad or access is denied, none.";
+    "      Makes the changes of a .reg file (version 5.00 or REGEDIT4; UTF-16LE with a byte\n"
+    "      order mark, UTF-8 with or without one, or ANSI), all of them or, when a line is bad\n"
+    "      or access is denied, none.";
 
 struct Options {
     std::optional<std::string> value;  // /v NAME, or "" for /ve
     bool allValues = false;            // /va
     bool recursive = false;            // /s
     bool force = false;                // /f or /y
+    bool regedit4 = false;             // /regedit4
     std::optional<std::string> type;   // /t
     std::optional<std::string> data;   // /d
 };
@@ -67,7 +71,7 @@ Options ParseOptions(const std::vector<std::string>& args, std::size_t from,
         std::string a = args[i];
         if (a.size() < 2 || (a[0] != '/' && a[0] != '-'))
             throw UsageError("unexpected argument " + a);
-        std::string name(a.substr(1));
+        std::string name(a.substr(a.rfind("--", 0) == 0 ? 2 : 1));
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (allowed.find(" " + name + " ") == std::string::npos)
             throw UsageError("unknown switch " + a);
@@ -83,6 +87,8 @@ Options ParseOptions(const std::vector<std::string>& args, std::size_t from,
             o.recursive = true;
         } else if (name == "f" || name == "y") {
             o.force = true;
+        } else if (name == "regedit4") {
+            o.regedit4 = true;
         } else if (name == "t") {
             o.type = TakeValue(args, i);
         } else if (name == "d") {
@@ -109,6 +115,9 @@ std::string Describe(LONG code) {
             return "access is denied";
         case ERROR_BAD_PATHNAME:
             return "the key name is not valid";
+        case ERROR_INVALID_PARAMETER:
+            return "a name, the depth of the key or the size of the data is past the registry's "
+                   "limits";
         default:
             return "error " + std::to_string(code);
     }
@@ -247,8 +256,9 @@ int Export(const std::vector<std::string>& args) {
     RegKeyPath key = Key(args);
     if (args.size() < 3 || args[2].empty()) throw UsageError("export needs a file");
     std::filesystem::path file = args[2];
-    Options o = ParseOptions(args, 3, " y ");
-    std::string text = FormatRegFile(key.root, Read(key, true));
+    Options o = ParseOptions(args, 3, " y regedit4 ");
+    std::string text = FormatRegFile(key.root, Read(key, true),
+                                     o.regedit4 ? RegFileForm::Regedit4 : RegFileForm::Version5);
     std::error_code ec;
     if (!o.force && std::filesystem::exists(file, ec))
         Confirm("File " + file.string() + " already exists. Overwrite");

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/codepage.h"
+#include "platform/base/codepage.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/reg_key_path.h"
 
@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kVersion5 = "Windows Registry Editor Version 5.00";
 constexpr const char* kVersion4 = "REGEDIT4";
-constexpr std::size_t kLineWidth = 80;
+// A hex line is folded after the first item's comma that brings it to this many characters,
+// as the registry editor folds it: so no line, with its backslash, is longer than 80.
+constexpr std::size_t kFoldColumn = 77;
 
 // Windows-1252 bytes as the UTF-16LE bytes that version 5 files hold for string types.
 std::vector<BYTE> Cp1252ToUtf16Le(const std::vector<BYTE>& data) {
@@ -33,6 +35,7 @@ bool IsStringType(DWORD type) {
 }
 
 // ---- writing ----
+// The text is made in Windows-1252, one byte per character, and encoded at the end.
 
 std::string Quoted(const std::string& cp1252) {
     std::string out = "\"";
@@ -40,7 +43,7 @@ std::string Quoted(const std::string& cp1252) {
         if (c == '\\' || c == '"') out += '\\';
         out += c;
     }
-    return nrv::Cp1252ToUtf8(out + "\"");
+    return out + "\"";
 }
 
 // A REG_SZ that the quoted form holds exactly: text without zeros or line breaks, then one zero.
@@ -52,22 +55,24 @@ bool FitsQuotedForm(const nrv::RegistryValue& v) {
 }
 
 void AppendHexValue(std::string& out, const std::string& head, const std::vector<BYTE>& bytes) {
-    std::string line = head;
-    bool itemOnLine = false;
+    std::size_t lineStart = out.size();
+    out += head;
     char item[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(item, sizeof item, i + 1 < bytes.size() ? "%02x," : "%02x", bytes[i]);
-        if (itemOnLine && line.size() + 3 > kLineWidth - 2) {
-            out += line + "\\\r\n";
-            line = "  ";
+        std::snprintf(item, sizeof item, "%02x", bytes[i]);
+        out += item;
+        if (i + 1 == bytes.size()) break;
+        out += ',';
+        if (out.size() - lineStart >= kFoldColumn) {
+            out += "\\\r\n";
+            lineStart = out.size();
+            out += "  ";
         }
-        line += item;
-        itemOnLine = true;
     }
-    out += line + "\r\n";
+    out += "\r\n";
 }
 
-void AppendValue(std::string& out, const nrv::RegistryValue& v) {
+void AppendValue(std::string& out, const nrv::RegistryValue& v, RegFileForm form) {
     if (v.name.find_first_of("\r\n") != std::string::npos)
         throw CommandError("the value name \"" + nrv::Cp1252ToUtf8(v.name) +
                            "\" has a line break, which a .reg file cannot hold");
@@ -85,7 +90,8 @@ void AppendValue(std::string& out, const nrv::RegistryValue& v) {
     } else {
         char tag[24];
         std::snprintf(tag, sizeof tag, "hex(%x):", v.type);
-        AppendHexValue(out, head + tag, IsStringType(v.type) ? Cp1252ToUtf16Le(v.data) : v.data);
+        bool wide = form == RegFileForm::Version5 && IsStringType(v.type);
+        AppendHexValue(out, head + tag, wide ? Cp1252ToUtf16Le(v.data) : v.data);
     }
 }
 
@@ -101,7 +107,7 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 
 class Parser {
-  public:
+public:
     explicit Parser(int line, bool version5) : line_(line), version5_(version5) {}
 
     [[noreturn]] void Fail(const std::string& what) const { throw RegFileError(line_, what); }
@@ -173,7 +179,7 @@ class Parser {
         return v;
     }
 
-  private:
+private:
     std::vector<BYTE> FromUtf16(const std::vector<BYTE>& data) const {
         std::string utf8, cp1252;
         if (!nrv::Utf16LeToUtf8(std::string(data.begin(), data.end()), utf8))
@@ -187,40 +193,83 @@ class Parser {
     bool version5_;
 };
 
-std::string FileTextAsUtf8(const std::string& bytes) {
-    if (bytes.rfind("\xFF\xFE", 0) == 0) {
-        std::string text;
-        if (!nrv::Utf16LeToUtf8(bytes.substr(2), text))
-            throw RegFileError(1, "the file is not valid UTF-16");
-        return text;
+// The lines of UTF-16LE text, each with its bytes up to the line feed's unit.
+std::vector<std::string> Utf16Lines(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        if (i + 1 < bytes.size() && bytes[i] == '\n' && bytes[i + 1] == 0) {
+            lines.emplace_back();
+            continue;
+        }
+        lines.back() += bytes.substr(i, 2);
     }
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
-    return nrv::IsUtf8(bytes) ? bytes : nrv::Cp1252ToUtf8(bytes);
+    return lines;
+}
+
+std::vector<std::string> ByteLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The file's lines in UTF-8, without line ends. After the mark FF FE the file is UTF-16LE,
+// after EF BB BF UTF-8; without a mark it is UTF-8 when all of it is, otherwise ANSI.
+std::vector<std::string> FileLines(const std::string& bytes) {
+    const bool utf16 = bytes.rfind("\xFF\xFE", 0) == 0;
+    const bool utf8Mark = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+    if (bytes.rfind("\xFE\xFF", 0) == 0)
+        throw RegFileError(1, "big-endian UTF-16 text; a registry file is UTF-16LE, UTF-8 or ANSI");
+    std::vector<std::string> lines =
+        utf16 ? Utf16Lines(bytes.substr(2)) : ByteLines(bytes.substr(utf8Mark ? 3 : 0));
+    const bool ansi = !utf16 && !utf8Mark && !nrv::IsUtf8(bytes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int number = static_cast<int>(i + 1);
+        std::string& line = lines[i];
+        if (utf16) {
+            std::string utf8;
+            if (!nrv::Utf16LeToUtf8(line, utf8))
+                throw RegFileError(number, "not valid UTF-16 text");
+            line = utf8;
+        } else if (ansi) {
+            line = nrv::Cp1252ToUtf8(line);
+        } else if (!nrv::IsUtf8(line)) {
+            throw RegFileError(number, "not valid UTF-8 text");
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find('\0') != std::string::npos) {
+            bool unmarkedUtf16 = !utf16 && !utf8Mark && bytes.size() > 1 && bytes[1] == 0;
+            throw RegFileError(number, unmarkedUtf16
+                                           ? "UTF-16 text without its byte order mark FF FE"
+                                           : "a zero character in the text");
+        }
+    }
+    return lines;
 }
 
 }  // namespace
 
-std::string FormatRegFile(HKEY root, const std::vector<nrv::RegistryKeyContents>& keys) {
-    std::string out = std::string(kVersion5) + "\r\n\r\n";
+std::string FormatRegFile(HKEY root, const std::vector<nrv::RegistryKeyContents>& keys,
+                          RegFileForm form) {
+    bool version5 = form == RegFileForm::Version5;
+    std::string text = std::string(version5 ? kVersion5 : kVersion4) + "\r\n\r\n";
     for (const auto& key : keys) {
-        out += "[" + nrv::Cp1252ToUtf8(FullKeyName(root, key.path)) + "]\r\n";
-        for (const auto& v : key.values) AppendValue(out, v);
-        out += "\r\n";
+        text += '[';
+        text += FullKeyName(root, key.path);
+        text += "]\r\n";
+        for (const auto& v : key.values) AppendValue(text, v, form);
+        text += "\r\n";
     }
-    return out;
+    if (!version5) return text;
+    return "\xFF\xFE" + nrv::Utf8ToUtf16Le(nrv::Cp1252ToUtf8(text));
 }
 
 RegFileImport ParseRegFile(const std::string& bytes) {
-    std::string text = FileTextAsUtf8(bytes);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
+    std::vector<std::string> lines = FileLines(bytes);
     RegFileImport result;
     std::optional<bool> version5;
     std::optional<RegKeyPath> key;
@@ -237,10 +286,11 @@ RegFileImport ParseRegFile(const std::string& bytes) {
             continue;
         }
         // A hex list goes on over the lines that end in a backslash.
-        while (utf8[0] != '[' && utf8.back() == '\\' && i + 1 < lines.size())
+        while (!utf8.empty() && utf8[0] != '[' && utf8.back() == '\\' && i + 1 < lines.size())
             utf8 = utf8.substr(0, utf8.size() - 1) + Trim(lines[++i]);
         std::string line;
         Parser parser(number, *version5);
+        if (utf8.empty()) parser.Fail("a line of only a backslash, continued by nothing");
         if (!nrv::Utf8ToCp1252(utf8, line)) parser.Fail("characters outside Windows-1252");
         if (line[0] == '[') {
             std::size_t close = line.rfind(']');

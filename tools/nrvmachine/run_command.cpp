@@ -1,9 +1,9 @@
 // nrvmachine run: runs a machine program in the foreground and waits for it.
 #include <iostream>
 
-#include "platform/codepage.h"
-#include "platform/command_line.h"
-#include "platform/machine_programs.h"
+#include "platform/base/codepage.h"
+#include "platform/base/command_line.h"
+#include "platform/kernel32/machine_programs.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

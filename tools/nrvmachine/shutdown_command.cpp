@@ -1,7 +1,7 @@
 // nrvmachine shutdown: ends the machine's session and every process on it.
 #include <iostream>
 
-#include "platform/machine_setup.h"
+#include "platform/machine/machine_setup.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -14,10 +14,11 @@ int RunShutdown(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistrar kShutdown({"shutdown", "shutdown",
-                                  "Plays the session end to every window of the machine, as Windows does\n"
-                                  "when it shuts down, then ends every process that is left.",
-                                  true, false, RunShutdown});
+const CommandRegistrar kShutdown(
+    {"shutdown", "shutdown",
+     "Plays the session end to every window of the machine, as Windows does\n"
+     "when it shuts down, then ends every process that is left.",
+     true, false, RunShutdown});
 
 }  // namespace
 }  // namespace nrvtool

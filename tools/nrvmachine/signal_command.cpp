@@ -1,8 +1,8 @@
 // nrvmachine signal: plays one of the machine's own events to every top-level window.
 #include <iostream>
 
-#include "platform/machine_events.h"
-#include "platform/user_messages.h"
+#include "platform/include/user_messages.h"
+#include "platform/user32/machine_events.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

@@ -1,6 +1,6 @@
 // Init step: the components every machine starts at boot.
-#include "platform/boot_programs.h"
-#include "platform/machine_setup.h"
+#include "platform/machine/machine_setup.h"
+#include "platform/setup/boot_programs.h"
 
 namespace nrvtool {
 namespace {
@@ -10,7 +10,8 @@ void RegisterStandingComponents(const nrv::MachineSetupOptions&) {
         throw nrv::MachineError("cannot add NRVADMIN.EXE to the boot programs");
 }
 
-const nrv::InitStepRegistrar kStandingComponents(60, "standing components", RegisterStandingComponents);
+const nrv::InitStepRegistrar kStandingComponents(60, "standing components",
+                                                 RegisterStandingComponents);
 
 }  // namespace
 }  // namespace nrvtool

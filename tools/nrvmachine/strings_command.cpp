@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "agent/res/string_table.h"
-#include "platform/codepage.h"
+#include "platform/base/codepage.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/escaped_text.h"
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/codepage.h"
-#include "platform/desktop_db.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/desktop_db.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

@@ -14,7 +14,7 @@
 namespace nrv::hwsim {
 
 class CompiledDescription {
-  public:
+public:
     CompiledDescription(Json doc, std::vector<TimelineEntry> entries,
                         std::shared_ptr<const HardwareState> base);
 
@@ -23,7 +23,7 @@ class CompiledDescription {
     // a long timeline costs no more memory than one state.
     std::shared_ptr<const HardwareState> At(double seconds) const;
 
-  private:
+private:
     Json doc_;
     std::vector<TimelineEntry> entries_;  // in time order
     std::shared_ptr<const HardwareState> base_;

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace nrv::hwsim {
 namespace {
@@ -43,7 +43,7 @@ int Nesting(const std::string& text) {
 }  // namespace
 
 std::filesystem::path DescriptionPath() {
-    return Machine::Current().Root() / "hardware.json";
+    return std::filesystem::path(MachineDirectory()) / "hardware.json";
 }
 
 Json ParseDescriptionText(const std::string& text) {

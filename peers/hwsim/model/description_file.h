@@ -14,7 +14,7 @@ namespace nrv::hwsim {
 
 // A description file that cannot be read or is not a JSON document; what() says why.
 class DescriptionError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -39,13 +39,13 @@ void ReplaceDescriptionFile(const std::filesystem::path& path, const std::string
 // Held while a tool reads, changes and replaces the description, so two changes never
 // overwrite each other. Readers do not take it.
 class DescriptionWriteLock {
-  public:
+public:
     explicit DescriptionWriteLock(const std::filesystem::path& path);
     ~DescriptionWriteLock();
     DescriptionWriteLock(const DescriptionWriteLock&) = delete;
     DescriptionWriteLock& operator=(const DescriptionWriteLock&) = delete;
 
-  private:
+private:
     int fd_ = -1;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/codepage.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace nrv::hwsim {
 namespace {

@@ -28,7 +28,7 @@ struct NamedValue {
 };
 
 class FieldReader {
-  public:
+public:
     FieldReader(const Json& value, JsonPath path, Issues& issues);
 
     bool IsObject() const { return object_ != nullptr; }
@@ -55,7 +55,7 @@ class FieldReader {
     // Reports the fields nobody asked for; "comment" is allowed everywhere.
     void Finish();
 
-  private:
+private:
     const Json* object_ = nullptr;
     JsonPath path_;
     Issues& issues_;

@@ -15,12 +15,12 @@ using Json = nlohmann::ordered_json;
 
 // A path that does not parse or does not lead anywhere; what() names the path and the reason.
 class PathError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 class JsonPath {
-  public:
+public:
     JsonPath() = default;
     // Throws PathError for an empty segment ("ide//0").
     static JsonPath Parse(const std::string& text);
@@ -32,7 +32,7 @@ class JsonPath {
     JsonPath Child(const std::string& segment) const;
     JsonPath Child(std::size_t index) const;
 
-  private:
+private:
     std::vector<std::string> segments_;
 };
 

@@ -2,7 +2,7 @@
 // failures 2..6 are this library's, chosen apart from them so a caller can tell them apart.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/include/wintypes.h"
 
 namespace nrv::hwsim {
 

@@ -3,7 +3,7 @@
 #include <time.h>
 
 #include "peers/hwsim/model/description_file.h"
-#include "platform/machine.h"
+#include "platform/include/nrv_extensions.h"
 
 namespace nrv::hwsim {
 namespace {
@@ -37,7 +37,7 @@ LiveDescription& LiveDescription::Instance() {
 }
 
 std::shared_ptr<const CompiledDescription> LiveDescription::Current() {
-    const std::filesystem::path& root = Machine::Current().Root();
+    const std::filesystem::path root = MachineDirectory();
     std::lock_guard guard(lock_);
     if (root.native() != root_) {
         root_ = root.native();

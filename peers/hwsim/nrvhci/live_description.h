@@ -15,14 +15,14 @@
 namespace nrv::hwsim {
 
 class LiveDescription {
-  public:
+public:
     static LiveDescription& Instance();
 
     // The description as it is now; null when the machine has none or it is invalid.
     // Throws MachineError when no machine is selected.
     std::shared_ptr<const CompiledDescription> Current();
 
-  private:
+private:
     struct FileIdentity {
         dev_t device = 0;
         ino_t inode = 0;

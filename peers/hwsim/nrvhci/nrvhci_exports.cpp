@@ -5,9 +5,9 @@
 #include "peers/hwsim/model/nhci_results.h"
 #include "peers/hwsim/model/request_answer.h"
 #include "peers/hwsim/nrvhci/live_description.h"
-#include "platform/machine_clock.h"
-#include "platform/version_resource.h"
-#include "platform/wintypes.h"
+#include "platform/include/nrv_extensions.h"
+#include "platform/include/version_resource.h"
+#include "platform/include/wintypes.h"
 
 #define NHCI_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,0 +1,125 @@
+#include "framework/core/win_app.h"
+
+#include <cstdio>
+
+#include "platform/include/nrv_extensions.h"
+#include "platform/include/threads.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+namespace {
+
+CWinApp* g_app = nullptr;
+// The image base of a program, which is what its instance handle is.
+const auto kProgramInstance = reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x00400000));
+
+std::string ProgramName(const char* argv0) {
+    std::string path = argv0 ? argv0 : "";
+    auto slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) {
+    if (lpszAppName) m_appName = lpszAppName;
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) g_app = nullptr;
+}
+
+void CWinApp::SetUpFromCommandLine(int argc, char** argv) {
+    m_commandLine.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) m_commandLine += ' ';
+        m_commandLine += nrv::Utf8ToCp1252(argv[i]);
+    }
+    m_lpCmdLine = m_commandLine.data();
+    m_exeName = nrv::Utf8ToCp1252(ProgramName(argc > 0 ? argv[0] : nullptr));
+    if (m_appName.empty()) m_appName = m_exeName;
+    if (m_helpFilePath.empty()) m_helpFilePath = m_exeName + ".HLP";
+    m_hInstance = kProgramInstance;
+    m_nThreadID = GetCurrentThreadId();
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::Run() {
+    for (;;) {
+        MSG peek;
+        LONG idle = 0;
+        while (!PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE) && OnIdle(idle++)) {
+        }
+        if (!PumpMessage()) return ExitInstance();
+    }
+}
+
+int CWinApp::ExitInstance() {
+    return static_cast<int>(m_msgCur.wParam);
+}
+
+BOOL CWinApp::OnIdle(LONG lCount) {
+    if (lCount == 0) AfxDeleteTemporaryWindows();
+    return FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
+    for (HWND hwnd = pMsg->hwnd; hwnd; hwnd = GetParent(hwnd)) {
+        CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+        if (wnd && wnd->PreTranslateMessage(pMsg)) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CWinApp::PumpMessage() {
+    if (GetMessage(&m_msgCur, nullptr, 0, 0) <= 0) return FALSE;
+    if (!PreTranslateMessage(&m_msgCur)) {
+        TranslateMessage(&m_msgCur);
+        DispatchMessage(&m_msgCur);
+    }
+    return TRUE;
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+BOOL CWinApp::Enable3dControls() {
+    m_3dControls = TRUE;
+    return TRUE;
+}
+
+void CWinApp::SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) {
+    m_dialogBkColor = clrCtlBk;
+    m_dialogTextColor = clrCtlText;
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType) {
+    CWnd* main = AfxGetMainWnd();
+    return MessageBox(main ? main->m_hWnd : nullptr, lpszText,
+                      g_app ? g_app->m_appName.c_str() : nullptr, nType);
+}
+
+int AfxWinMain(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (!app) {
+        std::fputs("no application object\n", stderr);
+        return 1;
+    }
+    app->SetUpFromCommandLine(argc, argv);
+    if (!app->InitInstance()) {
+        if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        return app->ExitInstance();
+    }
+    return app->Run();
+}

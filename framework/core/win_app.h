@@ -1,0 +1,67 @@
+// The application object: made before the entry point, it starts the program (InitInstance),
+// runs the main thread's message loop and ends it (ExitInstance), and holds the command line,
+// the show mode, the help file name and the main window.
+#pragma once
+
+#include <string>
+
+#include "framework/core/cmd_target.h"
+#include "framework/windows/wnd.h"
+#include "platform/include/user_messages.h"
+
+class CWinApp : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinApp)
+
+public:
+    // The program's one application object; a null name takes the program's name.
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    // TRUE runs the message loop; FALSE ends the program (after ExitInstance).
+    virtual BOOL InitInstance();
+    // The message loop, with idle time between messages; returns ExitInstance's code at WM_QUIT.
+    virtual int Run();
+    // The program's exit code: by default the WM_QUIT's.
+    virtual int ExitInstance();
+    // Idle work between messages; TRUE asks for more. The first call deletes temporary window
+    // objects.
+    virtual BOOL OnIdle(LONG lCount);
+    // Offers a message to its window and that window's parents before it is dispatched.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Gets and dispatches one message; FALSE at WM_QUIT.
+    virtual BOOL PumpMessage();
+
+    // The look of the program's dialogs: three-dimensional controls, and the background and text
+    // colours every dialog of the program paints with.
+    BOOL Enable3dControls();
+    void SetDialogBkColor(COLORREF clrCtlBk = RGB(192, 192, 192),
+                          COLORREF clrCtlText = RGB(0, 0, 0));
+    BOOL m_3dControls = FALSE;
+    COLORREF m_dialogBkColor = RGB(255, 255, 255);
+    COLORREF m_dialogTextColor = RGB(0, 0, 0);
+
+    CWnd* m_pMainWnd = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    // The arguments after the program's name, joined by blanks, in the system code page.
+    LPTSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    std::string m_appName;
+    std::string m_exeName;       // the program's file name without its extension
+    std::string m_helpFilePath;  // by default the program's name with ".HLP"
+    MSG m_msgCur{};
+    DWORD m_nThreadID = 0;
+
+private:
+    friend int AfxWinMain(int argc, char** argv);
+    void SetUpFromCommandLine(int argc, char** argv);
+    std::string m_commandLine;
+};
+
+// The application object, or null before it is made.
+CWinApp* AfxGetApp();
+// The application's main window, or null.
+CWnd* AfxGetMainWnd();
+// A message box owned by the main window, captioned with the application's name.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK);
+// The program's entry: runs the application object as Windows runs a program's WinMain.
+int AfxWinMain(int argc, char** argv);

@@ -1,0 +1,15 @@
+#include "framework/dialogs/print_dialog.h"
+
+CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd) {
+    m_pd.lStructSize = sizeof m_pd;
+    m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
+    m_pd.hwndOwner = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+    m_pd.nCopies = 1;
+}
+
+BOOL CPrintDialog::GetDefaults() {
+    m_pd.Flags |= PD_RETURNDEFAULT;
+    BOOL found = PrintDlg(&m_pd);
+    m_pd.Flags &= ~PD_RETURNDEFAULT;
+    return found;
+}

@@ -1,0 +1,284 @@
+#include "platform/include/registry.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/base/handle_table.h"
+#include "platform/include/handles.h"
+#include "platform/machine/registry_access.h"
+#include "platform/machine/registry_store.h"
+
+namespace nrv {
+namespace {
+
+// An open key: the stored key, the part of the registry it lies in and the rights asked for.
+class RegistryKeyObject : public KernelObject {
+public:
+    RegistryKeyObject(RegistryKeyRef ref, REGSAM access) : ref(ref), access(access) {}
+    const RegistryKeyRef ref;
+    const REGSAM access;
+};
+
+// A key the caller passes in: an open key or a predefined one, which has every right (what the
+// identity may do is checked on its own).
+struct HeldKey {
+    RegistryKeyRef ref;
+    REGSAM access;
+    bool predefined;
+};
+
+Identity CallerIdentity() {
+    return Machine::Current().CurrentIdentity();
+}
+
+// The identity matters only for the predefined keys it maps, so an open key does without it.
+HeldKey Held(RegistryStore& store, HKEY key) {
+    if (IsPredefinedKey(key))
+        return {ResolvePredefinedKey(store, key, CallerIdentity()), KEY_ALL_ACCESS, true};
+    auto object = LookupHandleAs<RegistryKeyObject>(key);
+    if (!object) throw RegistryFailure{ERROR_INVALID_HANDLE};
+    return {object->ref, object->access, false};
+}
+
+void RequireRights(const HeldKey& key, REGSAM rights) {
+    if ((key.access & rights) != rights) throw RegistryFailure{ERROR_ACCESS_DENIED};
+}
+
+// A key held with the rights an operation needs.
+HeldKey HeldWith(RegistryStore& store, HKEY hKey, REGSAM rights) {
+    HeldKey key = Held(store, hKey);
+    RequireRights(key, rights);
+    return key;
+}
+
+void RequireAlive(RegistryStore& store, const HeldKey& key) {
+    if (!key.predefined && !store.KeyExists(key.ref.id)) throw RegistryFailure{ERROR_KEY_DELETED};
+}
+
+// Fails with `code` for something missing in the key, or with ERROR_KEY_DELETED when the key
+// itself is gone (its values and subkeys went with it).
+[[noreturn]] void FailMissing(RegistryStore& store, const HeldKey& key, long code) {
+    RequireAlive(store, key);
+    throw RegistryFailure{code};
+}
+
+// Runs `change(store, key)` in one transaction on the values of a key held with KEY_SET_VALUE.
+template <class Change>
+void ChangeValues(HKEY hKey, Change&& change) {
+    Identity identity = CallerIdentity();
+    RegistryStore store = OpenRegistryStore();
+    HeldKey key = HeldWith(store, hKey, KEY_SET_VALUE);
+    RequireChange(key.ref.area, identity);
+    ChangeRegistry([&](RegistryStore& changing) {
+        RequireAlive(changing, key);
+        change(changing, key.ref.id);
+    });
+}
+
+std::string NameOf(LPCSTR name) {
+    return name ? name : "";
+}
+
+HKEY NewHandle(RegistryKeyRef ref, REGSAM access) {
+    return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<RegistryKeyObject>(ref, access)));
+}
+
+// Throws ERROR_MORE_DATA unless `text` and its terminating zero fit `capacity` characters.
+void RequireRoom(const std::string& text, DWORD capacity) {
+    if (text.size() + 1 > capacity) throw RegistryFailure{ERROR_MORE_DATA};
+}
+
+// Copies `text` with its terminating zero; `*length` becomes its length without the zero.
+void CopyText(const std::string& text, LPSTR buffer, LPDWORD length) {
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    *length = static_cast<DWORD>(text.size());
+}
+
+// Stores a value's type and data as the query functions do: the size is always returned, the
+// data only when the buffer holds it all (ERROR_MORE_DATA otherwise).
+void ReturnData(const RegistryValue& value, LPDWORD type, LPBYTE data, LPDWORD size) {
+    if (type) *type = value.type;
+    auto needed = static_cast<DWORD>(value.data.size());
+    bool fits = !data || *size >= needed;
+    if (data && fits && needed) std::memcpy(data, value.data.data(), needed);
+    if (size) *size = needed;
+    if (!fits) throw RegistryFailure{ERROR_MORE_DATA};
+}
+
+FILETIME FileTimeFrom(std::int64_t unixMicros) {
+    constexpr std::uint64_t kFrom1601 = 116444736000000000ULL;  // 100 ns units to 1970
+    std::uint64_t t = static_cast<std::uint64_t>(unixMicros) * 10 + kFrom1601;
+    return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(t >> 32)};
+}
+
+}  // namespace
+}  // namespace nrv
+
+using namespace nrv;
+
+LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOptions,
+                    REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                    LPDWORD lpdwDisposition) {
+    if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
+    return RegistryResult([&] {
+        Identity identity = CallerIdentity();
+        RegistryStore store = OpenRegistryStore();
+        HeldKey base = Held(store, hKey);
+        auto names = SplitRegistryPath(lpSubKey);
+        RegistryArea area = AreaBelow(base.ref, names, identity);
+        RequireAlive(store, base);
+        std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
+        bool created = false;
+        if (AsksToChange(samDesired)) RequireChange(area, identity);
+        if (!id) {
+            // Opening an existing key needs only the rights asked for; making one needs the
+            // right to create under the parent and to change that part of the registry.
+            RequireRights(base, KEY_CREATE_SUB_KEY);
+            RequireChange(area, identity);
+            id = ChangeRegistry([&](RegistryStore& change) {
+                RequireAlive(change, base);
+                return change.CreatePath(base.ref.id, names, NameOf(lpClass), created);
+            });
+        }
+        *phkResult = NewHandle({*id, area}, samDesired);
+        if (lpdwDisposition)
+            *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    });
+}
+
+LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    return RegistryResult([&] {
+        Identity identity = CallerIdentity();
+        RegistryStore store = OpenRegistryStore();
+        HeldKey base = Held(store, hKey);
+        auto names = SplitRegistryPath(NameOf(lpSubKey));
+        RequireAlive(store, base);
+        std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
+        if (!id) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
+        RegistryArea area = AreaBelow(base.ref, names, identity);
+        if (AsksToChange(samDesired)) RequireChange(area, identity);
+        *phkResult = NewHandle({*id, area}, samDesired);
+    });
+}
+
+LONG RegCloseKey(HKEY hKey) {
+    if (IsPredefinedKey(hKey)) return ERROR_SUCCESS;
+    if (!LookupHandleAs<RegistryKeyObject>(hKey) || !CloseHandle(hKey)) return ERROR_INVALID_HANDLE;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                     LPBYTE lpData, LPDWORD lpcbData) {
+    if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
+    return RegistryResult([&] {
+        RegistryStore store = OpenRegistryStore();
+        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
+        auto value = store.GetValue(key.ref.id, NameOf(lpValueName));
+        if (!value) FailMissing(store, key, ERROR_FILE_NOT_FOUND);
+        ReturnData(*value, lpType, lpData, lpcbData);
+    });
+}
+
+LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                   DWORD cbData) {
+    if (!lpData && cbData) return ERROR_NOACCESS;
+    return RegistryResult([&] {
+        ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
+            store.SetValue(key, NameOf(lpValueName), dwType, lpData, cbData);
+        });
+    });
+}
+
+LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
+    return RegistryResult([&] {
+        ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
+            if (!store.DeleteValue(key, NameOf(lpValueName)))
+                throw RegistryFailure{ERROR_FILE_NOT_FOUND};
+        });
+    });
+}
+
+LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
+    return RegistryResult([&] {
+        Identity identity = CallerIdentity();
+        RegistryStore store = OpenRegistryStore();
+        HeldKey base = Held(store, hKey);
+        auto names = SplitRegistryPath(NameOf(lpSubKey));
+        // The keys the predefined keys stand for stay.
+        if (names.empty() && base.predefined) throw RegistryFailure{ERROR_ACCESS_DENIED};
+        RegistryArea area = AreaBelow(base.ref, names, identity);
+        ChangeRegistry([&](RegistryStore& change) {
+            RequireAlive(change, base);
+            std::optional<std::int64_t> id = change.FindPath(base.ref.id, names);
+            if (!id) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
+            RequireChange(area, identity);
+            if (change.HasSubkeys(*id)) throw RegistryFailure{ERROR_ACCESS_DENIED};
+            change.DeleteKey(*id);
+        });
+    });
+}
+
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                  LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+    if (lpReserved || !lpName || !lpcchName || (lpClass && !lpcchClass))
+        return ERROR_INVALID_PARAMETER;
+    return RegistryResult([&] {
+        RegistryStore store = OpenRegistryStore();
+        HeldKey key = HeldWith(store, hKey, KEY_ENUMERATE_SUB_KEYS);
+        auto subkey = store.SubkeyAt(key.ref.id, dwIndex);
+        if (!subkey) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
+        RequireRoom(subkey->name, *lpcchName);
+        if (lpClass) RequireRoom(subkey->className, *lpcchClass);
+        CopyText(subkey->name, lpName, lpcchName);
+        if (lpClass) CopyText(subkey->className, lpClass, lpcchClass);
+        if (lpftLastWriteTime) *lpftLastWriteTime = FileTimeFrom(subkey->written);
+    });
+}
+
+LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                  LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    if (lpReserved || !lpValueName || !lpcchValueName || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
+    return RegistryResult([&] {
+        RegistryStore store = OpenRegistryStore();
+        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
+        auto value = store.ValueAt(key.ref.id, dwIndex);
+        if (!value) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
+        RequireRoom(value->name, *lpcchValueName);
+        CopyText(value->name, lpValueName, lpcchValueName);
+        ReturnData(*value, lpType, lpData, lpcbData);
+    });
+}
+
+LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                     LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                     LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                     LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+    if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
+    return RegistryResult([&] {
+        RegistryStore store = OpenRegistryStore();
+        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
+        StoredKeyInfo info = store.Info(key.ref.id);
+        if (lpClass) {
+            if (info.className.size() + 1 > *lpcchClass) {
+                *lpcchClass = static_cast<DWORD>(info.className.size());
+                throw RegistryFailure{ERROR_MORE_DATA};
+            }
+            CopyText(info.className, lpClass, lpcchClass);
+        } else if (lpcchClass) {
+            *lpcchClass = static_cast<DWORD>(info.className.size());
+        }
+        if (lpcSubKeys) *lpcSubKeys = info.subkeys;
+        if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = info.longestSubkeyName;
+        if (lpcbMaxClassLen) *lpcbMaxClassLen = info.longestSubkeyClass;
+        if (lpcValues) *lpcValues = info.values;
+        if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = info.longestValueName;
+        if (lpcbMaxValueLen) *lpcbMaxValueLen = info.longestValueData;
+        if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;  // keys carry no descriptors here
+        if (lpftLastWriteTime) *lpftLastWriteTime = FileTimeFrom(info.written);
+    });
+}

@@ -1,0 +1,153 @@
+#include "platform/base/codepage.h"
+
+#include <cstdint>
+
+namespace nrv {
+namespace {
+
+// Code points of 0x80..0x9F; 0 marks the five undefined bytes, which map to themselves.
+constexpr std::uint16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int ByteFor(std::uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == cp && cp != 0) return 0x80 + i;
+    if (cp >= 0x80 && cp <= 0x9F && kHigh[cp - 0x80] == 0) return static_cast<int>(cp);
+    return -1;
+}
+
+// Decodes the UTF-8 sequence at `i` and moves past it (one byte when it is malformed).
+bool DecodeUtf8(const std::string& utf8, std::size_t& i, std::uint32_t& cp) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    std::size_t len = 1;
+    if (c < 0x80) {
+        cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        len = 4;
+    } else {
+        cp = 0xFFFD;
+    }
+    bool valid = cp != 0xFFFD && i + len <= utf8.size();
+    for (std::size_t k = 1; valid && k < len; ++k) {
+        auto cc = static_cast<unsigned char>(utf8[i + k]);
+        if ((cc & 0xC0) != 0x80) valid = false;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += valid ? len : 1;
+    return valid;
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c >= 0x80 && c <= 0x9F && kHigh[c - 0x80] != 0)
+            AppendUtf8(out, kHigh[c - 0x80]);
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}
+
+bool Utf8ToCp1252(const std::string& utf8, std::string& out) {
+    out.clear();
+    bool exact = true;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        bool valid = DecodeUtf8(utf8, i, cp);
+        int b = valid ? ByteFor(cp) : -1;
+        if (b < 0) {
+            out += '?';
+            exact = false;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return exact;
+}
+
+std::string Utf8ToCp1252(const std::string& utf8) {
+    std::string out;
+    Utf8ToCp1252(utf8, out);
+    return out;
+}
+
+bool IsUtf8(const std::string& text) {
+    std::uint32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();)
+        if (!DecodeUtf8(text, i, cp)) return false;
+    return true;
+}
+
+bool Utf16LeToUtf8(const std::string& utf16, std::string& utf8) {
+    utf8.clear();
+    if (utf16.size() % 2) return false;
+    auto unit = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(utf16[at]) |
+                                          (static_cast<unsigned char>(utf16[at + 1]) << 8));
+    };
+    for (std::size_t i = 0; i < utf16.size(); i += 2) {
+        std::uint32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 2 < utf16.size()) {
+            std::uint32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            return false;
+        }
+        AppendUtf8(utf8, cp);
+    }
+    return true;
+}
+
+std::string Utf8ToUtf16Le(const std::string& utf8) {
+    std::string out;
+    auto put = [&](std::uint32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        if (!DecodeUtf8(utf8, i, cp)) cp = 0xFFFD;
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+}  // namespace nrv

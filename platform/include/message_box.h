@@ -1,0 +1,70 @@
+// Message boxes and beeps of the machine's desktop. With no display attached a message box
+// writes "caption: text" (UTF-8) as one line to standard error and returns its default button.
+// Every box and beep of the process is recorded, and tests may answer boxes in advance.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/include/wintypes.h"
+
+#define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
+#define MB_ABORTRETRYIGNORE 0x00000002u
+#define MB_YESNOCANCEL 0x00000003u
+#define MB_YESNO 0x00000004u
+#define MB_RETRYCANCEL 0x00000005u
+#define MB_TYPEMASK 0x0000000Fu
+#define MB_ICONHAND 0x00000010u
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x00000020u
+#define MB_ICONEXCLAMATION 0x00000030u
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONASTERISK 0x00000040u
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_ICONMASK 0x000000F0u
+#define MB_DEFBUTTON1 0x00000000u
+#define MB_DEFBUTTON2 0x00000100u
+#define MB_DEFBUTTON3 0x00000200u
+#define MB_DEFMASK 0x00000F00u
+#define MB_APPLMODAL 0x00000000u
+#define MB_SYSTEMMODAL 0x00001000u
+#define MB_TASKMODAL 0x00002000u
+#define MB_SETFOREGROUND 0x00010000u
+#define MB_TOPMOST 0x00040000u
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+// Without a caption the box is titled "Error", as on Windows.
+int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// 0xFFFFFFFF is the simple beep; MB_ICON* values are the system sounds.
+BOOL MessageBeep(UINT uType);
+
+namespace nrv {
+
+struct DesktopNotice {
+    enum class Kind { MessageBox, Beep };
+    Kind kind = Kind::MessageBox;
+    HWND owner = nullptr;
+    std::string text;  // Windows-1252, as the program gave it
+    std::string caption;
+    UINT type = 0;   // the box's flags, or the beep's sound
+    int result = 0;  // the button that closed the box
+};
+
+// What the process's message boxes and beeps have shown so far, oldest first.
+std::vector<DesktopNotice> RecordedNotices();
+void ClearRecordedNotices();
+// The next message box (of any thread) returns `button` instead of its default; answers queue up.
+void AnswerNextMessageBox(int button);
+// The button a box of type `uType` returns when nobody presses one.
+int DefaultMessageBoxButton(UINT uType);
+
+}  // namespace nrv

@@ -1,0 +1,44 @@
+// Modules (DLLs) of the process: loading by name, reference counts and exports. A machine DLL is
+// a shared library in the machine's drive; the system modules are built in (builtin_modules.h);
+// a test may register an in-process module under a DLL name, which then wins over every file.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/include/wintypes.h"
+
+// A name without extension gets ".DLL" ("name." means: no extension). In-process and built-in
+// modules are matched by the name alone, also when a path is given. A bare name is first matched
+// against the modules already loaded, then looked for in the application's directory, the system
+// directory and the Windows directory (never the current directory), without regard to case.
+// Fails with ERROR_MOD_NOT_FOUND, ERROR_ACCESS_DENIED (a path leading out of the machine) or
+// ERROR_BAD_EXE_FORMAT (a file that is no shared library). Each load counts a reference.
+HMODULE LoadLibrary(LPCSTR lpLibFileName);
+// Drops one reference; the last one unloads the module. System modules loaded at start stay.
+BOOL FreeLibrary(HMODULE hLibModule);
+// Exports by name, of the module itself only (not of the libraries it uses); null = the program.
+// Fails with ERROR_PROC_NOT_FOUND (also for ordinals) or ERROR_MOD_NOT_FOUND.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+// A module already loaded, without counting a reference; null gives the program's own module.
+HMODULE GetModuleHandle(LPCSTR lpModuleName);
+
+namespace nrv {
+
+struct ModuleExport {
+    std::string name;
+    FARPROC proc;
+
+    template <class Fn>
+    ModuleExport(std::string exportName, Fn* fn)
+        : name(std::move(exportName)), proc(reinterpret_cast<FARPROC>(fn)) {}
+};
+
+// Registers (or replaces) the in-process module DLLNAME ("NRVHCI.DLL"). Modules already loaded
+// under the name keep their exports until they are freed.
+void RegisterInProcessModule(const std::string& dllName, std::vector<ModuleExport> exports);
+// Returns false when no such module was registered.
+bool UnregisterInProcessModule(const std::string& dllName);
+
+}  // namespace nrv

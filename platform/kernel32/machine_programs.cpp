@@ -1,0 +1,203 @@
+#include "platform/kernel32/machine_programs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/base/command_line.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_clock.h"
+#include "platform/machine/paths.h"
+#include "platform/machine/process_table.h"
+
+extern char** environ;
+
+namespace nrv {
+namespace {
+
+bool HasDirectory(const std::string& name) {
+    return name.find_first_of("\\/:") != std::string::npos;
+}
+
+bool HasExtension(const std::string& name) {
+    auto slash = name.find_last_of("\\/:");
+    return name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
+// Why a named path was not found: its file, or a directory on the way.
+DWORD MissingPathError(const std::string& windowsPath) {
+    std::filesystem::path host;
+    DWORD error = ResolveWindowsPath(windowsPath, host);
+    if (error != ERROR_SUCCESS) return error;
+    std::error_code ec;
+    return std::filesystem::is_directory(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND
+                                                                 : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD SpawnError(int err) {
+    switch (err) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case ENOMEM:
+        case EAGAIN:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case ETXTBSY:
+            return ERROR_SHARING_VIOLATION;
+        default:
+            return ERROR_BAD_EXE_FORMAT;
+    }
+}
+
+bool IsOurVariable(const char* entry) {
+    for (const char* name :
+         {kMachineEnv, kImagePathEnv, kCommandLineEnv, kCurrentDirEnv, kIdentityEnv}) {
+        std::size_t n = std::strlen(name);
+        if (std::strncmp(entry, name, n) == 0 && entry[n] == '=') return true;
+    }
+    return false;
+}
+
+// The starter's environment, with what the machine tells its programs put in.
+std::vector<std::string> ProgramEnvironment(const ProgramLaunch& launch, const std::string& image,
+                                            const std::string& cwd) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!IsOurVariable(*e)) env.emplace_back(*e);
+    env.push_back(std::string(kMachineEnv) + "=" + Machine::Current().Root().string());
+    env.push_back(std::string(kImagePathEnv) + "=" + image);
+    env.push_back(std::string(kCommandLineEnv) + "=" + launch.commandLine);
+    env.push_back(std::string(kCurrentDirEnv) + "=" + cwd);
+    if (launch.asLocalSystem) env.push_back(std::string(kIdentityEnv) + "=LocalSystem");
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// posix_spawn's attributes and file actions, released however the start ends.
+struct SpawnSetup {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    SpawnSetup() {
+        posix_spawnattr_init(&attr);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+DWORD FindMachineProgram(const std::string& name, bool addExe, std::string& imagePath) {
+    if (name.empty()) return ERROR_FILE_NOT_FOUND;
+    std::string file = addExe && !HasExtension(name) ? name + ".EXE" : name;
+    auto found = SearchMachineFile(file);
+    if (!found) return HasDirectory(file) ? MissingPathError(file) : ERROR_FILE_NOT_FOUND;
+    std::filesystem::path host;
+    if (ResolveWindowsPath(*found, host) != ERROR_SUCCESS) return ERROR_FILE_NOT_FOUND;
+    imagePath = WindowsPathOf(host).value_or(*found);
+    return ERROR_SUCCESS;
+}
+
+DWORD FindProgramOfCommandLine(const std::string& commandLine, std::string& imagePath) {
+    return FindMachineProgram(SplitCommandLine(commandLine)[0], true, imagePath);
+}
+
+DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
+    std::filesystem::path image, cwdHost;
+    std::error_code ec;
+    if (ResolveWindowsPath(launch.imagePath, image) != ERROR_SUCCESS ||
+        !std::filesystem::is_regular_file(image, ec))
+        return ERROR_FILE_NOT_FOUND;
+    std::string cwd =
+        launch.currentDirectory.empty() ? CurrentDirectory() : launch.currentDirectory;
+    if (ResolveWindowsPath(cwd, cwdHost) != ERROR_SUCCESS ||
+        !std::filesystem::is_directory(cwdHost, ec))
+        return ERROR_DIRECTORY;
+    cwd = WindowsPathOf(cwdHost).value_or(cwd);
+    std::string imagePath = WindowsPathOf(image).value_or(launch.imagePath);
+
+    std::vector<std::string> argv = SplitCommandLine(launch.commandLine);
+    std::vector<std::string> env = ProgramEnvironment(launch, imagePath, cwd);
+    auto argvPointers = Pointers(argv);
+    auto envPointers = Pointers(env);
+
+    SpawnSetup setup;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (launch.ownConsole) {
+        flags |= POSIX_SPAWN_SETSID;
+        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    } else {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&setup.attr, 0);
+    }
+    posix_spawnattr_setflags(&setup.attr, flags);
+    posix_spawn_file_actions_addchdir_np(&setup.actions, cwdHost.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);  // no handle crosses to the child
+
+    pid_t pid = 0;
+    int err = posix_spawn(&pid, image.c_str(), &setup.actions, &setup.attr, argvPointers.data(),
+                          envPointers.data());
+    if (err != 0) return SpawnError(err);
+
+    // The child is ours until collected, so its /proc entry is there even if it has ended.
+    started =
+        ProcessKey{static_cast<int>(pid), ProcessStartTicks(static_cast<int>(pid)).value_or(0)};
+    MachineProcess entry;
+    entry.key = started;
+    entry.imagePath = imagePath;
+    entry.commandLine = launch.commandLine;
+    entry.localSystem = launch.asLocalSystem;
+    entry.user = launch.asLocalSystem ? "SYSTEM" : Machine::Current().Settings().user;
+    entry.startedMicros = MachineNowMicros();
+    RecordMachineProcess(entry);
+    return ERROR_SUCCESS;
+}
+
+std::string ProgramStartErrorText(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+            return "no such program";
+        case ERROR_PATH_NOT_FOUND:
+            return "no such directory";
+        case ERROR_ACCESS_DENIED:
+            return "access denied";
+        case ERROR_INVALID_NAME:
+            return "not a valid file name";
+        case ERROR_DIRECTORY:
+            return "the current directory does not exist";
+        case ERROR_BAD_EXE_FORMAT:
+            return "not a program that runs on this machine";
+        case ERROR_NOT_ENOUGH_MEMORY:
+            return "not enough memory";
+        case ERROR_SHARING_VIOLATION:
+            return "the program file is in use";
+        default:
+            return "error " + std::to_string(error);
+    }
+}
+
+}  // namespace nrv

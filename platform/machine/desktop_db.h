@@ -1,0 +1,55 @@
+// The machine's desktop tables, shared by every process of the machine: registered window
+// messages, the top-level windows with the process and thread that own them, the Z order and the
+// foreground window, and the counter from which window handles are drawn.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/include/wintypes.h"
+
+namespace nrv::desktop {
+
+struct TopLevelWindow {
+    HWND hwnd = nullptr;
+    DWORD pid = 0;
+    DWORD tid = 0;
+    std::string endpoint;  // where the owning process receives messages (message_endpoint.h)
+    std::string className;
+    std::string title;
+    bool visible = false;
+    bool topmost = false;
+};
+
+// The number of a registered message (0xC000..0xFFFF), the same for a name in any letter case;
+// 0 with the last error set when the name is empty or the numbers are used up.
+UINT RegisterMessageName(const std::string& name);
+// The name a registered message was first registered with; false when the number is not one.
+bool RegisteredMessageName(UINT message, std::string& name);
+
+// A window handle no other window of the machine has had.
+HWND AllocateWindowHandle();
+
+void AddTopLevel(const TopLevelWindow& window);
+void RemoveTopLevel(HWND hwnd);
+void SetTopLevelTitle(HWND hwnd, const std::string& title);
+void SetTopLevelVisible(HWND hwnd, bool visible);
+// Moves a window to the top of its band; `topmost` moves it into or out of the top-most band.
+void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost = std::nullopt);
+void LowerTopLevel(HWND hwnd);
+
+// The top-level windows of live processes, top-most band first, each band from the top of the
+// Z order down. Windows of processes found dead are dropped on the way.
+std::vector<TopLevelWindow> TopLevelWindows();
+std::optional<TopLevelWindow> FindTopLevel(HWND hwnd);
+// Drops every window of a process that is gone (found so by a failed delivery).
+void DropProcess(DWORD pid);
+
+void SetForeground(HWND hwnd);
+HWND Foreground();
+
+// Whether a process of this host is alive (a zombie is not).
+bool ProcessAlive(DWORD pid);
+
+}  // namespace nrv::desktop

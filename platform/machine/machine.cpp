@@ -1,0 +1,174 @@
+#include "platform/machine/machine.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+namespace nrv {
+namespace {
+
+struct KindName {
+    PlatformKind kind;
+    const char* name;
+};
+constexpr KindName kKindNames[] = {{PlatformKind::Win95, "win95"},
+                                   {PlatformKind::Win98, "win98"},
+                                   {PlatformKind::Nt351, "nt351"},
+                                   {PlatformKind::Nt4, "nt4"},
+                                   {PlatformKind::Win2000, "win2000"}};
+
+std::mutex g_machineLock;
+std::unique_ptr<Machine> g_machine;
+std::string g_machineDir;
+
+std::filesystem::path SettingsFile(const std::filesystem::path& dir) {
+    return dir / "machine.json";
+}
+
+}  // namespace
+
+const char* PlatformKindName(PlatformKind kind) {
+    for (const auto& k : kKindNames)
+        if (k.kind == kind) return k.name;
+    return "nt4";
+}
+
+bool ParsePlatformKind(const std::string& name, PlatformKind& kind) {
+    for (const auto& k : kKindNames) {
+        if (name == k.name) {
+            kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNtKind(PlatformKind kind) {
+    return kind != PlatformKind::Win95 && kind != PlatformKind::Win98;
+}
+
+MachineSettings MachineSettings::Defaults(PlatformKind platform) {
+    MachineSettings s;
+    s.platform = platform;
+    if (IsNtKind(platform)) {
+        s.windowsDirectory = "C:\\WINNT";
+        s.systemDirectory = "C:\\WINNT\\System32";
+    } else {
+        s.windowsDirectory = "C:\\WINDOWS";
+        s.systemDirectory = "C:\\WINDOWS\\SYSTEM";
+    }
+    return s;
+}
+
+Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
+    std::ifstream in(SettingsFile(root_));
+    if (!in) throw MachineError("no machine at " + root_.string() + " (machine.json missing)");
+    nlohmann::json j;
+    try {
+        in >> j;
+        if (!j.is_object() || j.value("nrvmachine", 0) != 1)
+            throw std::runtime_error("not a machine file");
+        if (!ParsePlatformKind(j.at("platform").get<std::string>(), settings_.platform))
+            throw std::runtime_error("unknown platform kind");
+        settings_.user = j.at("user").get<std::string>();
+        settings_.admin = j.at("admin").get<bool>();
+        settings_.printer = j.at("printer").get<bool>();
+        settings_.timeScale = j.at("timeScale").get<double>();
+        settings_.computerName = j.at("computerName").get<std::string>();
+        settings_.windowsDirectory = j.at("windowsDirectory").get<std::string>();
+        settings_.systemDirectory = j.at("systemDirectory").get<std::string>();
+        settings_.utcOffsetMinutes = j.value("utcOffsetMinutes", 0);
+        if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");
+    } catch (const std::exception& e) {
+        throw MachineError("damaged machine at " + root_.string() + ": machine.json: " + e.what());
+    }
+}
+
+Machine& Machine::Current() {
+    std::lock_guard lock(g_machineLock);
+    const char* env = std::getenv(kMachineEnv);
+    std::string dir = env ? env : "";
+    if (dir.empty())
+        throw MachineError("no machine selected: use --machine DIR or set NRV_MACHINE");
+    if (!g_machine || dir != g_machineDir) {
+        auto root = std::filesystem::absolute(dir).lexically_normal();
+        g_machine.reset(new Machine(root));
+        g_machineDir = dir;
+    }
+    return *g_machine;
+}
+
+void Machine::Use(const std::filesystem::path& dir) {
+    auto root = std::filesystem::absolute(dir).lexically_normal();
+    setenv(kMachineEnv, root.c_str(), 1);
+    std::lock_guard lock(g_machineLock);
+    g_machine.reset();
+    g_machineDir.clear();
+}
+
+bool Machine::Available() {
+    try {
+        Current();
+        return true;
+    } catch (const MachineError&) {
+        return false;
+    }
+}
+
+Identity Machine::CurrentIdentity() const {
+    Identity id;
+    const char* as = std::getenv(kIdentityEnv);
+    if (as && std::string(as) == "LocalSystem") {
+        id.user = "SYSTEM";
+        id.localSystem = true;
+        id.admin = true;
+        return id;
+    }
+    id.user = settings_.user;
+    id.admin = settings_.admin;
+    return id;
+}
+
+void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s) {
+    std::error_code ec;
+    if (std::filesystem::exists(SettingsFile(dir), ec))
+        throw MachineError("a machine already exists at " + dir.string());
+    std::filesystem::create_directories(dir / "drive_c", ec);
+    if (ec) throw MachineError("cannot create " + dir.string() + ": " + ec.message());
+    std::filesystem::create_directories(dir / "state", ec);
+    nlohmann::json j = {{"nrvmachine", 1},
+                        {"platform", PlatformKindName(s.platform)},
+                        {"user", s.user},
+                        {"admin", s.admin},
+                        {"printer", s.printer},
+                        {"timeScale", s.timeScale},
+                        {"computerName", s.computerName},
+                        {"windowsDirectory", s.windowsDirectory},
+                        {"systemDirectory", s.systemDirectory},
+                        {"utcOffsetMinutes", s.utcOffsetMinutes}};
+    auto tmp = SettingsFile(dir).string() + ".tmp";
+    {
+        std::ofstream out(tmp);
+        out << j.dump(2) << "\n";
+        if (!out) throw MachineError("cannot write " + tmp);
+    }
+    std::filesystem::rename(tmp, SettingsFile(dir), ec);
+    if (ec) throw MachineError("cannot write machine.json: " + ec.message());
+}
+
+}  // namespace nrv
+
+namespace nrv {
+
+Identity CurrentProcessIdentity() {
+    return Machine::Current().CurrentIdentity();
+}
+
+std::string MachineDirectory() {
+    return Machine::Current().Root().string();
+}
+
+}  // namespace nrv

@@ -1,0 +1,72 @@
+// The simulated machine a process runs on: its directory, its settings and who the process is.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/include/nrv_extensions.h"
+
+namespace nrv {
+
+// A machine that is missing, unreadable or damaged. Tools report `what()` on one line and exit 2.
+class MachineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class PlatformKind { Win95, Win98, Nt351, Nt4, Win2000 };
+
+const char* PlatformKindName(PlatformKind kind);
+bool ParsePlatformKind(const std::string& name, PlatformKind& kind);
+bool IsNtKind(PlatformKind kind);
+
+// The settings `nrvmachine init` writes into machine.json.
+struct MachineSettings {
+    PlatformKind platform = PlatformKind::Nt4;
+    std::string user = "operador";
+    bool admin = true;
+    bool printer = true;
+    double timeScale = 1.0;
+    std::string computerName = "NRVPC";
+    std::string windowsDirectory;  // "C:\WINNT" or "C:\WINDOWS"
+    std::string systemDirectory;   // "...\System32" or "...\SYSTEM"
+    int utcOffsetMinutes = 0;      // the machine's time zone, for local time
+
+    static MachineSettings Defaults(PlatformKind platform);
+};
+
+class Machine {
+public:
+    // The machine selected by NRV_MACHINE (or the last Use()); throws MachineError.
+    static Machine& Current();
+    // Selects the machine in DIR for this process and the programs it starts.
+    static void Use(const std::filesystem::path& dir);
+    // True when a machine has been selected and is readable.
+    static bool Available();
+
+    const std::filesystem::path& Root() const { return root_; }
+    const MachineSettings& Settings() const { return settings_; }
+    std::filesystem::path DriveRoot() const { return root_ / "drive_c"; }
+    std::filesystem::path StateDir() const { return root_ / "state"; }
+    std::filesystem::path DatabasePath(const std::string& name) const {
+        return root_ / (name + ".db");
+    }
+
+    // The identity of this process: LocalSystem when started as a service, else the logged-on user.
+    Identity CurrentIdentity() const;
+
+    // Writes a fresh machine.json and the directory tree; throws MachineError.
+    static void Create(const std::filesystem::path& dir, const MachineSettings& settings);
+
+private:
+    explicit Machine(std::filesystem::path root);
+    std::filesystem::path root_;
+    MachineSettings settings_;
+};
+
+// Environment variable that selects the machine, and the one that marks a service process.
+constexpr const char* kMachineEnv = "NRV_MACHINE";
+constexpr const char* kIdentityEnv = "NRV_IDENTITY";
+
+}  // namespace nrv

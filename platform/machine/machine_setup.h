@@ -1,0 +1,42 @@
+// What `nrvmachine init` and `nrvmachine boot` do, assembled from steps that each unit of the
+// platform layer (and the tools) register for themselves.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/machine/machine.h"
+
+namespace nrv {
+
+struct MachineSetupOptions {
+    std::string hardwareFile;  // --hardware FILE, or empty for the default description
+};
+
+using MachineStep = void (*)(const MachineSetupOptions& options);
+
+// Steps run in ascending order; each may throw MachineError to fail the init or boot.
+struct InitStepRegistrar {
+    InitStepRegistrar(int order, const char* name, MachineStep step);
+};
+struct BootStepRegistrar {
+    BootStepRegistrar(int order, const char* name, MachineStep step);
+};
+// Shut-down steps: the session end is played to every window first, then what is left is ended.
+struct ShutdownStepRegistrar {
+    ShutdownStepRegistrar(int order, const char* name, MachineStep step);
+};
+
+// Creates the machine in DIR, selects it for this process and runs every init step. A failed
+// step removes nothing the user had: the directory must not hold a machine already.
+void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& settings,
+                       const MachineSetupOptions& options);
+// Runs every boot step on the current machine.
+void BootMachine(const MachineSetupOptions& options);
+// Runs every shut-down step on the current machine.
+void ShutdownMachine();
+
+// The build's folder of machine DLLs and programs (NRV_PAYLOAD_DIR overrides it).
+std::filesystem::path PayloadDirectory();
+
+}  // namespace nrv

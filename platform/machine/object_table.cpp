@@ -1,0 +1,355 @@
+#include "platform/machine/object_table.h"
+
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "platform/include/handles.h"
+#include "platform/machine/machine_db.h"
+
+namespace nrv {
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS objects(
+  id INTEGER PRIMARY KEY,
+  name TEXT UNIQUE,
+  kind INTEGER NOT NULL,
+  manual_reset INTEGER NOT NULL DEFAULT 0,
+  signalled INTEGER NOT NULL DEFAULT 0,
+  pulses INTEGER NOT NULL DEFAULT 0,
+  pulse_taken INTEGER NOT NULL DEFAULT 1,
+  owner_pid INTEGER, owner_start INTEGER, owner_tid INTEGER,
+  recursion INTEGER NOT NULL DEFAULT 0,
+  abandoned INTEGER NOT NULL DEFAULT 0,
+  everyone_access INTEGER NOT NULL,
+  creator_user TEXT NOT NULL,
+  creator_admin INTEGER NOT NULL,
+  creator_system INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS handles(
+  object INTEGER NOT NULL,
+  pid INTEGER NOT NULL,
+  start INTEGER NOT NULL,
+  count INTEGER NOT NULL,
+  PRIMARY KEY(object, pid, start));
+)";
+
+SqlDatabase& Db() {
+    return MachineDatabase("objects", kSchema);
+}
+
+bool MayUse(const Identity& who, DWORD everyoneAccess, DWORD access) {
+    if (who.admin || who.localSystem) return true;
+    return (access & ~everyoneAccess) == 0;
+}
+
+void AddHandle(SqlDatabase& db, std::int64_t id, const ProcessKey& p) {
+    db.Prepare(
+          "INSERT INTO handles(object, pid, start, count) VALUES(?, ?, ?, 1) "
+          "ON CONFLICT(object, pid, start) DO UPDATE SET count = count + 1")
+        ->Bind(1, id)
+        .Bind(2, p.pid)
+        .Bind(3, p.startTicks)
+        .Step();
+}
+
+struct Found {
+    std::int64_t id = 0;
+    ObjectKind kind = ObjectKind::Event;
+    DWORD everyoneAccess = 0;
+};
+
+bool FindByName(SqlDatabase& db, const std::string& name, Found& found) {
+    auto q = db.Prepare("SELECT id, kind, everyone_access FROM objects WHERE name = ?");
+    q->Bind(1, name);
+    if (!q->Step()) return false;
+    found.id = q->Int(0);
+    found.kind = static_cast<ObjectKind>(q->Int(1));
+    found.everyoneAccess = static_cast<DWORD>(q->Int(2));
+    return true;
+}
+
+DWORD CheckFound(const Found& f, ObjectKind kind, DWORD access, const Identity& who) {
+    if (f.kind != kind) return ERROR_INVALID_HANDLE;
+    if (!MayUse(who, f.everyoneAccess, access)) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+struct MutexState {
+    bool owned = false;
+    ProcessKey owner;
+    int ownerThread = 0;
+    std::int64_t recursion = 0;
+    bool abandoned = false;
+    bool OwnedBy(const ObjectCaller& c) const {
+        return owned && owner == c.process && ownerThread == c.thread;
+    }
+};
+
+std::optional<MutexState> ReadMutex(SqlDatabase& db, std::int64_t id) {
+    auto q = db.Prepare(
+        "SELECT owner_pid, owner_start, owner_tid, recursion, abandoned FROM objects WHERE id = ?");
+    q->Bind(1, id);
+    if (!q->Step()) return std::nullopt;
+    MutexState m;
+    m.owned = !q->IsNull(0);
+    m.owner = ProcessKey{static_cast<int>(q->Int(0)), q->Int(1)};
+    m.ownerThread = static_cast<int>(q->Int(2));
+    m.recursion = q->Int(3);
+    m.abandoned = q->Int(4) != 0;
+    return m;
+}
+
+void SetOwner(SqlDatabase& db, std::int64_t id, const ObjectCaller& c) {
+    db.Prepare(
+          "UPDATE objects SET owner_pid = ?, owner_start = ?, owner_tid = ?, recursion = 1, "
+          "abandoned = 0 "
+          "WHERE id = ?")
+        ->Bind(1, c.process.pid)
+        .Bind(2, c.process.startTicks)
+        .Bind(3, c.thread)
+        .Bind(4, id)
+        .Step();
+}
+
+// An object a handle still names is gone from the table (the database was replaced): the wait
+// fails instead of waiting for ever.
+bool Vanished(DWORD& result) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    result = WAIT_FAILED;
+    return true;
+}
+
+}  // namespace
+
+ObjectCaller ObjectCaller::Current() {
+    return ObjectCaller{CurrentProcessKey(), CurrentThreadKey(),
+                        Machine::Current().CurrentIdentity()};
+}
+
+void SweepDeadHolders() {
+    SqlDatabase& db = Db();
+    std::vector<ProcessKey> deadProcesses;
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> deadOwners;
+    {
+        auto q = db.Prepare("SELECT DISTINCT pid, start FROM handles");
+        while (q->Step()) {
+            ProcessKey k{static_cast<int>(q->Int(0)), q->Int(1)};
+            if (!IsProcessAlive(k)) deadProcesses.push_back(k);
+        }
+        auto o = db.Prepare(
+            "SELECT DISTINCT owner_pid, owner_start, owner_tid FROM objects WHERE owner_pid IS NOT "
+            "NULL");
+        while (o->Step()) {
+            ProcessKey k{static_cast<int>(o->Int(0)), o->Int(1)};
+            if (!IsThreadAlive(k, static_cast<int>(o->Int(2))))
+                deadOwners.emplace_back(o->Int(0), o->Int(1), o->Int(2));
+        }
+    }
+    if (deadProcesses.empty() && deadOwners.empty()) return;
+    // The dead stay dead, so what was found outside the transaction still holds inside it.
+    SqlTransaction t(db);
+    for (const auto& k : deadProcesses)
+        db.Prepare("DELETE FROM handles WHERE pid = ? AND start = ?")
+            ->Bind(1, k.pid)
+            .Bind(2, k.startTicks)
+            .Step();
+    for (const auto& [pid, start, tid] : deadOwners)
+        db.Prepare(
+              "UPDATE objects SET owner_pid = NULL, owner_start = NULL, owner_tid = NULL, "
+              "recursion = 0, "
+              "abandoned = 1 WHERE owner_pid = ? AND owner_start = ? AND owner_tid = ?")
+            ->Bind(1, pid)
+            .Bind(2, start)
+            .Bind(3, tid)
+            .Step();
+    db.Exec(
+        "DELETE FROM objects WHERE NOT EXISTS (SELECT 1 FROM handles WHERE object = objects.id)");
+    t.Commit();
+}
+
+DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const ObjectCaller& caller,
+                         std::int64_t& id, bool& existed) {
+    SweepDeadHolders();
+    SqlDatabase& db = Db();
+    SqlTransaction t(db);
+    Found f;
+    existed = !request.name.empty() && FindByName(db, request.name, f);
+    if (existed) {
+        DWORD error = CheckFound(f, request.kind, allAccess, caller.identity);
+        if (error != ERROR_SUCCESS) return error;
+        id = f.id;
+    } else {
+        bool owned = request.kind == ObjectKind::Mutex && request.initialState;
+        auto ins = db.Prepare(
+            "INSERT INTO objects(name, kind, manual_reset, signalled, owner_pid, owner_start, "
+            "owner_tid, "
+            "recursion, everyone_access, creator_user, creator_admin, creator_system) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        if (request.name.empty())
+            ins->BindNull(1);
+        else
+            ins->Bind(1, request.name);
+        ins->Bind(2, static_cast<std::int64_t>(request.kind))
+            .Bind(3, request.manualReset ? 1 : 0)
+            .Bind(4, request.kind == ObjectKind::Event && request.initialState ? 1 : 0);
+        if (owned)
+            ins->Bind(5, caller.process.pid)
+                .Bind(6, caller.process.startTicks)
+                .Bind(7, caller.thread);
+        else
+            ins->BindNull(5).BindNull(6).BindNull(7);
+        ins->Bind(8, owned ? 1 : 0)
+            .Bind(9, std::int64_t{request.everyoneAccess})
+            .Bind(10, caller.identity.user)
+            .Bind(11, caller.identity.admin ? 1 : 0)
+            .Bind(12, caller.identity.localSystem ? 1 : 0)
+            .Step();
+        id = db.LastInsertId();
+    }
+    AddHandle(db, id, caller.process);
+    t.Commit();
+    return ERROR_SUCCESS;
+}
+
+DWORD OpenObject(ObjectKind kind, const std::string& name, DWORD access, const ObjectCaller& caller,
+                 std::int64_t& id) {
+    SweepDeadHolders();
+    SqlDatabase& db = Db();
+    SqlTransaction t(db);
+    Found f;
+    if (!FindByName(db, name, f)) return ERROR_FILE_NOT_FOUND;
+    DWORD error = CheckFound(f, kind, access, caller.identity);
+    if (error != ERROR_SUCCESS) return error;
+    id = f.id;
+    AddHandle(db, id, caller.process);
+    t.Commit();
+    return ERROR_SUCCESS;
+}
+
+void DropObjectHandle(std::int64_t id, const ProcessKey& process) {
+    SqlDatabase& db = Db();
+    SqlTransaction t(db);
+    db.Prepare("UPDATE handles SET count = count - 1 WHERE object = ? AND pid = ? AND start = ?")
+        ->Bind(1, id)
+        .Bind(2, process.pid)
+        .Bind(3, process.startTicks)
+        .Step();
+    db.Prepare("DELETE FROM handles WHERE object = ? AND count <= 0")->Bind(1, id).Step();
+    db.Prepare(
+          "DELETE FROM objects WHERE id = ? AND NOT EXISTS (SELECT 1 FROM handles WHERE object = "
+          "?)")
+        ->Bind(1, id)
+        .Bind(2, id)
+        .Step();
+    t.Commit();
+}
+
+void SetEventSignalled(std::int64_t id, bool signalled) {
+    Db().Prepare("UPDATE objects SET signalled = ? WHERE id = ?")
+        ->Bind(1, signalled ? 1 : 0)
+        .Bind(2, id)
+        .Step();
+}
+
+void PulseObjectEvent(std::int64_t id) {
+    // Waiters that began before this pulse see the count move; an auto-reset event lets only one
+    // of them take it.
+    Db().Prepare(
+            "UPDATE objects SET pulses = pulses + 1, pulse_taken = 0, signalled = 0 WHERE id = ?")
+        ->Bind(1, id)
+        .Step();
+}
+
+std::int64_t PulseCountOf(std::int64_t id) {
+    auto q = Db().Prepare("SELECT pulses FROM objects WHERE id = ?");
+    q->Bind(1, id);
+    return q->Step() ? q->Int(0) : 0;
+}
+
+bool TryWaitObject(std::int64_t id, ObjectKind kind, std::int64_t pulsesAtStart,
+                   const ObjectCaller& caller, DWORD& result) {
+    SqlDatabase& db = Db();
+    result = WAIT_OBJECT_0;
+    if (kind == ObjectKind::Event) {
+        bool signalled, manual, pulsed, taken;
+        {
+            // Finished before any write: a read left open would pin an old snapshot.
+            auto q = db.Prepare(
+                "SELECT signalled, manual_reset, pulses, pulse_taken FROM objects WHERE id = ?");
+            q->Bind(1, id);
+            if (!q->Step()) return Vanished(result);
+            signalled = q->Int(0) != 0;
+            manual = q->Int(1) != 0;
+            pulsed = q->Int(2) > pulsesAtStart;
+            taken = q->Int(3) != 0;
+        }
+        if (manual) return signalled || pulsed;
+        // Auto-reset: exactly one waiter consumes the signal or the pulse.
+        if (signalled) {
+            db.Prepare("UPDATE objects SET signalled = 0 WHERE id = ? AND signalled = 1")
+                ->Bind(1, id)
+                .Step();
+            if (db.Changes() == 1) return true;
+        }
+        if (pulsed && !taken) {
+            db.Prepare(
+                  "UPDATE objects SET pulse_taken = 1 WHERE id = ? AND pulse_taken = 0 AND pulses "
+                  "> ?")
+                ->Bind(1, id)
+                .Bind(2, pulsesAtStart)
+                .Step();
+            if (db.Changes() == 1) return true;
+        }
+        return false;
+    }
+    auto seen = ReadMutex(db, id);
+    if (!seen) return Vanished(result);
+    if (seen->owned && !seen->OwnedBy(caller)) {
+        if (IsThreadAlive(seen->owner, seen->ownerThread)) return false;
+        SweepDeadHolders();  // the owner died: its mutex is abandoned to the next taker
+    }
+    SqlTransaction t(db);
+    auto m = ReadMutex(db, id);
+    if (!m) return Vanished(result);
+    if (m->owned && !m->OwnedBy(caller)) return false;
+    if (m->owned) {
+        db.Prepare("UPDATE objects SET recursion = recursion + 1 WHERE id = ?")->Bind(1, id).Step();
+    } else {
+        result = m->abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+        SetOwner(db, id, caller);
+    }
+    t.Commit();
+    return true;
+}
+
+DWORD ReleaseObjectMutex(std::int64_t id, const ObjectCaller& caller) {
+    SqlDatabase& db = Db();
+    SqlTransaction t(db);
+    auto m = ReadMutex(db, id);
+    if (!m || !m->OwnedBy(caller)) return ERROR_NOT_OWNER;
+    if (m->recursion > 1)
+        db.Prepare("UPDATE objects SET recursion = recursion - 1 WHERE id = ?")->Bind(1, id).Step();
+    else
+        db.Prepare(
+              "UPDATE objects SET owner_pid = NULL, owner_start = NULL, owner_tid = NULL, "
+              "recursion = 0 "
+              "WHERE id = ?")
+            ->Bind(1, id)
+            .Step();
+    t.Commit();
+    return ERROR_SUCCESS;
+}
+
+bool ObjectCreatorOf(std::int64_t id, Identity& creator) {
+    auto q = Db().Prepare(
+        "SELECT creator_user, creator_admin, creator_system FROM objects WHERE id = ?");
+    q->Bind(1, id);
+    if (!q->Step()) return false;
+    creator.user = q->Text(0);
+    creator.admin = q->Int(1) != 0;
+    creator.localSystem = q->Int(2) != 0;
+    return true;
+}
+
+}  // namespace nrv

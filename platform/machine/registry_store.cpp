@@ -1,0 +1,292 @@
+#include "platform/machine/registry_store.h"
+
+#include "platform/base/case_fold.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/machine_clock.h"
+
+namespace nrv {
+namespace {
+
+// Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key never reaches a new
+// key of the same name. Names are kept as written; `fold` is what they are compared by.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS reg_keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  class TEXT NOT NULL DEFAULT '',
+  written INTEGER NOT NULL,
+  UNIQUE(parent, fold));
+CREATE TABLE IF NOT EXISTS reg_values(
+  key INTEGER NOT NULL,
+  fold TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY(key, fold)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS reg_values_order ON reg_values(key, seq);
+INSERT OR IGNORE INTO reg_keys(id, parent, name, fold, written) VALUES
+  (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE', 0),
+  (2, 0, 'HKEY_USERS', 'HKEY_USERS', 0);
+)sql";
+
+constexpr const char* kTreeIds =
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+    "SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id) ";
+
+RegistryValue ValueFrom(SqlStatement& row) {
+    RegistryValue v;
+    v.name = row.Text(0);
+    v.type = static_cast<DWORD>(row.Int(1));
+    v.data = row.Blob(2);
+    return v;
+}
+
+StoredSubkey SubkeyFrom(SqlStatement& row) {
+    return StoredSubkey{row.Int(0), row.Text(1), row.Text(2), row.Int(3)};
+}
+
+}  // namespace
+
+std::string FoldRegistryName(const std::string& name) {
+    return Cp1252ToUtf8(FoldCase(name));
+}
+
+std::vector<std::string> SplitRegistryPath(const std::string& path) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        if (end == start) throw RegistryFailure{ERROR_BAD_PATHNAME};
+        names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+LONG RegistryDatabaseFailureCode(const SqlError& error) {
+    return error.Damaged() ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
+}
+
+RegistryStore OpenRegistryStore() {
+    try {
+        return RegistryStore(MachineDatabase("registry", kSchema));
+    } catch (const MachineError&) {
+        // The machine is there but its registry cannot be opened: report it, never replace it.
+        throw RegistryFailure{Machine::Available() ? ERROR_REGISTRY_CORRUPT
+                                                   : ERROR_REGISTRY_IO_FAILED};
+    }
+}
+
+bool RegistryStore::KeyExists(std::int64_t key) {
+    auto q = db_.Prepare("SELECT 1 FROM reg_keys WHERE id = ?");
+    q->Bind(1, key);
+    return q->Step();
+}
+
+std::string RegistryStore::KeyName(std::int64_t key) {
+    auto q = db_.Prepare("SELECT name FROM reg_keys WHERE id = ?");
+    q->Bind(1, key);
+    if (!q->Step()) throw RegistryFailure{ERROR_KEY_DELETED};
+    return q->Text(0);
+}
+
+std::optional<std::int64_t> RegistryStore::FindSubkey(std::int64_t parent,
+                                                      const std::string& name) {
+    auto q = db_.Prepare("SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
+    q->Bind(1, parent).Bind(2, FoldRegistryName(name));
+    if (!q->Step()) return std::nullopt;
+    return q->Int(0);
+}
+
+std::optional<std::int64_t> RegistryStore::FindPath(std::int64_t base,
+                                                    const std::vector<std::string>& names) {
+    std::int64_t key = base;
+    for (const auto& name : names) {
+        auto child = FindSubkey(key, name);
+        if (!child) return std::nullopt;
+        key = *child;
+    }
+    return key;
+}
+
+std::size_t RegistryStore::Depth(std::int64_t key) {
+    auto q = db_.Prepare(
+        "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
+        "SELECT k.parent, up.depth + 1 FROM reg_keys k JOIN up ON k.id = up.id "
+        "WHERE k.parent != 0) SELECT MAX(depth) FROM up");
+    q->Bind(1, key);
+    q->Step();
+    return static_cast<std::size_t>(q->Int(0));
+}
+
+std::int64_t RegistryStore::CreatePath(std::int64_t base, const std::vector<std::string>& names,
+                                       const std::string& className, bool& created) {
+    for (const auto& name : names)
+        if (name.size() > kMaxKeyNameLength) throw RegistryFailure{ERROR_INVALID_PARAMETER};
+    if (names.size() > kMaxKeysCreatedAtOnce || Depth(base) + names.size() > kMaxKeyDepth)
+        throw RegistryFailure{ERROR_INVALID_PARAMETER};
+    std::int64_t key = base;
+    created = false;
+    auto insert = db_.Prepare(
+        "INSERT INTO reg_keys(parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?)");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (auto child = FindSubkey(key, names[i])) {
+            key = *child;
+            created = false;
+            continue;
+        }
+        std::int64_t now = MachineNowMicros();
+        insert->Reset();
+        insert->Bind(1, key).Bind(2, names[i]).Bind(3, FoldRegistryName(names[i]));
+        insert->Bind(4, i + 1 == names.size() ? className : std::string()).Bind(5, now);
+        insert->Step();
+        Touch(key);
+        key = db_.LastInsertId();
+        created = true;
+    }
+    return key;
+}
+
+bool RegistryStore::HasSubkeys(std::int64_t key) {
+    auto q = db_.Prepare("SELECT 1 FROM reg_keys WHERE parent = ? LIMIT 1");
+    q->Bind(1, key);
+    return q->Step();
+}
+
+std::int64_t RegistryStore::DeletableParent(std::int64_t key) {
+    auto q = db_.Prepare("SELECT parent FROM reg_keys WHERE id = ?");
+    q->Bind(1, key);
+    if (!q->Step()) throw RegistryFailure{ERROR_KEY_DELETED};
+    std::int64_t parent = q->Int(0);
+    if (parent == 0 || parent == kUsersRootId) throw RegistryFailure{ERROR_ACCESS_DENIED};
+    return parent;
+}
+
+void RegistryStore::DeleteKey(std::int64_t key) {
+    std::int64_t parentId = DeletableParent(key);
+    DeleteAllValues(key);
+    auto q = db_.Prepare("DELETE FROM reg_keys WHERE id = ?");
+    q->Bind(1, key);
+    q->Step();
+    Touch(parentId);
+}
+
+void RegistryStore::DeleteTree(std::int64_t key) {
+    std::int64_t parentId = DeletableParent(key);
+    auto values = db_.Prepare(std::string(kTreeIds) + "DELETE FROM reg_values WHERE key IN tree");
+    values->Bind(1, key);
+    values->Step();
+    auto keys = db_.Prepare(std::string(kTreeIds) + "DELETE FROM reg_keys WHERE id IN tree");
+    keys->Bind(1, key);
+    keys->Step();
+    Touch(parentId);
+}
+
+std::optional<RegistryValue> RegistryStore::GetValue(std::int64_t key, const std::string& name) {
+    auto q = db_.Prepare("SELECT name, type, data FROM reg_values WHERE key = ? AND fold = ?");
+    q->Bind(1, key).Bind(2, FoldRegistryName(name));
+    if (!q->Step()) return std::nullopt;
+    return ValueFrom(*q);
+}
+
+void RegistryStore::SetValue(std::int64_t key, const std::string& name, DWORD type,
+                             const BYTE* data, std::size_t size) {
+    if (name.size() > kMaxValueNameLength || size > kMaxValueSize)
+        throw RegistryFailure{ERROR_INVALID_PARAMETER};
+    auto q = db_.Prepare(
+        "INSERT INTO reg_values(key, fold, seq, name, type, data) VALUES(?1, ?2, "
+        "(SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
+        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    q->Bind(1, key).Bind(2, FoldRegistryName(name)).Bind(3, name).Bind(4, std::int64_t{type});
+    q->BindBlob(5, data, size);
+    q->Step();
+    Touch(key);
+}
+
+bool RegistryStore::DeleteValue(std::int64_t key, const std::string& name) {
+    auto q = db_.Prepare("DELETE FROM reg_values WHERE key = ? AND fold = ?");
+    q->Bind(1, key).Bind(2, FoldRegistryName(name));
+    q->Step();
+    if (db_.Changes() == 0) return false;
+    Touch(key);
+    return true;
+}
+
+void RegistryStore::DeleteAllValues(std::int64_t key) {
+    auto q = db_.Prepare("DELETE FROM reg_values WHERE key = ?");
+    q->Bind(1, key);
+    q->Step();
+    Touch(key);
+}
+
+std::optional<StoredSubkey> RegistryStore::SubkeyAt(std::int64_t key, DWORD index) {
+    auto q = db_.Prepare(
+        "SELECT id, name, class, written FROM reg_keys WHERE parent = ? ORDER BY fold LIMIT 1 "
+        "OFFSET ?");
+    q->Bind(1, key).Bind(2, std::int64_t{index});
+    if (!q->Step()) return std::nullopt;
+    return SubkeyFrom(*q);
+}
+
+std::optional<RegistryValue> RegistryStore::ValueAt(std::int64_t key, DWORD index) {
+    auto q = db_.Prepare(
+        "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+    q->Bind(1, key).Bind(2, std::int64_t{index});
+    if (!q->Step()) return std::nullopt;
+    return ValueFrom(*q);
+}
+
+std::vector<StoredSubkey> RegistryStore::Subkeys(std::int64_t key) {
+    auto q =
+        db_.Prepare("SELECT id, name, class, written FROM reg_keys WHERE parent = ? ORDER BY fold");
+    q->Bind(1, key);
+    std::vector<StoredSubkey> out;
+    while (q->Step()) out.push_back(SubkeyFrom(*q));
+    return out;
+}
+
+std::vector<RegistryValue> RegistryStore::Values(std::int64_t key) {
+    auto q = db_.Prepare("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq");
+    q->Bind(1, key);
+    std::vector<RegistryValue> out;
+    while (q->Step()) out.push_back(ValueFrom(*q));
+    return out;
+}
+
+StoredKeyInfo RegistryStore::Info(std::int64_t key) {
+    StoredKeyInfo info;
+    auto self = db_.Prepare("SELECT class, written FROM reg_keys WHERE id = ?");
+    self->Bind(1, key);
+    if (!self->Step()) throw RegistryFailure{ERROR_KEY_DELETED};
+    info.className = self->Text(0);
+    info.written = self->Int(1);
+    auto subkeys = db_.Prepare(
+        "SELECT COUNT(*), COALESCE(MAX(LENGTH(CAST(name AS BLOB))), 0), "
+        "COALESCE(MAX(LENGTH(CAST(class AS BLOB))), 0) FROM reg_keys WHERE parent = ?");
+    subkeys->Bind(1, key);
+    subkeys->Step();
+    info.subkeys = static_cast<DWORD>(subkeys->Int(0));
+    info.longestSubkeyName = static_cast<DWORD>(subkeys->Int(1));
+    info.longestSubkeyClass = static_cast<DWORD>(subkeys->Int(2));
+    auto values = db_.Prepare(
+        "SELECT COUNT(*), COALESCE(MAX(LENGTH(CAST(name AS BLOB))), 0), "
+        "COALESCE(MAX(LENGTH(data)), 0) FROM reg_values WHERE key = ?");
+    values->Bind(1, key);
+    values->Step();
+    info.values = static_cast<DWORD>(values->Int(0));
+    info.longestValueName = static_cast<DWORD>(values->Int(1));
+    info.longestValueData = static_cast<DWORD>(values->Int(2));
+    return info;
+}
+
+void RegistryStore::Touch(std::int64_t key) {
+    auto q = db_.Prepare("UPDATE reg_keys SET written = ? WHERE id = ?");
+    q->Bind(1, MachineNowMicros()).Bind(2, key);
+    q->Step();
+}
+
+}  // namespace nrv

@@ -1,0 +1,23 @@
+// Messages to every top-level window of every process of the machine (HWND_BROADCAST), with a
+// count of whom they reached, for the tools that play other programs and the machine itself.
+#pragma once
+
+#include <functional>
+
+#include "platform/include/wintypes.h"
+
+namespace nrv {
+
+struct BroadcastOutcome {
+    int reached = 0;   // windows that got the message (for a send: that answered)
+    int timedOut = 0;  // windows that did not answer in time, or hung ones (see message_delivery.h)
+};
+
+BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam);
+// Sends to every window: the windows of other processes all at once, waited for together at most
+// the send time-out, and this process's own windows in the calling thread, in order. `answer`
+// sees each window's answer, in the calling thread.
+BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
+                               const std::function<void(HWND, LRESULT)>& answer = {});
+
+}  // namespace nrv

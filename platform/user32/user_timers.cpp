@@ -1,0 +1,41 @@
+#include "platform/include/user_timers.h"
+
+#include "platform/include/handles.h"
+#include "platform/machine/desktop_db.h"
+#include "platform/user32/thread_queue.h"
+#include "platform/user32/window_table.h"
+
+namespace nrv {
+namespace {
+
+// The queue that holds a window's timers: its thread's. Sets the last error when there is none.
+std::shared_ptr<ThreadQueue> TimerQueue(HWND hwnd) {
+    if (!hwnd) return CurrentThreadQueue();
+    if (auto record = FindWindowRecord(hwnd)) return record->queue;
+    bool elsewhere = false;
+    try {
+        elsewhere = desktop::FindTopLevel(hwnd).has_value();
+    } catch (const std::exception&) {
+    }
+    SetLastError(elsewhere ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace nrv
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+    auto queue = nrv::TimerQueue(hWnd);
+    if (!queue) return 0;
+    return queue->SetTimer(hWnd, nIDEvent, uElapse, lpTimerFunc);
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+    auto queue = nrv::TimerQueue(hWnd);
+    if (!queue) return FALSE;
+    if (!queue->KillTimer(hWnd, uIDEvent)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
