@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "platform/advapi32/service_client.h"
+#include "platform/base/case_fold.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/paths.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/machine/service_protocol.h"
-#include "platform/machine/paths.h"
 
 namespace nrv {
 namespace {

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "platform/advapi32/service_client.h"
+#include "platform/base/case_fold.h"
+#include "platform/base/handle_table.h"
 #include "platform/include/files.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/service_protocol.h"
 #include "platform/machine/paths.h"
+#include "platform/machine/service_protocol.h"
 
 namespace nrv {
 namespace {

@@ -10,7 +10,8 @@
 namespace nrv {
 
 struct MachineSetupOptions {
-    std::string hardwareFile;  // --hardware FILE, or empty for the default description
+    std::string hardwareFile;    // --hardware FILE, or empty for the default description
+    bool snmpExtension = false;  // --snmp-extension: the maker's SNMP extension is installed
 };
 
 using MachineStep = void (*)(const MachineSetupOptions& options);

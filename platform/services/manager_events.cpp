@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "platform/include/event_log.h"
 #include "platform/kernel32/system_messages.h"
 
@@ -30,7 +31,7 @@ void Report(WORD type, DWORD id, const std::vector<std::string>& strings) {
 }  // namespace
 
 void ReportServiceRunning(const std::string& name) {
-    Report(EVENTLOG_INFORMATION_TYPE, kEventServiceState, {name, "em execução"});
+    Report(EVENTLOG_INFORMATION_TYPE, kEventServiceState, {name, Utf8ToCp1252("em execução")});
 }
 
 void ReportServiceStopped(const std::string& name) {

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "platform/machine/machine.h"
-#include "platform/machine/service_manager_link.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_wait.h"
+#include "platform/machine/service_manager_link.h"
 #include "platform/services/service_manager.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/services/service_entries.h"
+#include "platform/base/case_fold.h"
 
 #include <cstring>
 

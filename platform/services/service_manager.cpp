@@ -1,4 +1,5 @@
 #include "platform/services/service_manager.h"
+#include "platform/base/case_fold.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,13 +9,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/base/command_line.h"
 #include "platform/advapi32/event_log_sources.h"
-#include "platform/machine/service_protocol.h"
-#include "platform/machine/machine_clock.h"
+#include "platform/base/command_line.h"
 #include "platform/kernel32/machine_programs.h"
+#include "platform/machine/machine_clock.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/process_table.h"
+#include "platform/machine/service_protocol.h"
 #include "platform/services/manager_events.h"
 
 namespace nrv {

@@ -6,11 +6,12 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/machine/service_manager_link.h"
+#include "platform/base/case_fold.h"
 #include "platform/kernel32/machine_programs.h"
 #include "platform/machine/machine_setup.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/process_table.h"
+#include "platform/machine/service_manager_link.h"
 
 namespace nrv {
 namespace {

@@ -35,6 +35,8 @@ int RunInit(const std::vector<std::string>& args) {
             timeScale = std::strtod(v.c_str(), &end);
             if (!end || *end || !(timeScale > 0) || timeScale > 1e6)
                 throw UsageError("--time-scale must be a positive number, not " + v);
+        } else if (a == "--snmp-extension") {
+            options.snmpExtension = true;
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
         } else if (!a.empty() && a[0] == '-') {
@@ -60,10 +62,11 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE]",
+     "[--hardware FILE] [--snmp-extension]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
-     "components it talks to, and a hardware description.\n"
+     "components it talks to, and a hardware description. --snmp-extension installs the\n"
+     "maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL) in the SNMP agent.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit});
 

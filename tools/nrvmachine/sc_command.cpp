@@ -6,13 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/include/handles.h"
 #include "platform/include/winsvc.h"
+#include "platform/kernel32/system_messages.h"
+#include "platform/machine/paths.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/machine/service_protocol.h"
-#include "platform/machine/paths.h"
-#include "platform/kernel32/system_messages.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
