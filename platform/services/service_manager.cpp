@@ -257,8 +257,11 @@ nlohmann::json ServiceManager::ReportStatus(const nlohmann::json& request, pid_t
     auto entry = ReadServiceEntry(TextField(request, "name"));
     if (!entry) return Error(ERROR_INVALID_HANDLE);
     Run& run = RunOf(entry->name);
-    // Only the service's own process, once its main routine has begun, reports its status.
-    if (run.pid != caller || !run.mainBegun) return Error(ERROR_INVALID_HANDLE);
+    // Only the service's own process, once its dispatcher has been told to start it, reports
+    // its status (the report may overtake the dispatcher's acknowledgement).
+    if (run.pid != caller || (!run.mainBegun && !run.dispatcher))
+        return Error(ERROR_INVALID_HANDLE);
+    run.mainBegun = true;
     TakeStatus(*entry, run, status);
     return nlohmann::json::object();
 }

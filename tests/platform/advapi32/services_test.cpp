@@ -67,11 +67,13 @@ protected:
         return lines;
     }
 
-    // The manager's own entries in the System log: identifier and first insertion string.
+    // The manager's own entries about the test's services in the System log (the machine's SNMP
+    // service has its own): identifier and first insertion string.
     static std::vector<std::pair<DWORD, std::string>> ManagerEvents() {
         std::vector<std::pair<DWORD, std::string>> out;
         for (const auto& e : nrv::ReadEventLogEntries("System", 0, 1000))
-            if (e.source == "Service Control Manager")
+            if (e.source == "Service Control Manager" && !e.strings.empty() &&
+                e.strings[0].find("SNMP") == std::string::npos)
                 out.push_back({e.eventId & 0xFFFF, e.strings.empty() ? "" : e.strings[0]});
         return out;
     }
