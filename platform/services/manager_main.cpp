@@ -14,7 +14,6 @@
 
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
-#include "platform/machine/machine_wait.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/services/service_manager.h"
 
@@ -70,8 +69,8 @@ void Serve(nrv::ServiceManager& manager, int fd) {
 [[noreturn]] void WatchPending(nrv::ServiceManager& manager) {
     for (;;) {
         manager.CheckPendingServices();
-        std::this_thread::sleep_for(nrv::MachineClockIsVirtual() ? nrv::kVirtualClockPoll
-                                                                 : std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(nrv::MachineClockIsVirtual() ? 5 : 50));
     }
 }
 
