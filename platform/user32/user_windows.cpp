@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
@@ -12,6 +13,7 @@
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/nonclient.h"
 #include "platform/user32/paint_defaults.h"
+#include "platform/user32/system_classes.h"
 #include "platform/user32/window_classes.h"
 #include "platform/user32/window_hooks.h"
 #include "platform/user32/window_surfaces.h"
@@ -144,6 +146,7 @@ using nrv::WindowTableLock;
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                     HINSTANCE hInstance, LPVOID lpParam) {
+    nrv::EnsureSystemClasses();
     auto cls = nrv::FindWindowClass(lpClassName);
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -186,6 +189,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     record->menu = child ? nullptr : hMenu;
     record->instance = hInstance;
     record->rect = RECT{X, Y, X + nWidth, Y + nHeight};
+    record->extra.assign((static_cast<std::size_t>(std::max(cls->info.cbWndExtra, 0)) + 7) / 8, 0);
     record->threadId = GetCurrentThreadId();
     record->queue = nrv::CurrentThreadQueue();
     nrv::AddWindowRecord(record);
@@ -640,6 +644,9 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
         case GWLP_USERDATA:
             return record->userData;
         default:
+            if (nIndex >= 0 && nIndex % 8 == 0 &&
+                static_cast<std::size_t>(nIndex / 8) < record->extra.size())
+                return record->extra[static_cast<std::size_t>(nIndex / 8)];
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
     }
@@ -679,6 +686,13 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
                 record->userData = dwNewLong;
                 break;
             default:
+                // The class's extra bytes, a pointer-sized value every eight bytes.
+                if (nIndex >= 0 && nIndex % 8 == 0 &&
+                    static_cast<std::size_t>(nIndex / 8) < record->extra.size()) {
+                    old = std::exchange(record->extra[static_cast<std::size_t>(nIndex / 8)],
+                                        dwNewLong);
+                    break;
+                }
                 SetLastError(ERROR_INVALID_INDEX);
                 return 0;
         }

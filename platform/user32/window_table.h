@@ -25,6 +25,7 @@ struct WindowRecord {
     HINSTANCE instance = nullptr;
     RECT rect{};
     LONG_PTR userData = 0;
+    std::vector<LONG_PTR> extra;  // the class's extra bytes (cbWndExtra), eight to a value
     DWORD threadId = 0;
     std::shared_ptr<ThreadQueue> queue;
     bool needsPaint = false;
