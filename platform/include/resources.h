@@ -15,9 +15,8 @@ namespace nrv {
 bool RegisterProgramResources(const char* json);
 }  // namespace nrv
 
-#define NRV_RESOURCES(json)                                                          \
-    extern "C" __attribute__((visibility("default"), used)) const char nrv_resources[] = \
-        json;                                                                        \
+#define NRV_RESOURCES(json)                                                                    \
+    extern "C" __attribute__((visibility("default"), used)) const char nrv_resources[] = json; \
     static const bool nrv_resources_registered = ::nrv::RegisterProgramResources(nrv_resources)
 
 // The symbol `nrvmachine resources` reads.

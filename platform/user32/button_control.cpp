@@ -63,18 +63,24 @@ void PaintCheck(HWND hwnd, HDC dc, RECT r, DWORD type, bool pushed) {
     int top = (r.bottom - r.top - 13) / 2;
     RECT box{0, top, 13, top + 13};
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    FillRect(dc, &box, GetSysColorBrush(pushed || (WindowStyle(hwnd) & WS_DISABLED) ? COLOR_BTNFACE : COLOR_WINDOW));
+    FillRect(dc, &box,
+             GetSysColorBrush(pushed || (WindowStyle(hwnd) & WS_DISABLED) ? COLOR_BTNFACE
+                                                                          : COLOR_WINDOW));
     LONG_PTR check = GetWindowLongPtr(hwnd, kCheckIndex);
     if (check) {
         bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-        static const char* const kTick[] = {"......1", ".....11", "1...111", "11.111.", "11111..", ".111...", "..1...."};
-        static const char* const kDot[] = {".....", ".111.", "11111", "11111", "11111", ".111.", "....."};
+        static const char* const kTick[] = {"......1", ".....11", "1...111", "11.111.",
+                                            "11111..", ".111...", "..1...."};
+        static const char* const kDot[] = {".....", ".111.", "11111", "11111",
+                                           "11111", ".111.", "....."};
         const char* const* mark = radio ? kDot : kTick;
         int size = radio ? 5 : 7;
-        COLORREF ink = check == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF ink = check == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT)
+                                                  : GetSysColor(COLOR_WINDOWTEXT);
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < size; ++x)
-                if (mark[y][x] == '1') SetPixel(dc, box.left + 1 + x + (radio ? 1 : 0), box.top + 1 + y, ink);
+                if (mark[y][x] == '1')
+                    SetPixel(dc, box.left + 1 + x + (radio ? 1 : 0), box.top + 1 + y, ink);
     }
     RECT label{17, r.top, r.right, r.bottom};
     DrawLabel(dc, hwnd, label, DT_SINGLELINE | DT_VCENTER);
@@ -105,7 +111,8 @@ void PaintOwnerDrawn(HWND hwnd, HDC dc, RECT r, bool pushed, bool focused) {
     dis.hwndItem = hwnd;
     dis.hDC = dc;
     dis.rcItem = r;
-    if (HWND parent = GetParent(hwnd)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    if (HWND parent = GetParent(hwnd))
+        SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
 }
 
 void PaintButton(HWND hwnd) {
@@ -132,13 +139,15 @@ void SetPushed(HWND hwnd, bool pushed) {
 void Click(HWND hwnd) {
     DWORD type = TypeOf(hwnd);
     LONG_PTR check = GetWindowLongPtr(hwnd, kCheckIndex);
-    if (type == BS_AUTOCHECKBOX) SendMessage(hwnd, BM_SETCHECK, check ? BST_UNCHECKED : BST_CHECKED, 0);
+    if (type == BS_AUTOCHECKBOX)
+        SendMessage(hwnd, BM_SETCHECK, check ? BST_UNCHECKED : BST_CHECKED, 0);
     if (type == BS_AUTO3STATE) SendMessage(hwnd, BM_SETCHECK, (check + 1) % 3, 0);
     if (type == BS_AUTORADIOBUTTON) {
         if (HWND parent = GetParent(hwnd)) {
             for (HWND other = GetNextDlgGroupItem(parent, hwnd, FALSE); other && other != hwnd;
                  other = GetNextDlgGroupItem(parent, other, FALSE))
-                if ((WindowStyle(other) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
+                if ((WindowStyle(other) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                    SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
         }
         SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
     }
@@ -176,26 +185,34 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
             SendMessage(hwnd, WM_LBUTTONUP, 0, 0);
             return 0;
-        case BM_GETCHECK: return GetWindowLongPtr(hwnd, kCheckIndex);
+        case BM_GETCHECK:
+            return GetWindowLongPtr(hwnd, kCheckIndex);
         case BM_SETCHECK:
-            if (IsCheckType(type) && GetWindowLongPtr(hwnd, kCheckIndex) != static_cast<LONG_PTR>(wParam)) {
+            if (IsCheckType(type) &&
+                GetWindowLongPtr(hwnd, kCheckIndex) != static_cast<LONG_PTR>(wParam)) {
                 SetWindowLongPtr(hwnd, kCheckIndex, static_cast<LONG_PTR>(wParam));
                 InvalidateRect(hwnd, nullptr, TRUE);
             }
             return 0;
         case BM_GETSTATE:
-            return GetWindowLongPtr(hwnd, kCheckIndex) | (GetWindowLongPtr(hwnd, kPushedIndex) ? BST_PUSHED : 0) |
+            return GetWindowLongPtr(hwnd, kCheckIndex) |
+                   (GetWindowLongPtr(hwnd, kPushedIndex) ? BST_PUSHED : 0) |
                    (GetFocus() == hwnd ? BST_FOCUS : 0);
-        case BM_SETSTATE: SetPushed(hwnd, wParam != 0); return 0;
+        case BM_SETSTATE:
+            SetPushed(hwnd, wParam != 0);
+            return 0;
         case BM_SETSTYLE:
-            SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>((WindowStyle(hwnd) & ~0xFFFFu) | (wParam & 0xFFFFu)));
+            SetWindowLongPtr(
+                hwnd, GWL_STYLE,
+                static_cast<LONG_PTR>((WindowStyle(hwnd) & ~0xFFFFu) | (wParam & 0xFFFFu)));
             if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case WM_GETDLGCODE:
             if (type == BS_GROUPBOX) return DLGC_STATIC;
             if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
             if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-            if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+            if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+                return DLGC_BUTTON | DLGC_RADIOBUTTON;
             return DLGC_BUTTON;
         case WM_SETTEXT:
             DefWindowProc(hwnd, message, wParam, lParam);
@@ -207,13 +224,18 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (message == WM_KILLFOCUS) SetPushed(hwnd, false);
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: PaintButton(hwnd); return 0;
-        default: return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintButton(hwnd);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-const bool kButtonClass = AddSystemClassProvider([] { RegisterControlClass("Button", ButtonProc, 16, CS_DBLCLKS); });
+const bool kButtonClass =
+    AddSystemClassProvider([] { RegisterControlClass("Button", ButtonProc, 16, CS_DBLCLKS); });
 
 }  // namespace
 }  // namespace nrv

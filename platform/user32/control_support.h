@@ -25,14 +25,14 @@ RECT ClientRectOf(HWND hwnd);
 
 // BeginPaint with the control's font selected; EndPaint when it goes.
 class ControlPaint {
-  public:
+public:
     explicit ControlPaint(HWND control);
     ~ControlPaint();
     ControlPaint(const ControlPaint&) = delete;
     ControlPaint& operator=(const ControlPaint&) = delete;
     HDC dc() const { return ps_.hdc; }
 
-  private:
+private:
     HWND control_;
     PAINTSTRUCT ps_{};
 };

@@ -80,8 +80,8 @@ bool Navigable(HWND control) {
 
 HWND DefaultButton(HWND dialog) {
     for (HWND child : ChildWindows(dialog))
-        if (IsClass(child, "Button") &&
-            (static_cast<DWORD>(GetWindowLongPtr(child, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        if (IsClass(child, "Button") && (static_cast<DWORD>(GetWindowLongPtr(child, GWL_STYLE)) &
+                                         BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return child;
     return nullptr;
 }
@@ -131,7 +131,8 @@ const bool kDialogClass = AddSystemClassProvider(RegisterDialogClass);
 
 void FocusControl(HWND control) {
     SetFocus(control);
-    if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
+    if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC proc, LPARAM param) {
@@ -147,7 +148,9 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
     POINT origin{MulDiv(t.x, units.cx, 4), MulDiv(t.y, units.cy, 8)};
     if (!(style & WS_CHILD)) ClientToScreen(parent, &origin);
     int w = frame.right - frame.left, h = frame.bottom - frame.top;
-    if (t.style & DS_CENTER) origin = POINT{(GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2};
+    if (t.style & DS_CENTER)
+        origin =
+            POINT{(GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2};
     t_creatingProc = proc;
     HWND dialog = CreateWindowEx(t.exStyle, WC_DIALOG, t.caption.c_str(), style, origin.x, origin.y,
                                  w, h, parent, nullptr, instance, reinterpret_cast<LPVOID>(param));
@@ -163,10 +166,11 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
         DWORD controlStyle = c.style;
         DWORD ex = ThreeDExStyle(c, controlStyle);
         RECT r = ToPixels(units, c.x, c.y, c.cx, c.cy);
-        HWND control = CreateWindowEx(
-            ex, c.className.c_str(), c.text.c_str(), controlStyle, r.left, r.top, r.right - r.left,
-            r.bottom - r.top, dialog,
-            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(static_cast<UINT>(c.id))), instance, nullptr);
+        HWND control =
+            CreateWindowEx(ex, c.className.c_str(), c.text.c_str(), controlStyle, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, dialog,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(static_cast<UINT>(c.id))),
+                           instance, nullptr);
         if (!control && !(t.style & DS_NOFAILCREATE)) {
             DestroyWindow(dialog);
             return nullptr;
@@ -183,7 +187,8 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
 
 bool HandleDialogKey(HWND dialog, const MSG& msg) {
     HWND focus = GetFocus();
-    LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+    LRESULT code =
+        focus ? SendMessage(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
     if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
     switch (msg.wParam) {
         case VK_TAB: {
@@ -206,19 +211,22 @@ bool HandleDialogKey(HWND dialog, const MSG& msg) {
             if (focus && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
                 button = focus;
                 id = GetDlgCtrlID(focus);
-            } else if (LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0); HIWORD(def) == DC_HASDEFID) {
+            } else if (LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
+                       HIWORD(def) == DC_HASDEFID) {
                 id = LOWORD(def);
                 button = GetDlgItem(dialog, id);
             }
             if (button && !IsWindowEnabled(button)) return true;
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(button));
             return true;
         }
         case VK_ESCAPE:
             SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -231,14 +239,16 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
     switch (Msg) {
         case WM_ERASEBKGND: {
             auto hdc = reinterpret_cast<HDC>(wParam);
-            auto brush = reinterpret_cast<HBRUSH>(SendMessage(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg)));
+            auto brush = reinterpret_cast<HBRUSH>(
+                SendMessage(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg)));
             RECT client{};
             GetClientRect(hDlg, &client);
             FillRect(hdc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
             return 1;
         }
         case WM_CLOSE:
-            SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, IDCANCEL)));
+            SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(hDlg, IDCANCEL)));
             return 0;
         case WM_SETFONT:
             WithState(hDlg, [&](nrv::DialogState& s) {
@@ -247,7 +257,8 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             });
             return 0;
         case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(WithState(hDlg, [](nrv::DialogState& s) { return s.font; }));
+            return reinterpret_cast<LRESULT>(
+                WithState(hDlg, [](nrv::DialogState& s) { return s.font; }));
         case DM_GETDEFID: {
             HWND button = nrv::DefaultButton(hDlg);
             return button ? MAKELONG(GetDlgCtrlID(button), DC_HASDEFID) : 0;
@@ -258,8 +269,10 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 auto style = static_cast<DWORD>(GetWindowLongPtr(child, GWL_STYLE));
                 DWORD type = style & BS_TYPEMASK;
                 if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) continue;
-                DWORD wanted = GetDlgCtrlID(child) == static_cast<int>(wParam) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-                if (wanted != type) SendMessage(child, BM_SETSTYLE, (style & ~BS_TYPEMASK) | wanted, TRUE);
+                DWORD wanted = GetDlgCtrlID(child) == static_cast<int>(wParam) ? BS_DEFPUSHBUTTON
+                                                                               : BS_PUSHBUTTON;
+                if (wanted != type)
+                    SendMessage(child, BM_SETSTYLE, (style & ~BS_TYPEMASK) | wanted, TRUE);
             }
             return TRUE;
         }
@@ -281,7 +294,8 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             t.byWindow.erase(hDlg);
             return DefWindowProc(hDlg, Msg, wParam, lParam);
         }
-        default: return DefWindowProc(hDlg, Msg, wParam, lParam);
+        default:
+            return DefWindowProc(hDlg, Msg, wParam, lParam);
     }
 }
 
@@ -297,13 +311,15 @@ HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPare
     return nrv::Create(*t, hInstance, hWndParent, lpDialogFunc, dwInitParam);
 }
 
-HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
+HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                  DLGPROC lpDialogFunc) {
     return CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, 0);
 }
 
 INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                        DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    HWND dialog = CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam);
+    HWND dialog =
+        CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam);
     if (!dialog) return -1;
     bool ownerDisabled = hWndParent && IsWindowEnabled(hWndParent);
     if (ownerDisabled) EnableWindow(hWndParent, FALSE);
@@ -329,7 +345,8 @@ INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPare
     return result;
 }
 
-INT_PTR DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
+INT_PTR DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                  DLGPROC lpDialogFunc) {
     return DialogBoxParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, 0);
 }
 
@@ -348,11 +365,15 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
 }
 
 BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
-    if (!lpMsg || !hDlg || (lpMsg->hwnd != hDlg && !nrv::IsDescendantWindow(lpMsg->hwnd, hDlg))) return FALSE;
+    if (!lpMsg || !hDlg || (lpMsg->hwnd != hDlg && !nrv::IsDescendantWindow(lpMsg->hwnd, hDlg)))
+        return FALSE;
     if (lpMsg->message == WM_KEYDOWN && nrv::HandleDialogKey(hDlg, *lpMsg)) return TRUE;
-    if (lpMsg->message == WM_CHAR && (lpMsg->wParam == '\t' || lpMsg->wParam == '\r' || lpMsg->wParam == 0x1B)) {
+    if (lpMsg->message == WM_CHAR &&
+        (lpMsg->wParam == '\t' || lpMsg->wParam == '\r' || lpMsg->wParam == 0x1B)) {
         HWND focus = GetFocus();
-        LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, lpMsg->wParam, reinterpret_cast<LPARAM>(lpMsg)) : 0;
+        LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, lpMsg->wParam,
+                                           reinterpret_cast<LPARAM>(lpMsg))
+                             : 0;
         if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS))) return TRUE;
     }
     TranslateMessage(lpMsg);
@@ -402,8 +423,8 @@ UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned) 
     const char* start = text;
     while (*start == ' ') ++start;
     long long value = std::strtoll(start, &end, 10);
-    bool ok = end != start && (bSigned || value >= 0) && value <= (bSigned ? INT32_MAX : UINT32_MAX) &&
-              value >= (bSigned ? INT32_MIN : 0);
+    bool ok = end != start && (bSigned || value >= 0) &&
+              value <= (bSigned ? INT32_MAX : UINT32_MAX) && value >= (bSigned ? INT32_MIN : 0);
     while (ok && *end == ' ') ++end;
     ok = ok && *end == '\0';
     if (lpTranslated) *lpTranslated = ok ? TRUE : FALSE;
@@ -429,7 +450,8 @@ UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     std::vector<HWND> stops;
     for (HWND child : nrv::ChildWindows(hDlg))
-        if ((GetWindowLongPtr(child, GWL_STYLE) & WS_TABSTOP) && nrv::Navigable(child)) stops.push_back(child);
+        if ((GetWindowLongPtr(child, GWL_STYLE) & WS_TABSTOP) && nrv::Navigable(child))
+            stops.push_back(child);
     if (stops.empty()) return hCtl;
     auto at = std::find(stops.begin(), stops.end(), hCtl);
     if (at == stops.end()) return bPrevious ? stops.back() : stops.front();

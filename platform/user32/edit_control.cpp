@@ -8,10 +8,11 @@
 namespace nrv {
 namespace {
 
-constexpr int kCaretIndex = kControlExtra;        // the caret, an index into the text
-constexpr int kAnchorIndex = kControlExtra + 8;   // the other end of the selection
-constexpr int kTopLineIndex = kControlExtra + 16; // the first line shown (multi-line)
-constexpr int kLimitIndex = kControlExtra + 24;   // the most characters the user may type; 0: no limit
+constexpr int kCaretIndex = kControlExtra;         // the caret, an index into the text
+constexpr int kAnchorIndex = kControlExtra + 8;    // the other end of the selection
+constexpr int kTopLineIndex = kControlExtra + 16;  // the first line shown (multi-line)
+constexpr int kLimitIndex =
+    kControlExtra + 24;  // the most characters the user may type; 0: no limit
 constexpr int kModifiedIndex = kControlExtra + 32;
 constexpr int kMargin = 1;
 constexpr LONG_PTR kDefaultLimit = 30000;
@@ -21,8 +22,10 @@ struct Selection {
 };
 
 Selection SelectionOf(HWND hwnd, std::size_t length) {
-    auto caret = static_cast<std::size_t>(std::clamp<LONG_PTR>(GetWindowLongPtr(hwnd, kCaretIndex), 0, static_cast<LONG_PTR>(length)));
-    auto anchor = static_cast<std::size_t>(std::clamp<LONG_PTR>(GetWindowLongPtr(hwnd, kAnchorIndex), 0, static_cast<LONG_PTR>(length)));
+    auto caret = static_cast<std::size_t>(std::clamp<LONG_PTR>(GetWindowLongPtr(hwnd, kCaretIndex),
+                                                               0, static_cast<LONG_PTR>(length)));
+    auto anchor = static_cast<std::size_t>(std::clamp<LONG_PTR>(
+        GetWindowLongPtr(hwnd, kAnchorIndex), 0, static_cast<LONG_PTR>(length)));
     return Selection{std::min(caret, anchor), std::max(caret, anchor)};
 }
 
@@ -70,7 +73,8 @@ void ReplaceSelection(HWND hwnd, const std::string& text, bool byUser) {
     std::string insert = text;
     LONG_PTR limit = GetWindowLongPtr(hwnd, kLimitIndex);
     if (byUser && limit > 0) {
-        auto room = static_cast<std::size_t>(std::max<LONG_PTR>(0, limit - static_cast<LONG_PTR>(all.size() - (sel.end - sel.start))));
+        auto room = static_cast<std::size_t>(std::max<LONG_PTR>(
+            0, limit - static_cast<LONG_PTR>(all.size() - (sel.end - sel.start))));
         if (insert.size() > room) {
             insert.resize(room);
             NotifyParent(hwnd, EN_MAXTEXT);
@@ -113,17 +117,26 @@ void MoveCaret(HWND hwnd, WPARAM key) {
     std::string all = WindowText(hwnd);
     auto caret = static_cast<std::size_t>(SelectionOf(hwnd, all.size()).start);
     switch (key) {
-        case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
-        case VK_RIGHT: caret = std::min(all.size(), caret + 1); break;
-        case VK_HOME: caret = Multiline(hwnd) ? all.rfind('\n', caret ? caret - 1 : 0) + 1 : 0; break;
-        case VK_END: caret = Multiline(hwnd) ? std::min(all.find('\r', caret), all.size()) : all.size(); break;
+        case VK_LEFT:
+            caret = caret > 0 ? caret - 1 : 0;
+            break;
+        case VK_RIGHT:
+            caret = std::min(all.size(), caret + 1);
+            break;
+        case VK_HOME:
+            caret = Multiline(hwnd) ? all.rfind('\n', caret ? caret - 1 : 0) + 1 : 0;
+            break;
+        case VK_END:
+            caret = Multiline(hwnd) ? std::min(all.find('\r', caret), all.size()) : all.size();
+            break;
         case VK_DELETE:
             if (!(WindowStyle(hwnd) & ES_READONLY) && caret < all.size()) {
                 Select(hwnd, static_cast<LONG_PTR>(caret), static_cast<LONG_PTR>(caret + 1));
                 ReplaceSelection(hwnd, "", true);
             }
             return;
-        default: return;
+        default:
+            return;
     }
     Select(hwnd, static_cast<LONG_PTR>(caret), static_cast<LONG_PTR>(caret));
 }
@@ -158,10 +171,12 @@ void PaintEdit(HWND hwnd) {
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     if (sel.end > sel.start) {
-        RECT marked{area.left + before.cx, area.top, area.left + through.cx, area.top + tm.tmHeight};
+        RECT marked{area.left + before.cx, area.top, area.left + through.cx,
+                    area.top + tm.tmHeight};
         InvertRect(dc, &marked);
     } else {
-        RECT caret{area.left + before.cx, area.top, area.left + before.cx + 1, area.top + tm.tmHeight};
+        RECT caret{area.left + before.cx, area.top, area.left + before.cx + 1,
+                   area.top + tm.tmHeight};
         InvertRect(dc, &caret);
     }
 }
@@ -170,10 +185,18 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (HandleFontMessage(hwnd, message, wParam, lParam, result)) return result;
     switch (message) {
-        case WM_CREATE: SetWindowLongPtr(hwnd, kLimitIndex, kDefaultLimit); return 0;
-        case WM_CHAR: TypeCharacter(hwnd, static_cast<char>(wParam)); return 0;
-        case WM_KEYDOWN: MoveCaret(hwnd, wParam); return 0;
-        case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+        case WM_CREATE:
+            SetWindowLongPtr(hwnd, kLimitIndex, kDefaultLimit);
+            return 0;
+        case WM_CHAR:
+            TypeCharacter(hwnd, static_cast<char>(wParam));
+            return 0;
+        case WM_KEYDOWN:
+            MoveCaret(hwnd, wParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
+            return 0;
         case WM_SETTEXT: {
             DefWindowProc(hwnd, message, wParam, lParam);
             Select(hwnd, 0, 0);
@@ -195,21 +218,34 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             Select(hwnd, clamp(static_cast<LONG_PTR>(wParam)), clamp(lParam));
             return 0;
         }
-        case EM_REPLACESEL: ReplaceSelection(hwnd, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false); return 0;
-        case EM_LIMITTEXT: SetWindowLongPtr(hwnd, kLimitIndex, wParam ? static_cast<LONG_PTR>(wParam) : 0x7FFFFFFE); return 0;
+        case EM_REPLACESEL:
+            ReplaceSelection(hwnd, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+            return 0;
+        case EM_LIMITTEXT:
+            SetWindowLongPtr(hwnd, kLimitIndex,
+                             wParam ? static_cast<LONG_PTR>(wParam) : 0x7FFFFFFE);
+            return 0;
         case EM_SETREADONLY: {
             DWORD style = WindowStyle(hwnd);
-            SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~static_cast<DWORD>(ES_READONLY)));
+            SetWindowLongPtr(
+                hwnd, GWL_STYLE,
+                wParam ? (style | ES_READONLY) : (style & ~static_cast<DWORD>(ES_READONLY)));
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
         }
-        case EM_GETMODIFY: return GetWindowLongPtr(hwnd, kModifiedIndex);
-        case EM_SETMODIFY: SetWindowLongPtr(hwnd, kModifiedIndex, wParam != 0); return 0;
-        case EM_GETLINECOUNT: return LineCount(hwnd);
-        case EM_GETFIRSTVISIBLELINE: return GetWindowLongPtr(hwnd, kTopLineIndex);
+        case EM_GETMODIFY:
+            return GetWindowLongPtr(hwnd, kModifiedIndex);
+        case EM_SETMODIFY:
+            SetWindowLongPtr(hwnd, kModifiedIndex, wParam != 0);
+            return 0;
+        case EM_GETLINECOUNT:
+            return LineCount(hwnd);
+        case EM_GETFIRSTVISIBLELINE:
+            return GetWindowLongPtr(hwnd, kTopLineIndex);
         case EM_LINESCROLL: {
             if (!Multiline(hwnd)) return FALSE;
-            LONG_PTR top = std::clamp<LONG_PTR>(GetWindowLongPtr(hwnd, kTopLineIndex) + lParam, 0, LineCount(hwnd) - 1);
+            LONG_PTR top = std::clamp<LONG_PTR>(GetWindowLongPtr(hwnd, kTopLineIndex) + lParam, 0,
+                                                LineCount(hwnd) - 1);
             SetWindowLongPtr(hwnd, kTopLineIndex, top);
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
@@ -217,7 +253,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             auto* msg = reinterpret_cast<const MSG*>(lParam);
-            if (Multiline(hwnd) && (WindowStyle(hwnd) & ES_WANTRETURN) && msg && msg->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
+            if (Multiline(hwnd) && (WindowStyle(hwnd) & ES_WANTRETURN) && msg &&
+                msg->wParam == VK_RETURN)
+                code |= DLGC_WANTALLKEYS;
             return code;
         }
         case WM_SETFOCUS:
@@ -228,10 +266,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             InvalidateRect(hwnd, nullptr, TRUE);
             NotifyParent(hwnd, EN_KILLFOCUS);
             return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: PaintEdit(hwnd); return 0;
-        default: return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintEdit(hwnd);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -7,16 +7,6 @@ namespace {
 
 thread_local HWND t_focus = nullptr;
 
-HWND TopLevelOf(HWND hwnd) {
-    while (hwnd) {
-        auto record = nrv::FindWindowRecord(hwnd);
-        if (!record) return nullptr;
-        if (record->TopLevel()) return hwnd;
-        hwnd = record->parent;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 HWND SetFocus(HWND hWnd) {
@@ -41,5 +31,6 @@ HWND GetFocus() {
 }
 
 HWND GetActiveWindow() {
-    return TopLevelOf(GetFocus());
+    HWND focus = GetFocus();
+    return focus ? nrv::TopLevelAncestor(focus) : nullptr;
 }

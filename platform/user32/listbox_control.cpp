@@ -61,8 +61,14 @@ int TextHeight(HWND hwnd) {
 int MeasureItem(HWND hwnd, int index, ULONG_PTR data) {
     int height = With(hwnd, [](ListState& s) { return s.itemHeight; });
     if (!(WindowStyle(hwnd) & LBS_OWNERDRAWVARIABLE)) return height;
-    MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(index), 0, static_cast<UINT>(height), data};
-    if (HWND parent = GetParent(hwnd)) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    MEASUREITEMSTRUCT mis{ODT_LISTBOX,
+                          static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                          static_cast<UINT>(index),
+                          0,
+                          static_cast<UINT>(height),
+                          data};
+    if (HWND parent = GetParent(hwnd))
+        SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     return static_cast<int>(mis.itemHeight);
 }
 
@@ -76,15 +82,18 @@ LRESULT Insert(HWND hwnd, int at, LPARAM lParam) {
         int count = static_cast<int>(s.items.size());
         int i = at < 0 || at > count ? count : at;
         if (at == -2 && (WindowStyle(hwnd) & LBS_SORT))  // LB_ADDSTRING of a sorted list
-            i = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), item, [](const Item& a, const Item& b) {
-                                     return FoldCase(a.text) < FoldCase(b.text);
-                                 }) - s.items.begin());
+            i = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), item,
+                                                  [](const Item& a, const Item& b) {
+                                                      return FoldCase(a.text) < FoldCase(b.text);
+                                                  }) -
+                                 s.items.begin());
         s.items.insert(s.items.begin() + i, item);
         if (s.selected >= i) ++s.selected;
         return i;
     });
     int height = MeasureItem(hwnd, index, item.data);
-    With(hwnd, [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].height = height; });
+    With(hwnd,
+         [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].height = height; });
     InvalidateRect(hwnd, nullptr, TRUE);
     return index;
 }
@@ -136,10 +145,18 @@ void PaintList(HWND hwnd) {
         const Item& item = s.items[static_cast<std::size_t>(i)];
         bool selected = i == s.selected;
         if (OwnerDrawn(hwnd)) {
-            DRAWITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(i), ODA_DRAWENTIRE,
-                               static_cast<UINT>((selected ? ODS_SELECTED : 0) | (selected && focused ? ODS_FOCUS : 0)),
-                               hwnd, dc, r, item.data};
-            if (HWND parent = GetParent(hwnd)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+            DRAWITEMSTRUCT dis{ODT_LISTBOX,
+                               static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                               static_cast<UINT>(i),
+                               ODA_DRAWENTIRE,
+                               static_cast<UINT>((selected ? ODS_SELECTED : 0) |
+                                                 (selected && focused ? ODS_FOCUS : 0)),
+                               hwnd,
+                               dc,
+                               r,
+                               item.data};
+            if (HWND parent = GetParent(hwnd))
+                SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
             continue;
         }
         if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -153,27 +170,37 @@ void PaintList(HWND hwnd) {
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (HandleFontMessage(hwnd, message, wParam, lParam, result)) {
-        if (message == WM_SETFONT) With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+        if (message == WM_SETFONT)
+            With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
         return result;
     }
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
-    auto valid = [&](int i) { return With(hwnd, [&](ListState& s) { return i >= 0 && i < static_cast<int>(s.items.size()); }); };
+    auto valid = [&](int i) {
+        return With(hwnd,
+                    [&](ListState& s) { return i >= 0 && i < static_cast<int>(s.items.size()); });
+    };
     switch (message) {
-        case WM_CREATE: With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); }); return 0;
+        case WM_CREATE:
+            With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+            return 0;
         case WM_NCDESTROY: {
             Lists& t = Table();
             std::lock_guard lock(t.lock);
             t.byWindow.erase(hwnd);
             return 0;
         }
-        case LB_ADDSTRING: return Insert(hwnd, -2, lParam);
-        case LB_INSERTSTRING: return Insert(hwnd, index, lParam);
+        case LB_ADDSTRING:
+            return Insert(hwnd, -2, lParam);
+        case LB_INSERTSTRING:
+            return Insert(hwnd, index, lParam);
         case LB_DELETESTRING: {
             if (!valid(index)) return LB_ERR;
             LRESULT left = With(hwnd, [&](ListState& s) {
                 s.items.erase(s.items.begin() + index);
-                if (s.selected == index) s.selected = LB_ERR;
-                else if (s.selected > index) --s.selected;
+                if (s.selected == index)
+                    s.selected = LB_ERR;
+                else if (s.selected > index)
+                    --s.selected;
                 return static_cast<LRESULT>(s.items.size());
             });
             InvalidateRect(hwnd, nullptr, TRUE);
@@ -187,29 +214,45 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             });
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case LB_GETCOUNT: return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.items.size()); });
-        case LB_SETCURSEL: SetSelection(hwnd, index, false); return valid(index) ? index : LB_ERR;
-        case LB_GETCURSEL: return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.selected); });
+        case LB_GETCOUNT:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.items.size()); });
+        case LB_SETCURSEL:
+            SetSelection(hwnd, index, false);
+            return valid(index) ? index : LB_ERR;
+        case LB_GETCURSEL:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.selected); });
         case LB_GETTEXT:
         case LB_GETTEXTLEN: {
             if (!valid(index)) return LB_ERR;
-            std::string text = With(hwnd, [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].text; });
-            if (message == LB_GETTEXT && lParam) std::copy(text.c_str(), text.c_str() + text.size() + 1, reinterpret_cast<char*>(lParam));
+            std::string text = With(
+                hwnd, [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].text; });
+            if (message == LB_GETTEXT && lParam)
+                std::copy(text.c_str(), text.c_str() + text.size() + 1,
+                          reinterpret_cast<char*>(lParam));
             return static_cast<LRESULT>(text.size());
         }
         case LB_GETITEMDATA:
             if (!valid(index)) return LB_ERR;
-            return With(hwnd, [&](ListState& s) { return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].data); });
+            return With(hwnd, [&](ListState& s) {
+                return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].data);
+            });
         case LB_SETITEMDATA:
             if (!valid(index)) return LB_ERR;
-            With(hwnd, [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].data = static_cast<ULONG_PTR>(lParam); });
+            With(hwnd, [&](ListState& s) {
+                return s.items[static_cast<std::size_t>(index)].data =
+                           static_cast<ULONG_PTR>(lParam);
+            });
             return 0;
         case LB_GETITEMHEIGHT:
-            if (valid(index)) return With(hwnd, [&](ListState& s) { return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].height); });
+            if (valid(index))
+                return With(hwnd, [&](ListState& s) {
+                    return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].height);
+                });
             return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.itemHeight); });
         case LB_SETITEMHEIGHT:
             With(hwnd, [&](ListState& s) {
-                if (index >= 0 && index < static_cast<int>(s.items.size()) && (WindowStyle(hwnd) & LBS_OWNERDRAWVARIABLE))
+                if (index >= 0 && index < static_cast<int>(s.items.size()) &&
+                    (WindowStyle(hwnd) & LBS_OWNERDRAWVARIABLE))
                     s.items[static_cast<std::size_t>(index)].height = LOWORD(lParam);
                 else
                     s.itemHeight = LOWORD(lParam);
@@ -219,9 +262,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case LB_GETITEMRECT:
             if (!valid(index) || !lParam) return LB_ERR;
-            *reinterpret_cast<RECT*>(lParam) = With(hwnd, [&](ListState& s) { return ItemRect(hwnd, s, index); });
+            *reinterpret_cast<RECT*>(lParam) =
+                With(hwnd, [&](ListState& s) { return ItemRect(hwnd, s, index); });
             return 1;
-        case LB_GETTOPINDEX: return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.top); });
+        case LB_GETTOPINDEX:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.top); });
         case LB_SETTOPINDEX:
             if (!valid(index)) return LB_ERR;
             With(hwnd, [&](ListState& s) { return s.top = index; });
@@ -233,7 +278,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 int count = static_cast<int>(s.items.size());
                 for (int n = 1; n <= count; ++n) {
                     int i = (index + n + count) % count;
-                    if (FoldCase(s.items[static_cast<std::size_t>(i)].text).rfind(FoldCase(wanted), 0) == 0)
+                    if (FoldCase(s.items[static_cast<std::size_t>(i)].text)
+                            .rfind(FoldCase(wanted), 0) == 0)
                         return static_cast<LRESULT>(i);
                 }
                 return static_cast<LRESULT>(LB_ERR);
@@ -243,7 +289,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             int at = ItemAt(hwnd, GET_Y_LPARAM(lParam));
             return at == LB_ERR ? MAKELONG(0, 1) : MAKELONG(at, 0);
         }
-        case LB_SETHORIZONTALEXTENT: return 0;
+        case LB_SETHORIZONTALEXTENT:
+            return 0;
         case WM_LBUTTONDOWN: {
             SetFocus(hwnd);
             int at = ItemAt(hwnd, GET_Y_LPARAM(lParam));
@@ -251,7 +298,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_LBUTTONDBLCLK:
-            if (ItemAt(hwnd, GET_Y_LPARAM(lParam)) != LB_ERR && (WindowStyle(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_DBLCLK);
+            if (ItemAt(hwnd, GET_Y_LPARAM(lParam)) != LB_ERR && (WindowStyle(hwnd) & LBS_NOTIFY))
+                NotifyParent(hwnd, LBN_DBLCLK);
             return 0;
         case WM_KEYDOWN: {
             int count = With(hwnd, [](ListState& s) { return static_cast<int>(s.items.size()); });
@@ -264,17 +312,25 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (next != current && count > 0) SetSelection(hwnd, next, true);
             return 0;
         }
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: PaintList(hwnd); return 0;
-        default: return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintList(hwnd);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-const bool kListClass = AddSystemClassProvider([] { RegisterControlClass("ListBox", ListProc, 0, CS_DBLCLKS); });
+const bool kListClass =
+    AddSystemClassProvider([] { RegisterControlClass("ListBox", ListProc, 0, CS_DBLCLKS); });
 
 }  // namespace
 }  // namespace nrv

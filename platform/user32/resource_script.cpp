@@ -1,5 +1,7 @@
 #include "platform/user32/resource_script.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -10,6 +12,7 @@
 #include "platform/include/dialogs.h"
 #include "platform/include/resources.h"
 #include "platform/include/threads.h"
+#include "platform/machine/drive_files.h"
 
 namespace nrv {
 namespace {
@@ -33,48 +36,99 @@ constexpr COLORREF kPalette[16] = {
 
 const std::map<std::string, DWORD>& StyleNames() {
     static const std::map<std::string, DWORD> names = {
-        {"WS_POPUP", WS_POPUP}, {"WS_CHILD", WS_CHILD}, {"WS_VISIBLE", WS_VISIBLE},
-        {"WS_DISABLED", WS_DISABLED}, {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
-        {"WS_CLIPCHILDREN", WS_CLIPCHILDREN}, {"WS_CAPTION", WS_CAPTION}, {"WS_BORDER", WS_BORDER},
-        {"WS_DLGFRAME", WS_DLGFRAME}, {"WS_VSCROLL", WS_VSCROLL}, {"WS_HSCROLL", WS_HSCROLL},
-        {"WS_SYSMENU", WS_SYSMENU}, {"WS_THICKFRAME", WS_THICKFRAME}, {"WS_GROUP", WS_GROUP},
+        {"WS_POPUP", WS_POPUP},
+        {"WS_CHILD", WS_CHILD},
+        {"WS_VISIBLE", WS_VISIBLE},
+        {"WS_DISABLED", WS_DISABLED},
+        {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
+        {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
+        {"WS_CAPTION", WS_CAPTION},
+        {"WS_BORDER", WS_BORDER},
+        {"WS_DLGFRAME", WS_DLGFRAME},
+        {"WS_VSCROLL", WS_VSCROLL},
+        {"WS_HSCROLL", WS_HSCROLL},
+        {"WS_SYSMENU", WS_SYSMENU},
+        {"WS_THICKFRAME", WS_THICKFRAME},
+        {"WS_GROUP", WS_GROUP},
         {"WS_TABSTOP", WS_TABSTOP},
-        {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_SETFONT", DS_SETFONT}, {"DS_3DLOOK", DS_3DLOOK},
-        {"DS_CENTER", DS_CENTER}, {"DS_CONTROL", DS_CONTROL}, {"DS_SETFOREGROUND", DS_SETFOREGROUND},
-        {"SS_LEFT", SS_LEFT}, {"SS_CENTER", SS_CENTER}, {"SS_RIGHT", SS_RIGHT}, {"SS_ICON", SS_ICON},
-        {"SS_BLACKRECT", SS_BLACKRECT}, {"SS_GRAYRECT", SS_GRAYRECT}, {"SS_WHITERECT", SS_WHITERECT},
-        {"SS_BLACKFRAME", SS_BLACKFRAME}, {"SS_GRAYFRAME", SS_GRAYFRAME},
-        {"SS_WHITEFRAME", SS_WHITEFRAME}, {"SS_SIMPLE", SS_SIMPLE},
-        {"SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP}, {"SS_OWNERDRAW", SS_OWNERDRAW},
-        {"SS_BITMAP", SS_BITMAP}, {"SS_ETCHEDFRAME", SS_ETCHEDFRAME}, {"SS_NOPREFIX", SS_NOPREFIX},
-        {"SS_NOTIFY", SS_NOTIFY}, {"SS_CENTERIMAGE", SS_CENTERIMAGE}, {"SS_SUNKEN", SS_SUNKEN},
-        {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
-        {"BS_CHECKBOX", BS_CHECKBOX}, {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
-        {"BS_RADIOBUTTON", BS_RADIOBUTTON}, {"BS_3STATE", BS_3STATE},
-        {"BS_AUTO3STATE", BS_AUTO3STATE}, {"BS_GROUPBOX", BS_GROUPBOX},
-        {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON}, {"BS_OWNERDRAW", BS_OWNERDRAW},
+        {"DS_MODALFRAME", DS_MODALFRAME},
+        {"DS_SETFONT", DS_SETFONT},
+        {"DS_3DLOOK", DS_3DLOOK},
+        {"DS_CENTER", DS_CENTER},
+        {"DS_CONTROL", DS_CONTROL},
+        {"DS_SETFOREGROUND", DS_SETFOREGROUND},
+        {"SS_LEFT", SS_LEFT},
+        {"SS_CENTER", SS_CENTER},
+        {"SS_RIGHT", SS_RIGHT},
+        {"SS_ICON", SS_ICON},
+        {"SS_BLACKRECT", SS_BLACKRECT},
+        {"SS_GRAYRECT", SS_GRAYRECT},
+        {"SS_WHITERECT", SS_WHITERECT},
+        {"SS_BLACKFRAME", SS_BLACKFRAME},
+        {"SS_GRAYFRAME", SS_GRAYFRAME},
+        {"SS_WHITEFRAME", SS_WHITEFRAME},
+        {"SS_SIMPLE", SS_SIMPLE},
+        {"SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP},
+        {"SS_OWNERDRAW", SS_OWNERDRAW},
+        {"SS_BITMAP", SS_BITMAP},
+        {"SS_ETCHEDFRAME", SS_ETCHEDFRAME},
+        {"SS_NOPREFIX", SS_NOPREFIX},
+        {"SS_NOTIFY", SS_NOTIFY},
+        {"SS_CENTERIMAGE", SS_CENTERIMAGE},
+        {"SS_SUNKEN", SS_SUNKEN},
+        {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+        {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+        {"BS_CHECKBOX", BS_CHECKBOX},
+        {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+        {"BS_RADIOBUTTON", BS_RADIOBUTTON},
+        {"BS_3STATE", BS_3STATE},
+        {"BS_AUTO3STATE", BS_AUTO3STATE},
+        {"BS_GROUPBOX", BS_GROUPBOX},
+        {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+        {"BS_OWNERDRAW", BS_OWNERDRAW},
         {"BS_LEFTTEXT", BS_LEFTTEXT},
-        {"ES_LEFT", ES_LEFT}, {"ES_CENTER", ES_CENTER}, {"ES_RIGHT", ES_RIGHT},
-        {"ES_MULTILINE", ES_MULTILINE}, {"ES_UPPERCASE", ES_UPPERCASE},
-        {"ES_LOWERCASE", ES_LOWERCASE}, {"ES_PASSWORD", ES_PASSWORD},
-        {"ES_AUTOVSCROLL", ES_AUTOVSCROLL}, {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
-        {"ES_NOHIDESEL", ES_NOHIDESEL}, {"ES_READONLY", ES_READONLY},
-        {"ES_WANTRETURN", ES_WANTRETURN}, {"ES_NUMBER", ES_NUMBER},
-        {"LBS_NOTIFY", LBS_NOTIFY}, {"LBS_SORT", LBS_SORT}, {"LBS_NOREDRAW", LBS_NOREDRAW},
-        {"LBS_MULTIPLESEL", LBS_MULTIPLESEL}, {"LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED},
-        {"LBS_OWNERDRAWVARIABLE", LBS_OWNERDRAWVARIABLE}, {"LBS_HASSTRINGS", LBS_HASSTRINGS},
-        {"LBS_USETABSTOPS", LBS_USETABSTOPS}, {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT},
+        {"ES_LEFT", ES_LEFT},
+        {"ES_CENTER", ES_CENTER},
+        {"ES_RIGHT", ES_RIGHT},
+        {"ES_MULTILINE", ES_MULTILINE},
+        {"ES_UPPERCASE", ES_UPPERCASE},
+        {"ES_LOWERCASE", ES_LOWERCASE},
+        {"ES_PASSWORD", ES_PASSWORD},
+        {"ES_AUTOVSCROLL", ES_AUTOVSCROLL},
+        {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+        {"ES_NOHIDESEL", ES_NOHIDESEL},
+        {"ES_READONLY", ES_READONLY},
+        {"ES_WANTRETURN", ES_WANTRETURN},
+        {"ES_NUMBER", ES_NUMBER},
+        {"LBS_NOTIFY", LBS_NOTIFY},
+        {"LBS_SORT", LBS_SORT},
+        {"LBS_NOREDRAW", LBS_NOREDRAW},
+        {"LBS_MULTIPLESEL", LBS_MULTIPLESEL},
+        {"LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED},
+        {"LBS_OWNERDRAWVARIABLE", LBS_OWNERDRAWVARIABLE},
+        {"LBS_HASSTRINGS", LBS_HASSTRINGS},
+        {"LBS_USETABSTOPS", LBS_USETABSTOPS},
+        {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT},
         {"LBS_WANTKEYBOARDINPUT", LBS_WANTKEYBOARDINPUT},
         {"LBS_DISABLENOSCROLL", LBS_DISABLENOSCROLL},
-        {"TVS_HASBUTTONS", 0x0001}, {"TVS_HASLINES", 0x0002}, {"TVS_LINESATROOT", 0x0004},
-        {"TVS_EDITLABELS", 0x0008}, {"TVS_DISABLEDRAGDROP", 0x0010},
+        {"TVS_HASBUTTONS", 0x0001},
+        {"TVS_HASLINES", 0x0002},
+        {"TVS_LINESATROOT", 0x0004},
+        {"TVS_EDITLABELS", 0x0008},
+        {"TVS_DISABLEDRAGDROP", 0x0010},
         {"TVS_SHOWSELALWAYS", 0x0020},
-        {"PBS_SMOOTH", 0x01}, {"PBS_VERTICAL", 0x04},
-        {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME}, {"WS_EX_TOPMOST", WS_EX_TOPMOST},
-        {"WS_EX_TRANSPARENT", WS_EX_TRANSPARENT}, {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
-        {"WS_EX_WINDOWEDGE", WS_EX_WINDOWEDGE}, {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE},
-        {"WS_EX_CONTEXTHELP", WS_EX_CONTEXTHELP}, {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
-        {"WS_EX_CONTROLPARENT", WS_EX_CONTROLPARENT}, {"WS_EX_NOPARENTNOTIFY", WS_EX_NOPARENTNOTIFY},
+        {"PBS_SMOOTH", 0x01},
+        {"PBS_VERTICAL", 0x04},
+        {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME},
+        {"WS_EX_TOPMOST", WS_EX_TOPMOST},
+        {"WS_EX_TRANSPARENT", WS_EX_TRANSPARENT},
+        {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
+        {"WS_EX_WINDOWEDGE", WS_EX_WINDOWEDGE},
+        {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE},
+        {"WS_EX_CONTEXTHELP", WS_EX_CONTEXTHELP},
+        {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
+        {"WS_EX_CONTROLPARENT", WS_EX_CONTROLPARENT},
+        {"WS_EX_NOPARENTNOTIFY", WS_EX_NOPARENTNOTIFY},
     };
     return names;
 }
@@ -119,7 +173,8 @@ bool RegisterProgramResources(const char* json) {
 std::string ResourceKey(LPCSTR name) {
     if (IS_INTRESOURCE(name)) return std::to_string(reinterpret_cast<std::uintptr_t>(name));
     std::string key = name ? name : "";
-    if (key.size() > 1 && key[0] == '#') return std::to_string(std::strtoul(key.c_str() + 1, nullptr, 10));
+    if (key.size() > 1 && key[0] == '#')
+        return std::to_string(std::strtoul(key.c_str() + 1, nullptr, 10));
     std::transform(key.begin(), key.end(), key.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return key;
@@ -134,11 +189,23 @@ const nlohmann::json* ProgramResources() {
 bool ReadProgramResources(const std::filesystem::path& file, nlohmann::json& resources,
                           std::string& problem) {
     std::string text;
-    switch (ReadElfSymbolText(file, NRV_RESOURCES_SYMBOL, text)) {
-        case ElfSymbolResult::Found: break;
-        case ElfSymbolResult::NotFound: problem = "carries no resources"; return false;
-        case ElfSymbolResult::NotElf: problem = "is not a program of this machine"; return false;
-        case ElfSymbolResult::Unreadable: problem = "cannot be read"; return false;
+    DriveFile opened;
+    if (OpenInDrive(file, O_RDONLY, opened) != ERROR_SUCCESS) {
+        problem = "cannot be read";
+        return false;
+    }
+    switch (ReadElfSymbolText(opened.Fd(), NRV_RESOURCES_SYMBOL, text)) {
+        case ElfSymbolResult::Found:
+            break;
+        case ElfSymbolResult::NotFound:
+            problem = "carries no resources";
+            return false;
+        case ElfSymbolResult::NotElf:
+            problem = "is not a program of this machine";
+            return false;
+        case ElfSymbolResult::Unreadable:
+            problem = "cannot be read";
+            return false;
     }
     auto parsed = ParseResources(text.c_str());
     if (!parsed) {
@@ -149,7 +216,8 @@ bool ReadProgramResources(const std::filesystem::path& file, nlohmann::json& res
     return true;
 }
 
-bool StyleFromNames(const nlohmann::json& names, DWORD implied, DWORD& style, std::string& problem) {
+bool StyleFromNames(const nlohmann::json& names, DWORD implied, DWORD& style,
+                    std::string& problem) {
     style = implied;
     if (names.is_null()) return true;
     if (!names.is_array()) {
@@ -241,7 +309,8 @@ std::unique_ptr<ImageSurface> DrawPixelImage(const PixelImage& image) {
     for (int y = 0; y < image.height; ++y) {
         const std::string& row = image.rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < static_cast<int>(row.size()); ++x) {
-            char c = static_cast<char>(std::toupper(static_cast<unsigned char>(row[static_cast<std::size_t>(x)])));
+            char c = static_cast<char>(
+                std::toupper(static_cast<unsigned char>(row[static_cast<std::size_t>(x)])));
             int index = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
             surface->Row(y)[x] = index < 0 ? 0u : OpaquePixel(kPalette[index]);
         }

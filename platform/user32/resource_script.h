@@ -49,7 +49,8 @@ std::string ResourceKey(LPCSTR name);
 
 // The running program's resources; null when it registered none.
 const nlohmann::json* ProgramResources();
-// A program file's resource text, read without running it; false when it carries none.
+// The resource text of a program file of the machine's drive (a host path inside it), read
+// without running it; false, with what is wrong, when it carries none.
 bool ReadProgramResources(const std::filesystem::path& file, nlohmann::json& resources,
                           std::string& problem);
 

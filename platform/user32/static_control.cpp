@@ -17,27 +17,47 @@ void PaintStatic(HWND hwnd) {
     RECT r = ClientRectOf(hwnd);
     DWORD type = style & SS_TYPEMASK;
     switch (type) {
-        case SS_BLACKRECT: FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
-        case SS_GRAYRECT: FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW)); return;
-        case SS_WHITERECT: FillRect(dc, &r, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return;
-        case SS_BLACKFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
-        case SS_GRAYFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW)); return;
-        case SS_WHITEFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return;
-        case SS_ETCHEDFRAME: DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); return;
-        default: break;
+        case SS_BLACKRECT:
+            FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+            return;
+        case SS_GRAYRECT:
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+            return;
+        case SS_WHITERECT:
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+            return;
+        case SS_BLACKFRAME:
+            FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+            return;
+        case SS_GRAYFRAME:
+            FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+            return;
+        case SS_WHITEFRAME:
+            FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+            return;
+        case SS_ETCHEDFRAME:
+            DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+            return;
+        default:
+            break;
     }
     HBRUSH brush = ControlColors(hwnd, dc, WM_CTLCOLORSTATIC);
     FillRect(dc, &r, brush);
     if (type == SS_ICON) {
-        if (auto icon = reinterpret_cast<HICON>(GetWindowLongPtr(hwnd, kImageIndex))) DrawIcon(dc, 0, 0, icon);
+        if (auto icon = reinterpret_cast<HICON>(GetWindowLongPtr(hwnd, kImageIndex)))
+            DrawIcon(dc, 0, 0, icon);
         return;
     }
     if (type == SS_OWNERDRAW || type == SS_BITMAP) return;
     UINT format = DT_EXPANDTABS;
-    if (type == SS_CENTER) format |= DT_CENTER | DT_WORDBREAK;
-    else if (type == SS_RIGHT) format |= DT_RIGHT | DT_WORDBREAK;
-    else if (type == SS_LEFT) format |= DT_WORDBREAK;
-    else format |= DT_SINGLELINE;
+    if (type == SS_CENTER)
+        format |= DT_CENTER | DT_WORDBREAK;
+    else if (type == SS_RIGHT)
+        format |= DT_RIGHT | DT_WORDBREAK;
+    else if (type == SS_LEFT)
+        format |= DT_WORDBREAK;
+    else
+        format |= DT_SINGLELINE;
     if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
     SetBkMode(dc, TRANSPARENT);
     if (style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -69,21 +89,31 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return TRUE;
         case STM_SETICON:
         case STM_SETIMAGE: {
-            LONG_PTR old = SetWindowLongPtr(hwnd, kImageIndex, message == STM_SETICON ? static_cast<LONG_PTR>(wParam) : lParam);
+            LONG_PTR old = SetWindowLongPtr(
+                hwnd, kImageIndex, message == STM_SETICON ? static_cast<LONG_PTR>(wParam) : lParam);
             InvalidateRect(hwnd, nullptr, TRUE);
             return old;
         }
         case STM_GETICON:
-        case STM_GETIMAGE: return GetWindowLongPtr(hwnd, kImageIndex);
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: PaintStatic(hwnd); return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-        case WM_GETDLGCODE: return DLGC_STATIC;
-        default: return DefWindowProc(hwnd, message, wParam, lParam);
+        case STM_GETIMAGE:
+            return GetWindowLongPtr(hwnd, kImageIndex);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintStatic(hwnd);
+            return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-const bool kStaticClass = AddSystemClassProvider([] { RegisterControlClass("Static", StaticProc, 8); });
+const bool kStaticClass =
+    AddSystemClassProvider([] { RegisterControlClass("Static", StaticProc, 8); });
 
 }  // namespace
 }  // namespace nrv

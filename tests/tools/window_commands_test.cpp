@@ -22,7 +22,7 @@ INT_PTR CALLBACK DestinationProc(HWND, UINT message, WPARAM wParam, LPARAM) {
 }
 
 class WindowCommands : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         g_commands.clear();
         dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, DestinationProc, 0);
@@ -72,7 +72,8 @@ TEST_F(WindowCommands, TheTreeShowsEveryControlWithItsIdTextAndRectangle) {
     EXPECT_EQ(window["children"][0]["text"], "Destino de Interrupção:");
     RECT r{};
     GetWindowRect(GetDlgItem(dialog, IDOK), &r);
-    EXPECT_EQ(window["children"][2]["rect"], nlohmann::json::array({r.left, r.top, r.right, r.bottom}));
+    EXPECT_EQ(window["children"][2]["rect"],
+              nlohmann::json::array({r.left, r.top, r.right, r.bottom}));
     ASSERT_EQ(Run({"windows", "--tree"}, out), 0) << out;
     EXPECT_NE(out.find("  0x"), std::string::npos) << out;
     EXPECT_NE(out.find("class \"Button\" id 1 text \"OK\""), std::string::npos) << out;

@@ -19,7 +19,7 @@ int ControlId(const std::string& text) {
 
 UINT KeyCode(const std::string& name) {
     static const std::map<std::string, UINT> keys = {
-        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE},  {"esc", VK_ESCAPE},
         {"tab", VK_TAB},      {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
         {"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},      {"right", VK_RIGHT},
         {"home", VK_HOME},    {"end", VK_END},       {"f1", VK_F1},
@@ -64,24 +64,28 @@ int RunClose(const std::vector<std::string>& args) {
     return Act(args[0], input, "closed " + args[0]);
 }
 
-const CommandRegistrar kClick({"click", "click WINDOW CONTROL",
-                               "Clicks a control with the left mouse button, in its middle.\n\n"
-                               "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
-                               "identifier anywhere in it. A disabled or hidden control cannot be clicked.",
-                               true, false, RunClick});
-const CommandRegistrar kType({"type", "type WINDOW CONTROL TEXT",
-                              "Clicks into a control and types TEXT (UTF-8) into it, one character at a\n"
-                              "time.\n\nWINDOW and CONTROL as for click.",
-                              true, false, RunType});
-const CommandRegistrar kKey({"key", "key WINDOW KEY",
-                             "Presses and releases a key where the window's focus is: enter, escape, tab,\n"
-                             "space, backspace, delete, up, down, left, right, home, end, f1, a letter or\n"
-                             "digit, or a virtual-key number.",
-                             true, false, RunKey});
-const CommandRegistrar kClose({"close", "close WINDOW",
-                               "Closes a window with its close box (WM_SYSCOMMAND SC_CLOSE): a dialog takes\n"
-                               "it as its cancel button.",
-                               true, false, RunClose});
+const CommandRegistrar kClick(
+    {"click", "click WINDOW CONTROL",
+     "Clicks a control with the left mouse button, in its middle.\n\n"
+     "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
+     "identifier anywhere in it. A disabled or hidden control cannot be clicked.",
+     true, false, RunClick});
+const CommandRegistrar kType(
+    {"type", "type WINDOW CONTROL TEXT",
+     "Clicks into a control and types TEXT (UTF-8) into it, one character at a\n"
+     "time.\n\nWINDOW and CONTROL as for click.",
+     true, false, RunType});
+const CommandRegistrar kKey(
+    {"key", "key WINDOW KEY",
+     "Presses and releases a key where the window's focus is: enter, escape, tab,\n"
+     "space, backspace, delete, up, down, left, right, home, end, f1, a letter or\n"
+     "digit, or a virtual-key number.",
+     true, false, RunKey});
+const CommandRegistrar kClose(
+    {"close", "close WINDOW",
+     "Closes a window with its close box (WM_SYSCOMMAND SC_CLOSE): a dialog takes\n"
+     "it as its cancel button.",
+     true, false, RunClose});
 
 }  // namespace
 }  // namespace nrvtool

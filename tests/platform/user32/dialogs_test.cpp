@@ -35,7 +35,7 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 class Dialogs : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { g_script = &script; }
     void TearDown() override { g_script = nullptr; }
     INT_PTR Run(int templateId) {
@@ -129,7 +129,8 @@ TEST_F(Dialogs, TabMovesTheFocusAlongTheTabStopsAndWrapsAround) {
         order.push_back(GetDlgCtrlID(GetFocus()));
     }
     EXPECT_EQ(order, (std::vector<int>{IDOK, IDCANCEL, 1700, IDOK}));
-    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, 1700), TRUE), GetDlgItem(dialog, IDCANCEL));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, 1700), TRUE),
+              GetDlgItem(dialog, IDCANCEL));
     // Enter on a focused push button presses that button.
     SetFocus(GetDlgItem(dialog, IDCANCEL));
     MSG enter{GetFocus(), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
@@ -143,7 +144,8 @@ TEST_F(Dialogs, TypedTextAndDialogItemCalls) {
     HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
     ASSERT_TRUE(dialog);
     HWND edit = GetDlgItem(dialog, 1700);
-    for (char c : std::string("10.0.0.x")) SendMessage(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+    for (char c : std::string("10.0.0.x"))
+        SendMessage(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
     SendMessage(edit, WM_CHAR, '\b', 1);
     SendMessage(edit, WM_CHAR, '9', 1);
     char text[32];
@@ -171,7 +173,8 @@ TEST_F(Dialogs, StandardControlsAnswerTheirMessages) {
     EXPECT_EQ(script.commands, std::vector<int>{10});
     HWND list = GetDlgItem(dialog, 13);
     for (const char* item : {"Temperatura", "Disco", "Memória"})
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nrv::Utf8ToCp1252(item).c_str()));
+        SendMessage(list, LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(nrv::Utf8ToCp1252(item).c_str()));
     EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 3);
     SendMessage(list, LB_SETCURSEL, 1, 0);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
