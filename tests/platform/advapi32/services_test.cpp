@@ -93,7 +93,10 @@ TEST_F(Services, ANormalRunAsTheManagerSeesIt) {
     EXPECT_EQ(status.dwControlsAccepted, SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN);
 
     ASSERT_TRUE(ControlService(s, SERVICE_CONTROL_STOP, &status)) << GetLastError();
-    EXPECT_EQ(status.dwCurrentState, SERVICE_STOP_PENDING);  // as the handler reported it
+    // As the handler reported it, or already stopped: the main routine may have been quicker.
+    EXPECT_TRUE(status.dwCurrentState == SERVICE_STOP_PENDING ||
+                status.dwCurrentState == SERVICE_STOPPED)
+        << status.dwCurrentState;
     ASSERT_TRUE(WaitForState(s, SERVICE_STOPPED));
     EXPECT_TRUE(nrvtest::WaitUntil([&] { return Record().size() == 3; }));
     EXPECT_EQ(Record(), (std::vector<std::string>{"main TESTSVC /D two words", "control 1",
