@@ -20,7 +20,8 @@ TEST(InitLinuxHardware, InstallsTheLinuxLibraryAndLeavesThePayloadAlone) {
     EXPECT_EQ(nrvtest::ReadFileText(m.Root() / "drive_c/WINNT/System32/NRVHCI.DLL"),
               nrvtest::ReadFileText(payload / "linux/NRVHCI.DLL"));
     EXPECT_EQ(nrvtest::ReadFileText(payload / "NRVHCI.DLL"), described);
-    EXPECT_NE(nrvtest::ReadFileText(m.Root() / "hardware-linux.json").find("tests/fixtures/linux/desktop"),
+    EXPECT_NE(nrvtest::ReadFileText(m.Root() / "hardware-linux.json")
+                  .find("tests/fixtures/linux/desktop"),
               std::string::npos);
 }
 
