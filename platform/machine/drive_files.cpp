@@ -29,8 +29,8 @@ int OpenBeneath(int dirFd, const std::string& relative, int flags) {
 
 DWORD OpenError(int error) {
     switch (error) {
-        case EXDEV:   // the way leads out of the drive
-        case ELOOP:   // a magic link, or links without end
+        case EXDEV:  // the way leads out of the drive
+        case ELOOP:  // a magic link, or links without end
             return ERROR_ACCESS_DENIED;
         case ENOENT:
             return ERROR_FILE_NOT_FOUND;

@@ -1,7 +1,7 @@
 #include "platform/machine/drive_files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -70,8 +70,8 @@ struct Opener {
 };
 
 bool ReadReachesOutside(const std::string& path, const fs::path&) {
-    HANDLE h = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                          nullptr);
+    HANDLE h =
+        CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     char buffer[16] = {};
     DWORD got = 0;
@@ -99,8 +99,7 @@ bool LoadReachesOutside(const std::string& path, const fs::path&) {
 
 bool VersionReachesOutside(const std::string& path, const fs::path&) {
     DWORD handle = 0;
-    return GetFileVersionInfoSize(path.c_str(), &handle) == 0 &&
-           GetLastError() == ERROR_BAD_FORMAT;
+    return GetFileVersionInfoSize(path.c_str(), &handle) == 0 && GetLastError() == ERROR_BAD_FORMAT;
 }
 
 bool MessageFileReachesOutside(const std::string& path, const fs::path&) {
@@ -178,11 +177,14 @@ TEST(DriveFiles, LinksThatStayOnTheDriveAreFollowedAndOthersRefused) {
         fs::path path;
         DWORD expected;
     } cases[] = {
-        {drive / "A" / "F.TXT", ERROR_SUCCESS},      {drive / "A" / "UP.TXT", ERROR_SUCCESS},
-        {drive, ERROR_SUCCESS},                      {drive / "A" / "HOST.TXT", ERROR_ACCESS_DENIED},
+        {drive / "A" / "F.TXT", ERROR_SUCCESS},
+        {drive / "A" / "UP.TXT", ERROR_SUCCESS},
+        {drive, ERROR_SUCCESS},
+        {drive / "A" / "HOST.TXT", ERROR_ACCESS_DENIED},
         {drive / "A" / "MAGIC.TXT", ERROR_ACCESS_DENIED},
         {drive / "A" / "CLIMB" / "etc", ERROR_ACCESS_DENIED},
-        {drive / ".." / "x", ERROR_ACCESS_DENIED},    {"/etc/hostname", ERROR_ACCESS_DENIED},
+        {drive / ".." / "x", ERROR_ACCESS_DENIED},
+        {"/etc/hostname", ERROR_ACCESS_DENIED},
         {drive / "A" / "NONE.TXT", ERROR_FILE_NOT_FOUND},
         {drive / "A" / "F.TXT" / "x", ERROR_PATH_NOT_FOUND},
     };
