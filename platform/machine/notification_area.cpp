@@ -13,7 +13,9 @@ CREATE TABLE IF NOT EXISTS icons(
   UNIQUE(owner, id));
 )";
 
-SqlDatabase& Db() { return MachineDatabase("tray", kSchema); }
+SqlDatabase& Db() {
+    return MachineDatabase("tray", kSchema);
+}
 
 std::int64_t Key(HWND hwnd) {
     return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
@@ -85,6 +87,8 @@ std::vector<NotifyIcon> Icons() {
     return icons;
 }
 
-void ForgetAllIcons() { Db().Exec("DELETE FROM icons"); }
+void ForgetAllIcons() {
+    Db().Exec("DELETE FROM icons");
+}
 
 }  // namespace nrv::tray

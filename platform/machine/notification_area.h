@@ -14,10 +14,10 @@ namespace nrv::tray {
 struct NotifyIcon {
     HWND owner = nullptr;
     UINT id = 0;
-    DWORD pid = 0;              // the owner's process
-    UINT callbackMessage = 0;   // 0 when the icon sends none
-    std::uintptr_t icon = 0;    // the owner's icon handle, 0 when it has none
-    std::string tip;            // Windows-1252, at most 63 characters
+    DWORD pid = 0;             // the owner's process
+    UINT callbackMessage = 0;  // 0 when the icon sends none
+    std::uintptr_t icon = 0;   // the owner's icon handle, 0 when it has none
+    std::string tip;           // Windows-1252, at most 63 characters
 };
 
 // False when an icon of that owner and id is there already.

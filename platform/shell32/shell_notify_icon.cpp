@@ -17,7 +17,8 @@ nrv::tray::NotifyIcon IconOf(const NOTIFYICONDATA& data) {
     icon.pid = GetCurrentProcessId();
     if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON) icon.icon = reinterpret_cast<std::uintptr_t>(data.hIcon);
-    if (data.uFlags & NIF_TIP) icon.tip.assign(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1));
+    if (data.uFlags & NIF_TIP)
+        icon.tip.assign(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1));
     return icon;
 }
 
@@ -40,7 +41,8 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData) {
             SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
             return FALSE;
         }
-        if (!lpData || (lpData->cbSize != NOTIFYICONDATA_V1_SIZE && lpData->cbSize != sizeof *lpData) ||
+        if (!lpData ||
+            (lpData->cbSize != NOTIFYICONDATA_V1_SIZE && lpData->cbSize != sizeof *lpData) ||
             dwMessage > NIM_DELETE || !IsWindow(lpData->hWnd)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;

@@ -31,7 +31,8 @@ int List(const std::vector<std::string>& args) {
     auto icons = nrv::tray::Icons();
     if (json) {
         for (const NotifyIcon& icon : icons) {
-            std::cout << nlohmann::json{{"window", Hex(reinterpret_cast<std::uintptr_t>(icon.owner))},
+            std::cout << nlohmann::json{{"window",
+                                         Hex(reinterpret_cast<std::uintptr_t>(icon.owner))},
                                         {"id", icon.id},
                                         {"pid", icon.pid},
                                         {"callbackMessage", icon.callbackMessage},
@@ -57,7 +58,8 @@ NotifyIcon FindIcon(const std::string& name) {
     std::vector<NotifyIcon> found;
     for (const NotifyIcon& icon : nrv::tray::Icons()) {
         std::string tip = nrv::Cp1252ToUtf8(icon.tip);
-        std::string pair = Hex(reinterpret_cast<std::uintptr_t>(icon.owner)) + ":" + std::to_string(icon.id);
+        std::string pair =
+            Hex(reinterpret_cast<std::uintptr_t>(icon.owner)) + ":" + std::to_string(icon.id);
         if (name == std::to_string(icon.id) || name == tip || name == pair) found.push_back(icon);
     }
     if (found.empty()) throw CommandError("no icon " + name + " in the notification area");
@@ -69,7 +71,8 @@ NotifyIcon FindIcon(const std::string& name) {
 // What the taskbar posts for each gesture, in order.
 std::vector<LPARAM> MouseMessages(const std::string& gesture) {
     if (gesture == "click") return {WM_LBUTTONDOWN, WM_LBUTTONUP};
-    if (gesture == "dblclick") return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    if (gesture == "dblclick")
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
     return {WM_RBUTTONDOWN, WM_RBUTTONUP};
 }
 
@@ -81,14 +84,16 @@ int Gesture(const std::string& gesture, const std::vector<std::string>& args) {
         if (!PostMessage(icon.owner, icon.callbackMessage, icon.id, m))
             throw CommandError("the icon's window is gone");
     }
-    std::cout << gesture << " posted to " << Hex(reinterpret_cast<std::uintptr_t>(icon.owner)) << "\n";
+    std::cout << gesture << " posted to " << Hex(reinterpret_cast<std::uintptr_t>(icon.owner))
+              << "\n";
     return 0;
 }
 
 int RunTray(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "--json") return List(args);
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "click" || args[0] == "dblclick" || args[0] == "rclick") return Gesture(args[0], rest);
+    if (args[0] == "click" || args[0] == "dblclick" || args[0] == "rclick")
+        return Gesture(args[0], rest);
     throw UsageError("unknown subcommand " + args[0] + " (click, dblclick, rclick)");
 }
 
