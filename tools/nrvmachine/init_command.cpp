@@ -35,6 +35,8 @@ int RunInit(const std::vector<std::string>& args) {
             timeScale = std::strtod(v.c_str(), &end);
             if (!end || *end || !(timeScale > 0) || timeScale > 1e6)
                 throw UsageError("--time-scale must be a positive number, not " + v);
+        } else if (a == "--snmp-extension") {
+            options.snmpExtension = true;
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
         } else if (a == "--dmi") {
@@ -62,13 +64,15 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE|linux[:ROOT]] [--dmi FILE]",
+     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
      "of the Linux machine under ROOT (default /), docs/hardware-linux.md.\n"
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
+     "--snmp-extension installs the maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL)\n"
+     "in the SNMP agent.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit});
 
