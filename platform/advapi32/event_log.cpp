@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/advapi32/event_journal.h"
 #include "platform/advapi32/event_log_sources.h"
 #include "platform/base/case_fold.h"
 #include "platform/base/error_mapping.h"
@@ -108,7 +109,8 @@ BOOL ReportEvent(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, 
         const auto* data = static_cast<const BYTE*>(lpRawData);
         if (dwDataSize) entry.data.assign(data, data + dwDataSize);
         // A log that cannot be opened is reported as it is (error_mapping.h), never replaced.
-        AppendEventLogEntry(std::move(entry));
+        entry.record = AppendEventLogEntry(entry);
+        if (Machine::Current().Settings().journal) ForwardToJournal(entry);
         return TRUE;
     });
 }

@@ -23,6 +23,7 @@
 #include "platform/include/processes.h"
 #include "platform/include/registry.h"
 #include "platform/include/security.h"
+#include "platform/include/shell_notify_icon.h"
 #include "platform/include/sync_objects.h"
 #include "platform/include/system_info.h"
 #include "platform/include/threads.h"
@@ -30,6 +31,7 @@
 #include "platform/include/user_timers.h"
 #include "platform/include/user_windows.h"
 #include "platform/include/version_info.h"
+#include "platform/include/winsvc.h"
 #include "platform/machine/machine.h"
 #include "tests/support/test_machine.h"
 
@@ -274,6 +276,15 @@ std::vector<ApiAnswer> Answers(const Held& held) {
         {"EnumWindows", [] { return ErrorIf(!EnumWindows([](HWND, LPARAM) { return TRUE; }, 0)); }},
         {"SetForegroundWindow", [&] { return ErrorIf(!SetForegroundWindow(held.window)); }},
         {"GetForegroundWindow", [] { return ErrorIf(!GetForegroundWindow()); }},
+        {"OpenSCManager",
+         [] { return ErrorIf(!OpenSCManager(nullptr, nullptr, SC_MANAGER_CONNECT)); }},
+        {"Shell_NotifyIcon",
+         [&] {
+             NOTIFYICONDATA data{};
+             data.cbSize = sizeof data;
+             data.hWnd = held.window;
+             return ErrorIf(!Shell_NotifyIcon(NIM_ADD, &data));
+         }},
         {"PrintDlg (last error)",
          [] {
              PRINTDLG pd{};
