@@ -32,6 +32,7 @@ struct MachineSettings {
     std::string windowsDirectory;  // "C:\WINNT" or "C:\WINDOWS"
     std::string systemDirectory;   // "...\System32" or "...\SYSTEM"
     int utcOffsetMinutes = 0;      // the machine's time zone, for local time
+    bool journal = false;          // every event log entry also goes to the host's journal
 
     static MachineSettings Defaults(PlatformKind platform);
 };
