@@ -46,7 +46,8 @@ void CAlertApp::StartTrayIcon() {
     trayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     trayIconData.uCallbackMessage = g_changeSettingsMessage;
     trayIconData.hIcon = LoadIcon(m_hInstance, MAKEINTRESOURCE(kTrayIconId));
-    std::strncpy(trayIconData.szTip, LoadAppString(IDS_TRAY_TIP).c_str(), sizeof trayIconData.szTip - 1);
+    std::strncpy(trayIconData.szTip, LoadAppString(IDS_TRAY_TIP).c_str(),
+                 sizeof trayIconData.szTip - 1);
     if (!trayStopEvent) trayStopEvent = CreateEvent(nullptr, FALSE, FALSE, kTrayStopEventName);
     DWORD id = 0;
     trayThread = CreateThread(nullptr, 0, TrayThread, this, 0, &id);

@@ -18,7 +18,8 @@ bool AgentWindowExists(const TestMachine& m) {
 }
 
 bool IconShown(const TestMachine& m) {
-    return m.Tool({"tray", "--json"}).out.find("\"tip\":\"Trelvane da Norvel\"") != std::string::npos;
+    return m.Tool({"tray", "--json"}).out.find("\"tip\":\"Trelvane da Norvel\"") !=
+           std::string::npos;
 }
 
 // A booted machine at a time scale where the tray thread's two seconds pass in a few real
@@ -26,8 +27,8 @@ bool IconShown(const TestMachine& m) {
 struct RunningAgent {
     explicit RunningAgent(const std::vector<std::string>& init) : machine(init) {
         EXPECT_EQ(machine.Tool({"boot"}).exitCode, 0);
-        agent = std::make_unique<BackgroundRun>(machine.Root(),
-                                                std::vector<std::string>{"run", "NRVALERT.EXE", "/EXE"});
+        agent = std::make_unique<BackgroundRun>(
+            machine.Root(), std::vector<std::string>{"run", "NRVALERT.EXE", "/EXE"});
         EXPECT_TRUE(nrvtest::WaitUntil([&] { return AgentWindowExists(machine); },
                                        std::chrono::seconds(20)));
     }
