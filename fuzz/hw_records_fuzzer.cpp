@@ -49,15 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         seen += scsi.GetModel().size() + scsi.GetSerialNumber().size() +
                 scsi.GetFirmwareRevision().size() + scsi.GetDriveLetters().size();
     CMemoryModuleInfo memory;
-    if (memory.Query(0) == kNhciOk) seen += memory.GetFormFactor().size() + memory.GetSerialNumber().size();
+    if (memory.Query(0) == kNhciOk)
+        seen += memory.GetFormFactor().size() + memory.GetSerialNumber().size();
     CMonitorInfo monitor;
     if (monitor.Query(0))
         seen += monitor.GetModel().size() + monitor.GetSerialNumber().size() +
                 monitor.GetManufacturer().size();
     CBatteryInfo battery;
-    if (battery.Query(0)) seen += battery.GetSerialNumber().size() + battery.GetLostCapacityPercent();
+    if (battery.Query(0))
+        seen += battery.GetSerialNumber().size() + battery.GetLostCapacityPercent();
     CPcCardInfo card;
-    if (card.Query(0) == kNhciOk) seen += card.GetManufacturer().size() + card.GetProductName().size();
+    if (card.Query(0) == kNhciOk)
+        seen += card.GetManufacturer().size() + card.GetProductName().size();
     CProcessorInfo cpu;
     if (cpu.Query(0)) seen += cpu.GetModel().size() + cpu.GetSpeedMHz();
     SetHardwareInterface(nullptr, nullptr);

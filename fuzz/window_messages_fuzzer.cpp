@@ -1,8 +1,8 @@
 // Window messages whose lParam carries data: the window text set and read through messages with
 // any text and buffer size, and any message with lParam pointing at any bytes, as the window
 // functions' default handling meets them.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (rest.size() < 2) return 0;
             const UINT message = static_cast<UINT>(static_cast<unsigned char>(rest[0]) |
                                                    (static_cast<unsigned char>(rest[1]) << 8));
-            if (EndsTheWindow(message) || message == WM_NCCREATE || message == WM_GETTEXT)
-                return 0;
+            if (EndsTheWindow(message) || message == WM_NCCREATE || message == WM_GETTEXT) return 0;
             alignas(16) char pointed[kPointedBytes] = {};
             std::memcpy(pointed, rest.data() + 2, std::min(rest.size() - 2, kPointedBytes - 1));
             SendMessage(window, message, wParam, reinterpret_cast<LPARAM>(pointed));
