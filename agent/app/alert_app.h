@@ -20,6 +20,8 @@ public:
 
     // The application object of this process.
     static CAlertApp* Current();
+    // The framework's about command: the about box, modally.
+    void OnAppAbout();
 
     BOOL hideTaskbarIcon = FALSE;
     HANDLE instanceEvent = nullptr;
@@ -39,6 +41,8 @@ private:
     BOOL FailStartup();
 
     bool startupFailed_ = false;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // Whether start-up shows the tray icon: on Windows 95/98 unless "HideTaskbarIcon" says not, and on
