@@ -209,10 +209,6 @@ int CAlertApp::ExitInstance() {
     return startupFailed_ ? kStartupFailedExitCode : exitCode;
 }
 
-void CAlertApp::StartTrayIcon() {}
-
-void CAlertApp::StopTrayIcon() {}
-
 BEGIN_MESSAGE_MAP(CAlertApp, CWinApp)
 ON_COMMAND(kAppAboutCommand, OnAppAbout)
 END_MESSAGE_MAP()
