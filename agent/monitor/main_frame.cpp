@@ -309,9 +309,7 @@ LRESULT CMainFrame::OnPowerBroadcast(WPARAM wParam, LPARAM) {
     PROCESS_INFORMATION pi = {};
     if (!StartSnmpProgram("SNMP.EXE -CLOSE", pi)) return 0;
     // Bounded as the settings console's restart is: a hung SNMP agent must not stop the pollers.
-    const bool closed =
-        WaitForSingleObject(pi.hProcess, kServiceWaitSeconds * 1000) == WAIT_OBJECT_0;
-    if (!closed) TerminateProcess(pi.hProcess, 1);
+    const bool closed = WaitForProgramEnd(pi.hProcess);
     CloseProcessHandles(pi);
     if (!closed) return 0;
     Sleep(2000);

@@ -7,6 +7,7 @@
 #include "platform/include/handles.h"
 #include "platform/include/machine_time.h"
 #include "platform/include/modules.h"
+#include "platform/include/processes.h"
 #include "platform/include/registry.h"
 #include "platform/include/tlhelp32.h"
 #include "platform/include/winsvc.h"
@@ -98,6 +99,15 @@ void WaitWhilePending(SC_HANDLE service, DWORD pending) {
 }
 
 }  // namespace
+
+bool WaitForProgramEnd(HANDLE process) {
+    for (DWORD second = 0; second <= kServiceWaitSeconds; ++second) {
+        if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return true;
+        if (second < kServiceWaitSeconds) Sleep(1000);
+    }
+    TerminateProcess(process, 1);
+    return false;
+}
 
 bool IsProcessRunning(LPCSTR executableName) {
     HMODULE kernel = LoadLibrary("KERNEL32.DLL");

@@ -12,6 +12,10 @@
 // program that takes longer is left as it is, and the caller goes on.
 inline constexpr DWORD kServiceWaitSeconds = 30;
 
+// Waits for a program this process started to end, looking once a second, at most
+// kServiceWaitSeconds; true when it ended. One that has not is ended here.
+bool WaitForProgramEnd(HANDLE process);
+
 // True when a running process's executable text ends with `executableName` (without regard to
 // case); false when the ToolHelp functions are missing.
 bool IsProcessRunning(LPCSTR executableName);

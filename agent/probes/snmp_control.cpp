@@ -65,11 +65,9 @@ int RestartSnmpProcess() {
     std::strcat(path, "\\SNMP.EXE");
     PROCESS_INFORMATION closer = {};
     if (!StartProgram(path, " -CLOSE", closer)) return 0;
-    const bool closed =
-        WaitForSingleObject(closer.hProcess, kServiceWaitSeconds * 1000) == WAIT_OBJECT_0;
     // A hung agent keeps its -CLOSE waiting; that one is ended, and no second agent is started
     // beside the one that may still run.
-    if (!closed) TerminateProcess(closer.hProcess, 1);
+    const bool closed = WaitForProgramEnd(closer.hProcess);
     CloseProcessHandles(closer);
     if (!closed) return 0;
     Sleep(2000);
