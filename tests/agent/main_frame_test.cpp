@@ -12,8 +12,8 @@
 #include "agent/config/alert_settings.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
-#include "agent/probes/process_lookup.h"
 #include "agent/probes/platform_checks.h"
+#include "agent/probes/process_lookup.h"
 #include "platform/include/clock_driver.h"
 #include "platform/include/handles.h"
 #include "platform/include/machine_time.h"
@@ -203,12 +203,14 @@ TEST_F(MonitorWindow, DeviceChangePulsesTheNamedEvent) {
 // A stand-in SNMP.EXE that notes each start's arguments in the machine's "snmp-starts.txt", then
 // runs `then` (a shell line). The installed SNMP.EXE is a link to the build's: it is replaced,
 // never written through.
-std::filesystem::path InstallSnmpStandIn(const nrvtest::TestMachine& machine, const std::string& then) {
+std::filesystem::path InstallSnmpStandIn(const nrvtest::TestMachine& machine,
+                                         const std::string& then) {
     auto log = machine.Root() / "snmp-starts.txt";
     std::filesystem::path program;
     EXPECT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\System32\\SNMP.EXE", program), ERROR_SUCCESS);
     std::filesystem::remove(program);
-    std::ofstream(program) << "#!/bin/sh\necho \"start:$*\" >> '" << log.string() << "'\n" << then << "\n";
+    std::ofstream(program) << "#!/bin/sh\necho \"start:$*\" >> '" << log.string() << "'\n"
+                           << then << "\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     return log;
 }
