@@ -35,21 +35,26 @@ bool Word(const BYTE* block, std::size_t size, std::size_t at, DWORD& value) {
     return true;
 }
 
-// The instance's UTF-16 name in the system code page ("unknown" when it has no such form).
-std::string InstanceName(const BYTE* block, std::size_t size, std::size_t at, std::size_t length) {
-    if (at > size || length > size - at) return {};
+// The instance's UTF-16 name in the system code page ("unknown" when it has no such form);
+// false when the name does not lie within the block.
+bool InstanceName(const BYTE* block, std::size_t size, std::size_t at, std::size_t length,
+                  std::string& out) {
+    if (at > size || length > size - at) return false;
     std::vector<WCHAR> wide;
     for (std::size_t i = 0; i + 1 < length; i += 2) {
         WORD unit = static_cast<WORD>(block[at + i] | (block[at + i + 1] << 8));
         if (unit == 0) break;
         wide.push_back(static_cast<WCHAR>(unit));
     }
-    std::string out;
+    out.clear();
     for (WCHAR c : wide) {
-        if (c > 0xFF || out.size() >= kMaxInstanceName) return "unknown";
+        if (c > 0xFF || out.size() >= kMaxInstanceName) {
+            out = "unknown";
+            break;
+        }
         out += static_cast<char>(c);
     }
-    return out;
+    return true;
 }
 
 // The decimal index of the counter name "process" in the Counters list.
@@ -149,9 +154,10 @@ bool PerfDataHasInstance(const BYTE* block, std::size_t size, LPCSTR name) {
             !Word(block, size, instance + 16, nameOffset) ||
             !Word(block, size, instance + 20, nameLength))
             return false;
-        if (strcasecmp(InstanceName(block, size, instance + nameOffset, nameLength).c_str(),
-                       name) == 0)
-            return true;
+        std::string instanceName;
+        if (!InstanceName(block, size, instance + nameOffset, nameLength, instanceName))
+            return false;
+        if (strcasecmp(instanceName.c_str(), name) == 0) return true;
         // An instance that does not move the walk on is malformed: it would repeat for ever.
         if (byteLength == 0 || !Word(block, size, instance + byteLength, counterLength) ||
             counterLength == 0)
