@@ -37,8 +37,9 @@ void Bound(int rc) {
 
 }  // namespace
 
-bool SqlError::Damaged() const {
-    return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB;
+SqlError::SqlError(const std::string& what, int code)
+    : MachineError(what, code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Failure::StoreDamaged
+                                                                         : Failure::StoreUnusable) {
 }
 
 SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -105,6 +106,9 @@ std::vector<unsigned char> SqlStatement::Blob(int column) const {
 
 SqlDatabase::SqlDatabase(const std::string& path)
     : path_(path), statements_(std::make_shared<SqlStatementPool>()) {
+    // No page cache made ahead for each connection (20 pages by default): pages come as read.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    (void)configured;
     int rc =
         sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -112,16 +116,20 @@ SqlDatabase::SqlDatabase(const std::string& path)
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw MachineError("cannot open " + path + ": " + msg);
+        throw MachineError("cannot open " + path + ": " + msg, Failure::StoreUnusable);
     }
     sqlite3_busy_timeout(db_, 30000);
+    // The machine's databases are small and an idle process keeps several connections: a small
+    // lookaside (the default is 120 KB a connection) and page cache keep its memory small.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 256, 16);
     try {
         ExecWhenNotBusy(db_, "PRAGMA journal_mode=WAL");
         ExecWhenNotBusy(db_, "PRAGMA synchronous=NORMAL");
+        ExecWhenNotBusy(db_, "PRAGMA cache_size=-256");
     } catch (const MachineError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw MachineError("damaged database " + path + ": " + e.what());
+        throw MachineError("damaged database " + path + ": " + e.what(), e.Kind());
     }
 }
 
@@ -210,7 +218,7 @@ SqlDatabase& MachineDatabase(const std::string& name, const char* schema) {
             try {
                 db->Exec(schema);
             } catch (const MachineError& e) {
-                throw MachineError(std::string("damaged machine database: ") + e.what());
+                throw MachineError(std::string("damaged machine database: ") + e.what(), e.Kind());
             }
         }
         entry.db = std::move(db);

@@ -13,6 +13,7 @@ int RunInit(const std::vector<std::string>& args) {
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
     std::string user;
     int admin = -1, printer = -1;
+    bool journal = false;
     double timeScale = 1.0;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -39,6 +40,8 @@ int RunInit(const std::vector<std::string>& args) {
             options.snmpExtension = true;
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
+        } else if (a == "--journal") {
+            journal = true;
         } else if (a == "--dmi") {
             options.dmiFile = TakeValue(args, i);
         } else if (!a.empty() && a[0] == '-') {
@@ -55,6 +58,7 @@ int RunInit(const std::vector<std::string>& args) {
     if (admin >= 0) settings.admin = admin;
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
+    settings.journal = journal;
     nrv::InitializeMachine(dir, settings, options);
     std::cout << "machine created at " << nrv::Machine::Current().Root().string() << "\n";
     return 0;
@@ -64,7 +68,7 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension]",
+     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension] [--journal]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
@@ -73,6 +77,8 @@ const CommandRegistrar kInit(
      "(docs/dmi.md); without it the machine has none.\n"
      "--snmp-extension installs the maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL)\n"
      "in the SNMP agent.\n"
+     "--journal writes every event log entry to the host's journal too (or to syslog\n"
+     "where no journal runs), docs/eventlog.md.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit});
 
