@@ -1,12 +1,11 @@
 #include "agent/app/service_entry.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 #include "agent/app/alert_app.h"
 #include "agent/app/process_values.h"
 #include "agent/monitor/main_frame.h"
+#include "agent/probes/no_case.h"
 #include "agent/probes/process_lookup.h"
 #include "platform/include/event_log.h"
 #include "platform/include/format_message.h"
@@ -40,11 +39,11 @@ bool AsksToShowWindow(DWORD argc, LPSTR* argv) {
 }  // namespace
 
 void ServiceEntry(LPCSTR argument) {
-    if (argument && strcasecmp(argument, "install") == 0) {
+    if (argument && EqualNoCase(argument, "install")) {
         InstallService();
         return;
     }
-    if (argument && strcasecmp(argument, "uninstall") == 0) {
+    if (argument && EqualNoCase(argument, "uninstall")) {
         RemoveService();
         return;
     }

@@ -1,6 +1,6 @@
 #include "agent/probes/process_lookup.h"
+#include "agent/probes/no_case.h"
 
-#include <strings.h>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +25,7 @@ constexpr std::size_t kMaxInstanceName = 260;
 
 bool EndsWithNoCase(const char* text, std::size_t length, const char* name) {
     std::size_t n = std::strlen(name);
-    return length >= n && strncasecmp(text + length - n, name, n) == 0;
+    return length >= n && CompareNoCase(text + length - n, name, n) == 0;
 }
 
 // A 32-bit word of the block at `at`, when the block holds all four of its bytes.
@@ -72,7 +72,7 @@ std::string ProcessObjectIndex() {
             std::string previous;
             for (std::size_t at = 0; at < size && names[at];) {
                 std::string item(names.data() + at);
-                if (strcasecmp(item.c_str(), "process") == 0) {
+                if (EqualNoCase(item.c_str(), "process")) {
                     index = previous;
                     break;
                 }
@@ -130,7 +130,9 @@ bool IsProcessRunning(LPCSTR executableName) {
             for (BOOL more = firstFn(snapshot, &entry); more && !found;
                  more = nextFn(snapshot, &entry)) {
                 // The text ends within its field, terminated or not.
-                std::size_t length = strnlen(entry.szExeFile, sizeof entry.szExeFile);
+                const void* end = std::memchr(entry.szExeFile, 0, sizeof entry.szExeFile);
+                std::size_t length =
+                    end ? static_cast<const char*>(end) - entry.szExeFile : sizeof entry.szExeFile;
                 found = EndsWithNoCase(entry.szExeFile, length, executableName);
             }
             CloseHandle(snapshot);
@@ -157,7 +159,7 @@ bool PerfDataHasInstance(const BYTE* block, std::size_t size, LPCSTR name) {
         std::string instanceName;
         if (!InstanceName(block, size, instance + nameOffset, nameLength, instanceName))
             return false;
-        if (strcasecmp(instanceName.c_str(), name) == 0) return true;
+        if (EqualNoCase(instanceName.c_str(), name)) return true;
         // An instance that does not move the walk on is malformed: it would repeat for ever.
         if (byteLength == 0 || !Word(block, size, instance + byteLength, counterLength) ||
             counterLength == 0)
