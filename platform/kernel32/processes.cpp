@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -16,11 +17,12 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/error_mapping.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/kernel32/machine_programs.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/wait_poll.h"
+#include "platform/machine/machine_wait.h"
 
 namespace nrv {
 namespace {
@@ -48,6 +50,22 @@ public:
     bool Ended() {
         std::lock_guard lock(m_);
         return CollectLocked();
+    }
+
+    // The word that moves when the child ends. The first call starts a thread that sleeps until
+    // then (leaving the child to be collected here); the thread ends with the child.
+    FutexWord EndWord() {
+        std::lock_guard lock(m_);
+        if (!watched_ && !collected_) {
+            watched_ = true;
+            std::thread([pid = pid_, word = ended_] {
+                siginfo_t info{};
+                while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+                }
+                BumpFutexWord(FutexWord{word.get(), false});
+            }).detach();
+        }
+        return FutexWord{ended_.get(), false};
     }
 
     DWORD ExitCode() {
@@ -81,6 +99,9 @@ private:
 
     std::mutex m_;
     int pid_;
+    std::shared_ptr<std::atomic<std::uint32_t>> ended_ =
+        std::make_shared<std::atomic<std::uint32_t>>(0);
+    bool watched_ = false;
     bool collected_ = false;
     std::optional<int> status_;
     std::optional<DWORD> terminatedWith_;
@@ -95,15 +116,12 @@ public:
     bool IsProcess() const { return !primaryThread_; }
 
     DWORD Wait(DWORD timeoutMs) override {
-        try {
-            return PollWait(timeoutMs, [&](DWORD& result) {
+        return ApiCall(ApiFamily::Other, DWORD{WAIT_FAILED}, [&] {
+            return WaitForChange(timeoutMs, child_->EndWord(), [&](DWORD& result) {
                 result = WAIT_OBJECT_0;
                 return child_->Ended();
             });
-        } catch (const MachineError&) {
-            SetLastError(ERROR_NOT_READY);
-            return WAIT_FAILED;
-        }
+        });
     }
 
 private:
@@ -164,7 +182,7 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATT
                                lpProcessInformation);
     if (error != ERROR_SUCCESS) return Fail(error);
     if (!lpApplicationName && !lpCommandLine) return Fail(ERROR_INVALID_PARAMETER);
-    try {
+    return ApiCall(ApiFamily::Other, FALSE, [&]() -> BOOL {
         ProgramLaunch launch;
         if (lpApplicationName) {
             error = FindMachineProgram(lpApplicationName, false, launch.imagePath);
@@ -189,9 +207,7 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATT
         lpProcessInformation->dwProcessId = static_cast<DWORD>(started.pid);
         lpProcessInformation->dwThreadId = static_cast<DWORD>(started.pid);
         return TRUE;
-    } catch (const MachineError&) {
-        return Fail(ERROR_NOT_READY);
-    }
+    });
 }
 
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
