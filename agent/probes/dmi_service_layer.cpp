@@ -73,13 +73,16 @@ std::string Capitals(std::string text) {
 }  // namespace
 
 struct CDmiServiceLayer::Buffer {
-    explicit Buffer(std::size_t size) : bytes(new (std::nothrow) std::uint8_t[size]()), size(size) {}
+    explicit Buffer(std::size_t size)
+        : bytes(new (std::nothrow) std::uint8_t[size]()), size(size) {}
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size;
     std::uint8_t* data() { return bytes.get(); }
 };
 
-CDmiServiceLayer::CDmiServiceLayer() { DetectServiceLayer(); }
+CDmiServiceLayer::CDmiServiceLayer() {
+    DetectServiceLayer();
+}
 
 CDmiServiceLayer::~CDmiServiceLayer() {
     // Freeing the library ends every answer it still awaits; only then may the memory it would
@@ -95,8 +98,8 @@ void CDmiServiceLayer::DetectServiceLayer() {
     m_serviceLayerPresent = false;
     m_managementLibrary = LoadLibrary("DMIAPI32.DLL");
     if (!m_managementLibrary) return;
-    m_dmiInvoke = reinterpret_cast<DWORD(WINAPI*)(void*)>(
-        GetProcAddress(m_managementLibrary, "DmiInvoke"));
+    m_dmiInvoke =
+        reinterpret_cast<DWORD(WINAPI*)(void*)>(GetProcAddress(m_managementLibrary, "DmiInvoke"));
     if (!m_dmiInvoke) {
         FreeLibrary(m_managementLibrary);
         m_managementLibrary = nullptr;
@@ -104,7 +107,8 @@ void CDmiServiceLayer::DetectServiceLayer() {
     }
     switch (GetPlatformId()) {
         case 1:
-            m_serviceLayerPresent = IsProcessRunning("WIN32SL.EXE") || IsProcessRunning("DMISP.EXE");
+            m_serviceLayerPresent =
+                IsProcessRunning("WIN32SL.EXE") || IsProcessRunning("DMISP.EXE");
             break;
         case 2:
             // A service layer running as DMISP.EXE counts too: its process instance is "DMISP".
@@ -251,17 +255,20 @@ bool QueryDmiVersionText(std::string& text) {
         return false;
     }
     bool gotVersion = false;
-    if (auto getVersion = reinterpret_cast<GetVersionFn>(GetProcAddress(library, "DmiGetVersion"))) {
+    if (auto getVersion =
+            reinterpret_cast<GetVersionFn>(GetProcAddress(library, "DmiGetVersion"))) {
         DmiString* level = nullptr;
         DmiString* description = nullptr;
         void* fileTypes = nullptr;
         if (getVersion(handle, &level, &description, &fileTypes) == 0) {
             if (level && level->body) text.assign(level->body, level->size);
-            if (auto freeString = reinterpret_cast<FreeStringFn>(GetProcAddress(library, "DmiFreeString"))) {
+            if (auto freeString =
+                    reinterpret_cast<FreeStringFn>(GetProcAddress(library, "DmiFreeString"))) {
                 freeString(level, 0);
                 freeString(description, 0);
             }
-            if (auto freeList = reinterpret_cast<FreeListFn>(GetProcAddress(library, "DmiFreeFileTypeList")))
+            if (auto freeList =
+                    reinterpret_cast<FreeListFn>(GetProcAddress(library, "DmiFreeFileTypeList")))
                 freeList(fileTypes, 0);
             gotVersion = true;
         }

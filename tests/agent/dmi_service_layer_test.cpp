@@ -3,6 +3,8 @@
 // against an in-process management library for answers no sound service layer gives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,9 @@
 #include "agent/probes/dmi_service_layer.h"
 #include "agent/probes/platform_checks.h"
 #include "agent/res/string_table.h"
+#include "peers/dmi/model/dmi_wire.h"
 #include "platform/include/modules.h"
+#include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"
 
@@ -31,7 +35,7 @@ public:
         machine_ = std::make_unique<nrvtest::TestMachine>(init);
         ResetPlatformChecks();
         EXPECT_EQ(machine_->Tool({"boot"}).exitCode, 0);
-        if (!json.empty()) {
+        if (!json.empty() && platform.rfind("win9", 0) == 0) {
             EXPECT_TRUE(nrvtest::WaitUntil([&] {
                 return machine_->Tool({"ps"}).out.find("WIN32SL.EXE") != std::string::npos;
             })) << "the service layer did not start";
@@ -86,7 +90,8 @@ TEST(DmiDetection, VersionComesFromTheClientLibraryOrElseTheRegistration) {
     struct Case {
         const char* json;
         const char* version;
-    } cases[] = {{withClient, "DMI 2.0 Client"}, {withoutClient, "DMI 1.1 SL"}, {refusing, "DMI 1.1 SL"}};
+    } cases[] = {
+        {withClient, "DMI 2.0 Client"}, {withoutClient, "DMI 1.1 SL"}, {refusing, "DMI 1.1 SL"}};
     for (const Case& c : cases) {
         DmiMachine machine(c.json);
         std::string version;
@@ -113,6 +118,34 @@ TEST(DmiDetection, ServiceLayerThatMisbehavesGivesALowerStatus) {
             EXPECT_EQ(probe.GetDmiStatusText(text), c.status) << c.json;
         }  // the detection ends with the probe, while late answers may still be on their way
     }
+}
+
+// On NT the service layer is the service WIN32SL, started at boot; stopped, it answers nobody.
+TEST(DmiDetection, OnNtTheServiceCountsWhileItRuns) {
+    DmiMachine machine(R"({"components": ["Norvel DMI"]})", "nt4");
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        return machine.Machine().Tool({"sc", "query", "WIN32SL"}).out.find("RUNNING") !=
+               std::string::npos;
+    }));
+    std::string text;
+    EXPECT_EQ(CHardwareProbe().GetDmiStatusText(text), 2);
+    ASSERT_EQ(machine.Machine().Tool({"sc", "stop", "WIN32SL"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        return machine.Machine().Tool({"sc", "query", "WIN32SL"}).out.find("STOPPED") !=
+               std::string::npos;
+    }));
+    EXPECT_EQ(CHardwareProbe().GetDmiStatusText(text), 0);
+    EXPECT_EQ(text, StatusText(IDS_STATUS_NOT_ACTIVE));
+
+    // The same service layer run as DMISP.EXE, a program, counts on NT too: its process
+    // instance "DMISP" is found in the performance data.
+    nrvtest::BackgroundRun dmisp(machine.Machine().Root(), {"run", "DMISP.EXE"});
+    ASSERT_TRUE(nrvtest::WaitUntil([] {
+        int fd = nrvpeer::dmi::ConnectToServiceLayer();
+        if (fd >= 0) close(fd);
+        return fd >= 0;
+    }));
+    EXPECT_EQ(CHardwareProbe().GetDmiStatusText(text), 2);
 }
 
 // ---- An in-process management library: answers written at once, counted ----
@@ -143,7 +176,8 @@ DWORD WINAPI FakeDmiInvoke(void* commandBlock) {
     }
     put(b + 40, g_listCount);
     put(b + 44, g_listMore);
-    for (std::size_t i = 0; i < g_nameOffsets.size(); ++i) put(answer + i * 28 + 8, g_nameOffsets[i]);
+    for (std::size_t i = 0; i < g_nameOffsets.size(); ++i)
+        put(answer + i * 28 + 8, g_nameOffsets[i]);
     put(answer + 7990, 6);  // a name whose characters would run past the buffer
     g_callback(commandBlock);
     return 0;
@@ -172,11 +206,11 @@ TEST_F(FakeManagementLibrary, OffsetsOutsideTheListAnswerAreNeverRead) {
         std::uint32_t count;
         std::vector<std::uint32_t> offsets;
     } cases[] = {
-        {1, {8000}},             // the name's length word is past the buffer
-        {1, {7998}},             // the length word itself runs over the end
-        {1, {7990}},             // a length that runs past the end
-        {286, {}},               // more entries than the buffer holds
-        {1, {0xFFFFFFFC}},       // an offset that wraps
+        {1, {8000}},        // the name's length word is past the buffer
+        {1, {7998}},        // the length word itself runs over the end
+        {1, {7990}},        // a length that runs past the end
+        {286, {}},          // more entries than the buffer holds
+        {1, {0xFFFFFFFC}},  // an offset that wraps
     };
     for (const Case& c : cases) {
         g_listCount = c.count;
