@@ -14,8 +14,10 @@ DWORD EnsurePrivateCopy(const std::filesystem::path& hostPath) {
     struct stat st {};
     if (stat(hostPath.c_str(), &st) != 0) return FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
     if (st.st_nlink <= 1) return ERROR_SUCCESS;
-    std::string temp =
-        (hostPath.parent_path() / ("." + hostPath.filename().string() + ".copy-XXXXXX")).string();
+    std::string tempName = ".";
+    tempName += hostPath.filename().string();
+    tempName += ".copy-XXXXXX";
+    std::string temp = (hostPath.parent_path() / tempName).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) return FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
     close(fd);
