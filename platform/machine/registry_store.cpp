@@ -1,5 +1,6 @@
 #include "platform/machine/registry_store.h"
 
+#include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/machine/machine_clock.h"
 
@@ -35,23 +36,6 @@ constexpr const char* kTreeIds =
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
     "SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id) ";
 
-unsigned char UpperCp1252(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-        case 0x9A:
-            return 0x8A;  // s caron
-        case 0x9C:
-            return 0x8C;  // oe
-        case 0x9E:
-            return 0x8E;  // z caron
-        case 0xFF:
-            return 0x9F;  // y diaeresis
-        default:
-            return c;
-    }
-}
-
 RegistryValue ValueFrom(SqlStatement& row) {
     RegistryValue v;
     v.name = row.Text(0);
@@ -67,9 +51,7 @@ StoredSubkey SubkeyFrom(SqlStatement& row) {
 }  // namespace
 
 std::string FoldRegistryName(const std::string& name) {
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
-    return Cp1252ToUtf8(upper);
+    return Cp1252ToUtf8(FoldCase(name));
 }
 
 std::vector<std::string> SplitRegistryPath(const std::string& path) {
@@ -131,8 +113,22 @@ std::optional<std::int64_t> RegistryStore::FindPath(std::int64_t base,
     return key;
 }
 
+std::size_t RegistryStore::Depth(std::int64_t key) {
+    auto q = db_.Prepare(
+        "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
+        "SELECT k.parent, up.depth + 1 FROM reg_keys k JOIN up ON k.id = up.id "
+        "WHERE k.parent != 0) SELECT MAX(depth) FROM up");
+    q->Bind(1, key);
+    q->Step();
+    return static_cast<std::size_t>(q->Int(0));
+}
+
 std::int64_t RegistryStore::CreatePath(std::int64_t base, const std::vector<std::string>& names,
                                        const std::string& className, bool& created) {
+    for (const auto& name : names)
+        if (name.size() > kMaxKeyNameLength) throw RegistryFailure{ERROR_INVALID_PARAMETER};
+    if (names.size() > kMaxKeysCreatedAtOnce || Depth(base) + names.size() > kMaxKeyDepth)
+        throw RegistryFailure{ERROR_INVALID_PARAMETER};
     std::int64_t key = base;
     created = false;
     auto insert = db_.Prepare(
@@ -199,6 +195,8 @@ std::optional<RegistryValue> RegistryStore::GetValue(std::int64_t key, const std
 
 void RegistryStore::SetValue(std::int64_t key, const std::string& name, DWORD type,
                              const BYTE* data, std::size_t size) {
+    if (name.size() > kMaxValueNameLength || size > kMaxValueSize)
+        throw RegistryFailure{ERROR_INVALID_PARAMETER};
     auto q = db_.Prepare(
         "INSERT INTO reg_values(key, fold, seq, name, type, data) VALUES(?1, ?2, "
         "(SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
