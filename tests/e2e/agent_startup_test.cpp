@@ -70,8 +70,7 @@ TEST(AgentStartup, RunsRefusesASecondInstanceAndClosesOnRequest) {
 
     auto second = m.Tool({"run", "NRVALERT.EXE", "/exe"});
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.err, "NrvAlert: NRVAlert já se encontra em execução.
-");
+    EXPECT_EQ(second.err, "NrvAlert: NRVAlert já se encontra em execução.\n");
     EXPECT_FALSE(agent.Wait(std::chrono::seconds(0)).has_value());  // the first one runs on
 
     EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
