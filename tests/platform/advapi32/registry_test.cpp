@@ -342,7 +342,10 @@ TEST(Registry, NamesSizesAndDepthAreHeldToTheRegistrysLimits) {
 
     // At most 32 keys made by one call, and 512 below the root.
     std::string levels;
-    for (int i = 0; i < 33; ++i) levels += (i ? "\\" : "") + std::string("d");
+    for (int i = 0; i < 33; ++i) {
+        if (i) levels += '\\';
+        levels += 'd';
+    }
     Key deep;
     EXPECT_EQ(Create(k.h, levels.c_str(), deep), ERROR_INVALID_PARAMETER);
     levels.resize(levels.size() - 2);  // 32 levels
