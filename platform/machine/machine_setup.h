@@ -36,7 +36,8 @@ void BootMachine(const MachineSetupOptions& options);
 // Runs every shut-down step on the current machine.
 void ShutdownMachine();
 
-// The build's folder of machine DLLs and programs (NRV_PAYLOAD_DIR overrides it).
+// The build's folder of machine DLLs and programs (NRV_PAYLOAD_DIR overrides it). Init installs
+// the folder NRV_TEST_PAYLOAD_DIR names as well, when it is set: the tests' own.
 std::filesystem::path PayloadDirectory();
 
 }  // namespace nrv
