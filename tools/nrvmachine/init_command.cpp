@@ -37,6 +37,8 @@ int RunInit(const std::vector<std::string>& args) {
                 throw UsageError("--time-scale must be a positive number, not " + v);
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
+        } else if (a == "--dmi") {
+            options.dmiFile = TakeValue(args, i);
         } else if (!a.empty() && a[0] == '-') {
             throw UsageError("unknown option " + a);
         } else if (dir.empty()) {
@@ -60,10 +62,12 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE]",
+     "[--hardware FILE] [--dmi FILE]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and a hardware description.\n"
+     "--dmi FILE gives the machine a DMI service layer described by FILE\n"
+     "(docs/dmi.md); without it the machine has none.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit});
 
