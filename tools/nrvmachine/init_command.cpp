@@ -69,7 +69,7 @@ const CommandRegistrar kInit(
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
-     false, false, RunInit});
+     false, false, RunInit, "make a machine in a directory"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -64,7 +64,8 @@ const CommandRegistrar kSignal(
      "                 (0x8004, then 7), nodes (DBT_DEVNODES_CHANGED, 7), config\n"
      "                 (DBT_CONFIGCHANGED, 0x18) or a NUMBER\n"
      "  userchanged    WM_USERCHANGED (0x54)",
-     true, false, RunSignal});
+     true, false, RunSignal,
+     "play a machine event to every window: session end, resume, device change"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -46,7 +46,7 @@ const CommandRegistrar kWindows(
      "Lists the machine's top-level windows, top-most first, then from the top of\n"
      "the Z order down: handle, process, thread, class, title and visibility.\n\n"
      "  --json   one JSON object a line",
-     true, false, RunWindows});
+     true, false, RunWindows, "the machine's top-level windows"});
 
 }  // namespace
 }  // namespace nrvtool
