@@ -1,5 +1,8 @@
 #include "platform/include/message_table.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +10,8 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/elf_symbol.h"
+#include "platform/base/error_mapping.h"
+#include "platform/machine/drive_files.h"
 #include "platform/machine/paths.h"
 
 namespace nrv {
@@ -72,7 +77,9 @@ bool ParseMessageTable(const char* json, MessageTable& table, std::string& error
     return true;
 }
 
-DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) {
+namespace {
+
+DWORD FindMessageTable(const std::string& windowsPath, MessageTable& table) {
     std::filesystem::path host;
     if (windowsPath.find_first_of("\\/:") != std::string::npos) {
         DWORD error = ResolveWindowsPath(windowsPath, host);
@@ -83,10 +90,14 @@ DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) 
         if (!found || ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
             return ERROR_FILE_NOT_FOUND;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
+    DriveFile file;
+    const DWORD opened = OpenInDrive(host, O_RDONLY, file);
+    if (opened == ERROR_ACCESS_DENIED) return opened;
+    struct stat st {};
+    if (opened != ERROR_SUCCESS || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
     std::string text, error;
-    switch (ReadElfSymbolText(host, NRV_MESSAGE_TABLE_SYMBOL, text)) {
+    switch (ReadElfSymbolText(file.Fd(), NRV_MESSAGE_TABLE_SYMBOL, text)) {
         case ElfSymbolResult::Found:
             return ParseMessageTable(text.c_str(), table, error) ? ERROR_SUCCESS
                                                                  : ERROR_INVALID_DATA;
@@ -98,6 +109,16 @@ DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) 
             break;
     }
     return ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) {
+    try {
+        return FindMessageTable(windowsPath, table);
+    } catch (...) {
+        return CodeOfCurrentFailure(ApiFamily::Other);
+    }
 }
 
 }  // namespace nrv

@@ -85,6 +85,7 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         settings_.windowsDirectory = j.at("windowsDirectory").get<std::string>();
         settings_.systemDirectory = j.at("systemDirectory").get<std::string>();
         settings_.utcOffsetMinutes = j.value("utcOffsetMinutes", 0);
+        settings_.journal = j.value("journal", false);
         if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");
     } catch (const std::exception& e) {
         throw MachineError("damaged machine at " + root_.string() + ": machine.json: " + e.what());
@@ -153,7 +154,8 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
                         {"computerName", s.computerName},
                         {"windowsDirectory", s.windowsDirectory},
                         {"systemDirectory", s.systemDirectory},
-                        {"utcOffsetMinutes", s.utcOffsetMinutes}};
+                        {"utcOffsetMinutes", s.utcOffsetMinutes},
+                        {"journal", s.journal}};
     auto tmp = SettingsFile(dir).string() + ".tmp";
     {
         std::ofstream out(tmp);

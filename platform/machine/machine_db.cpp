@@ -37,8 +37,9 @@ void Bound(int rc) {
 
 }  // namespace
 
-bool SqlError::Damaged() const {
-    return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB;
+SqlError::SqlError(const std::string& what, int code)
+    : MachineError(what, code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Failure::StoreDamaged
+                                                                         : Failure::StoreUnusable) {
 }
 
 SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -103,7 +104,11 @@ std::vector<unsigned char> SqlStatement::Blob(int column) const {
     return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
 }
 
-SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
+SqlDatabase::SqlDatabase(const std::string& path)
+    : path_(path), statements_(std::make_shared<SqlStatementPool>()) {
+    // No page cache made ahead for each connection (20 pages by default): pages come as read.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    (void)configured;
     int rc =
         sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -111,21 +116,27 @@ SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw MachineError("cannot open " + path + ": " + msg);
+        throw MachineError("cannot open " + path + ": " + msg, Failure::StoreUnusable);
     }
     sqlite3_busy_timeout(db_, 30000);
+    // The machine's databases are small and an idle process keeps several connections: a small
+    // lookaside (the default is 120 KB a connection) and page cache keep its memory small.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 256, 16);
     try {
         ExecWhenNotBusy(db_, "PRAGMA journal_mode=WAL");
         ExecWhenNotBusy(db_, "PRAGMA synchronous=NORMAL");
+        ExecWhenNotBusy(db_, "PRAGMA cache_size=-256");
     } catch (const MachineError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw MachineError("damaged database " + path + ": " + e.what());
+        throw MachineError("damaged database " + path + ": " + e.what(), e.Kind());
     }
 }
 
 SqlDatabase::~SqlDatabase() {
-    sqlite3_close(db_);
+    statements_.reset();
+    // A statement still lent out is finalized when its lease goes; the connection waits for it.
+    sqlite3_close_v2(db_);
 }
 
 void SqlDatabase::Exec(const std::string& sql) {
@@ -138,8 +149,28 @@ void SqlDatabase::Exec(const std::string& sql) {
     }
 }
 
-std::unique_ptr<SqlStatement> SqlDatabase::Prepare(const std::string& sql) {
-    return std::make_unique<SqlStatement>(db_, sql);
+SqlStatementLease::~SqlStatementLease() {
+    if (!statement_) return;  // moved from
+    statement_->Reset();
+    auto pool = pool_.lock();
+    if (!pool) return;  // the connection went first: the statement goes with this lease
+    try {
+        home_->push_back(std::move(statement_));
+    } catch (const std::bad_alloc&) {
+        // No room to keep it: it is prepared again next time.
+    }
+}
+
+SqlStatementLease SqlDatabase::Prepare(const std::string& sql) {
+    auto& idle = statements_->idle[sql];
+    std::unique_ptr<SqlStatement> statement;
+    if (idle.empty()) {
+        statement = std::make_unique<SqlStatement>(db_, sql);
+    } else {
+        statement = std::move(idle.back());
+        idle.pop_back();
+    }
+    return SqlStatementLease(statements_, &idle, std::move(statement));
 }
 
 std::int64_t SqlDatabase::LastInsertId() const {
@@ -150,21 +181,25 @@ int SqlDatabase::Changes() const {
     return sqlite3_changes(db_);
 }
 
+std::int64_t SqlDatabase::TotalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
+
 SqlTransaction::SqlTransaction(SqlDatabase& db) : db_(db) {
-    db_.Exec("BEGIN IMMEDIATE");
+    db_.Prepare("BEGIN IMMEDIATE")->Step();
 }
 
 SqlTransaction::~SqlTransaction() {
     if (!done_) {
         try {
-            db_.Exec("ROLLBACK");
+            db_.Exec("ROLLBACK");  // rare: not worth a statement kept for it
         } catch (...) {
         }
     }
 }
 
 void SqlTransaction::Commit() {
-    db_.Exec("COMMIT");
+    db_.Prepare("COMMIT")->Step();
     done_ = true;
 }
 
@@ -183,7 +218,7 @@ SqlDatabase& MachineDatabase(const std::string& name, const char* schema) {
             try {
                 db->Exec(schema);
             } catch (const MachineError& e) {
-                throw MachineError(std::string("damaged machine database: ") + e.what());
+                throw MachineError(std::string("damaged machine database: ") + e.what(), e.Kind());
             }
         }
         entry.db = std::move(db);

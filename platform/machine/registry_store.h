@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/registry.h"
 #include "platform/include/wintypes.h"
 #include "platform/machine/machine.h"
@@ -110,26 +110,34 @@ private:
     SqlDatabase& db_;
 };
 
-// This thread's registry store; throws RegistryFailure when the database cannot be opened.
+// This thread's registry store; throws MachineError when the database cannot be opened.
 RegistryStore OpenRegistryStore();
+
+// How many changes the machine's registry has seen: it moves after every transaction that changed
+// something, in any process, so a reader may keep what it read while it stays.
+std::uint32_t RegistryChangeCount();
+// Moves the count on; ChangeRegistry calls it.
+void CountRegistryChange();
 
 // Runs `work(store)` as one transaction: committed when it returns, rolled back when it throws.
 template <class Work>
 auto ChangeRegistry(Work&& work) {
     RegistryStore store = OpenRegistryStore();
+    const std::int64_t changesBefore = store.Db().TotalChanges();
     SqlTransaction transaction(store.Db());
+    auto commit = [&] {
+        transaction.Commit();
+        if (store.Db().TotalChanges() != changesBefore) CountRegistryChange();
+    };
     if constexpr (std::is_void_v<decltype(work(store))>) {
         work(store);
-        transaction.Commit();
+        commit();
     } else {
         auto result = work(store);
-        transaction.Commit();
+        commit();
         return result;
     }
 }
-
-// The code for a failure of the registry database.
-LONG RegistryDatabaseFailureCode(const SqlError& error);
 
 // Runs a registry operation and returns its code: ERROR_SUCCESS, or the failure's.
 template <class Operation>
@@ -139,12 +147,8 @@ LONG RegistryResult(Operation&& operation) {
         return ERROR_SUCCESS;
     } catch (const RegistryFailure& failure) {
         return failure.code;
-    } catch (const SqlError& error) {
-        return RegistryDatabaseFailureCode(error);
-    } catch (const MachineError&) {
-        return ERROR_REGISTRY_IO_FAILED;  // no machine, or its settings are unreadable
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
+    } catch (...) {
+        return static_cast<LONG>(CodeOfCurrentFailure(ApiFamily::Registry));
     }
 }
 

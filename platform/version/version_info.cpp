@@ -1,19 +1,24 @@
 #include "platform/include/version_info.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/base/elf_symbol.h"
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/include/version_resource.h"
+#include "platform/machine/drive_files.h"
 #include "platform/machine/paths.h"
 #include "platform/version/version_block.h"
 
 namespace {
 
-DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
+DWORD FindVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
     if (!name) return ERROR_INVALID_PARAMETER;
     std::filesystem::path host;
     const std::string fileName = name;
@@ -26,10 +31,14 @@ DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
         if (!found || nrv::ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
             return ERROR_FILE_NOT_FOUND;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
+    nrv::DriveFile file;
+    const DWORD opened = nrv::OpenInDrive(host, O_RDONLY, file);
+    if (opened == ERROR_ACCESS_DENIED) return opened;
+    struct stat st {};
+    if (opened != ERROR_SUCCESS || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
     std::string text;
-    switch (nrv::ReadElfSymbolText(host, NRV_VERSION_RESOURCE_SYMBOL, text)) {
+    switch (nrv::ReadElfSymbolText(file.Fd(), NRV_VERSION_RESOURCE_SYMBOL, text)) {
         case nrv::ElfSymbolResult::Found:
             return nrv::BuildVersionBlock(text, block) ? ERROR_SUCCESS : ERROR_INVALID_DATA;
         case nrv::ElfSymbolResult::NotFound:
@@ -40,6 +49,15 @@ DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
             break;
     }
     return ERROR_ACCESS_DENIED;
+}
+
+// The version block of a file, or the error; a machine that cannot be read gives its code.
+DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
+    try {
+        return FindVersionBlock(name, block);
+    } catch (...) {
+        return nrv::CodeOfCurrentFailure(nrv::ApiFamily::Other);
+    }
 }
 
 }  // namespace

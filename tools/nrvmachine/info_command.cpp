@@ -20,6 +20,8 @@ int RunInfo(const std::vector<std::string>& args) {
               << "\n"
               << "printer:      " << (s.printer ? "default printer present" : "no printer") << "\n"
               << "time scale:   " << s.timeScale << "\n"
+              << "journal:      "
+              << (s.journal ? "event log entries also to the host's journal" : "no") << "\n"
               << "windows dir:  " << s.windowsDirectory << "\n"
               << "system dir:   " << s.systemDirectory << "\n"
               << "files:\n";

@@ -13,6 +13,7 @@ int RunInit(const std::vector<std::string>& args) {
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
     std::string user;
     int admin = -1, printer = -1;
+    bool journal = false;
     double timeScale = 1.0;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -35,8 +36,12 @@ int RunInit(const std::vector<std::string>& args) {
             timeScale = std::strtod(v.c_str(), &end);
             if (!end || *end || !(timeScale > 0) || timeScale > 1e6)
                 throw UsageError("--time-scale must be a positive number, not " + v);
+        } else if (a == "--snmp-extension") {
+            options.snmpExtension = true;
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
+        } else if (a == "--journal") {
+            journal = true;
         } else if (a == "--dmi") {
             options.dmiFile = TakeValue(args, i);
         } else if (!a.empty() && a[0] == '-') {
@@ -53,6 +58,7 @@ int RunInit(const std::vector<std::string>& args) {
     if (admin >= 0) settings.admin = admin;
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
+    settings.journal = journal;
     nrv::InitializeMachine(dir, settings, options);
     std::cout << "machine created at " << nrv::Machine::Current().Root().string() << "\n";
     return 0;
@@ -62,12 +68,17 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE] [--dmi FILE]",
+     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension] [--journal]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
-     "components it talks to, and a hardware description.\n"
+     "components it talks to, and its hardware: a description (FILE), or the files\n"
+     "of the Linux machine under ROOT (default /), docs/hardware-linux.md.\n"
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
+     "--snmp-extension installs the maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL)\n"
+     "in the SNMP agent.\n"
+     "--journal writes every event log entry to the host's journal too (or to syslog\n"
+     "where no journal runs), docs/eventlog.md.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit, "make a machine in a directory"});
 
