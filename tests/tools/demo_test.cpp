@@ -31,8 +31,9 @@ std::vector<std::string> ProcessesOf(const fs::path& machine) {
         const std::string environ((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
         std::size_t at = environ.find(mark);
-        const bool whole = at != std::string::npos && (at == 0 || environ[at - 1] == '\0') &&
-                           (at + mark.size() == environ.size() || environ[at + mark.size()] == '\0');
+        const bool whole =
+            at != std::string::npos && (at == 0 || environ[at - 1] == '\0') &&
+            (at + mark.size() == environ.size() || environ[at + mark.size()] == '\0');
         if (!whole) continue;
         std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
         std::string command((std::istreambuf_iterator<char>(cmdline)),
@@ -82,8 +83,8 @@ TEST_F(Demo, EndsByItselfLeavingNothingRunningAndAMachineToGoOnWith) {
     EXPECT_EQ(*exitCode, 0) << demo.Err();
     const std::string out = demo.Out();
     EXPECT_NE(out.find("== starting the agent: NRVALERT.EXE /EXE"), std::string::npos) << out;
-    const std::string closing =
-        std::string("== done; the machine stays in ") += machine_.string() += ", shut down.";
+    const std::string closing = std::string("== done; the machine stays in ") +=
+        machine_.string() += ", shut down.";
     EXPECT_NE(out.find(closing), std::string::npos) << out;
     EXPECT_EQ(ProcessesOf(machine_), std::vector<std::string>{});
     const std::string ps = Tool({"ps"}).out;

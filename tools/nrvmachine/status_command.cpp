@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 #include "peers/hwsim/model/description_check.h"
 #include "peers/hwsim/model/description_file.h"
 #include "peers/hwsim/model/json_path.h"
@@ -70,8 +69,8 @@ std::vector<std::string> NotNormalPaths(const HardwareState& state) {
             const auto& devices = state.scsi[c]->buses[b].devices;
             for (std::size_t d = 0; d < devices.size(); ++d)
                 if (devices[d].present && devices[d].status != 2)
-                    paths.push_back(Indexed("scsi", c, "buses/") + std::to_string(b) +
-                                    "/devices/" + std::to_string(d) + "/status");
+                    paths.push_back(Indexed("scsi", c, "buses/") + std::to_string(b) + "/devices/" +
+                                    std::to_string(d) + "/status");
         }
     }
     for (std::size_t i = 0; i < state.batteries.size(); ++i)
@@ -105,7 +104,7 @@ std::vector<NotNormal> HardwareNotNormal() {
     std::vector<NotNormal> found;
     for (const std::string& path : NotNormalPaths(state)) {
         const Json* value = FindAt(now, JsonPath::Parse(path));
-        found.push_back({path, !value          ? "?"
+        found.push_back({path, !value               ? "?"
                                : value->is_string() ? value->get<std::string>()
                                                     : value->dump()});
     }
@@ -156,9 +155,10 @@ int RunStatus(const std::vector<std::string>& args) {
         Json out = {{"machine", m.Root().string()},
                     {"booted", booted},
                     {"bootTime", booted ? Json(IsoTimeText(nrv::MachineBootMicros())) : Json()},
-                    {"clock", {{"mode", virtualClock ? "virtual" : "real"},
-                               {"timeScale", s.timeScale},
-                               {"time", IsoTimeText(now)}}},
+                    {"clock",
+                     {{"mode", virtualClock ? "virtual" : "real"},
+                      {"timeScale", s.timeScale},
+                      {"time", IsoTimeText(now)}}},
                     {"user", s.user},
                     {"administrator", s.admin},
                     {"agentRunning", agentRunning},
