@@ -174,7 +174,8 @@ BOOL CAlertApp::StartAsPlatformWants() {
             started = ServiceStartState == 1;
         }
         if (!started) {
-            NoteOnStandardError("not started: the service NRVALERT did not start within " +
+            NoteOnStandardError(std::string("not started: the service NRVALERT did not start "
+                                            "within ") +
                                 std::to_string(kServiceWaitSeconds) +
                                 " seconds (to run the agent as a plain process, start it with "
                                 "/EXE)");
