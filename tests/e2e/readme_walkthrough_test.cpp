@@ -38,10 +38,12 @@ std::vector<std::string> BlockAfter(const std::string& readme, const std::string
     return lines;
 }
 
-// Machine times and dates differ from run to run.
-std::string WithoutTimes(const std::string& line) {
+// Machine times and dates differ from run to run, and record numbers with what else the machine
+// logs and records.
+std::string WithoutTimes(const std::string& text) {
     static const std::regex times("\\d{4}-\\d{2}-\\d{2}|\\d{2}:\\d{2}:\\d{2}(\\.\\d{3})?");
-    return std::regex_replace(line, times, "T");
+    static const std::regex records("(^|\n)\\d+  ");
+    return std::regex_replace(std::regex_replace(text, times, "T"), records, "$1N  ");
 }
 
 bool ShowsEveryLine(const std::string& output, const std::vector<std::string>& expected) {
@@ -86,7 +88,8 @@ TEST(ReadmeWalkthrough, ShowsTheDriveAlertInTheNoticesAndTheEventLogAsWritten) {
         if (!line.empty() && line.back() == '&') {
             line.pop_back();
             agent = std::make_unique<BackgroundProgram>(
-                std::vector<std::string>{"/bin/bash", "-c", line}, BackgroundProgram::Output::Files);
+                std::vector<std::string>{"/bin/bash", "-c", line},
+                BackgroundProgram::Output::Files);
             // A person types the next line once the agent is up: its window is there.
             ASSERT_TRUE(nrvtest::WaitUntil([] {
                 return nrvtest::RunProgram({NRVMACHINE_BIN, "windows"}).out.find("\"NRVAlert\"") !=

@@ -340,7 +340,7 @@ const CommandRegistrar kSc(
      "the services (the running ones unless state= says otherwise); --json prints one object a\n"
      "service. A refused call prints \"[SC] CALL FAILED N:\" with the system's text and exits 1.\n"
      "Windows NT machines only, once booted.",
-     true, true, RunSc});
+     true, true, RunSc, "talk to the service control manager, as Windows' sc does"});
 
 }  // namespace
 }  // namespace nrvtool
