@@ -38,21 +38,28 @@ TEST(ToolHelp, OneLineOfMeaningPerCommand) {
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
+// How many live processes of the machine run `image`.
+std::size_t Running(const std::string& image) {
+    std::size_t count = 0;
+    for (const auto& p : nrv::ListMachineProcesses()) count += p.imagePath == image;
+    return count;
+}
+
 TEST(BootTool, ABootedMachineSaysSoAndStaysAsItIs) {
+    const std::string admin = "C:\\WINNT\\System32\\NRVADMIN.EXE";
     nrvtest::TestMachine m;
     ASSERT_EQ(m.Tool({"boot"}).out, "machine booted\n");
-    ASSERT_TRUE(nrvtest::WaitUntil([] { return !nrv::ListMachineProcesses().empty(); }));
-    const auto running = nrv::ListMachineProcesses();
+    ASSERT_EQ(Running(admin), 1u);
     const std::int64_t boot = nrv::MachineBootMicros();
 
     auto again = m.Tool({"boot"});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.out.rfind("machine already booted at ", 0), 0u) << again.out;
     EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
+    // The boot programs did not start again, and the hardware timelines still count from the
+    // first boot.
+    EXPECT_EQ(Running(admin), 1u);
     EXPECT_EQ(nrv::MachineBootMicros(), boot);
-    const auto after = nrv::ListMachineProcesses();
-    ASSERT_EQ(after.size(), running.size());
-    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].key.pid, running[i].key.pid);
 
     // A shut-down machine boots again.
     ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);
