@@ -77,7 +77,8 @@ public:
     void Hand(int fd) {
         std::lock_guard guard(lock_);
         waiting_.push_back(fd);
-        if (idle_ == 0)
+        // Every waiting connection needs an idle worker of its own.
+        if (waiting_.size() > idle_)
             std::thread(&Workers::Work, this).detach();
         else
             ready_.notify_one();
@@ -103,15 +104,14 @@ private:
     std::mutex lock_;
     std::condition_variable ready_;
     std::deque<int> waiting_;
-    int idle_ = 0;
+    std::size_t idle_ = 0;
 };
 
-// Looks at the pending services about as often as a waiter looks at the machine clock.
+// Looks at the pending services when one's wait hint runs out or a service's state changes.
 [[noreturn]] void WatchPending(nrv::ServiceManager& manager) {
     for (;;) {
         manager.CheckPendingServices();
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(nrv::MachineClockIsVirtual() ? 5 : 50));
+        manager.WaitForPendingDeadline();
     }
 }
 
