@@ -45,7 +45,8 @@ TEST(TrayIcon, ComesBackAfterATaskbarRestartAndGoesWithTheAgent) {
         EXPECT_TRUE(nrvtest::WaitUntil([&] { return IconShown(a.machine); })) << platform;
         ASSERT_EQ(a.machine.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
         ASSERT_TRUE(nrvtest::WaitUntil([&] { return !AgentWindowExists(a.machine); })) << platform;
-        EXPECT_FALSE(IconShown(a.machine)) << platform;
+        // The icon goes in the exit step, which runs after the window has gone.
+        EXPECT_TRUE(nrvtest::WaitUntil([&] { return !IconShown(a.machine); })) << platform;
     }
 }
 
