@@ -116,11 +116,15 @@ std::string FormatProcessorInfo(const CProcessorInfo& processor) {
 std::string FormatBatteryInfo(const CBatteryInfo& battery, bool withLostCapacity) {
     std::string text =
         FormatAppString(IDS_BATTERY_NUMBER, static_cast<int>(battery.GetIndex() + 1));
+    auto line = [&](const std::string& next) {
+        text += '\n';
+        text += next;
+    };
     if (withLostCapacity)
-        text += "\n" + FormatAppString(IDS_BATTERY_LOST_CAPACITY,
-                                       static_cast<int>(battery.GetLostCapacityPercent()));
-    text += "\n" + FormatAppString(IDS_BATTERY_SERIAL_NUMBER, battery.GetSerialNumber().c_str());
-    text += "\n" + SystemSerialNumberLine();
+        line(FormatAppString(IDS_BATTERY_LOST_CAPACITY,
+                             static_cast<int>(battery.GetLostCapacityPercent())));
+    line(FormatAppString(IDS_BATTERY_SERIAL_NUMBER, battery.GetSerialNumber().c_str()));
+    line(SystemSerialNumberLine());
     return text;
 }
 

@@ -21,9 +21,11 @@ std::string Field(const char* name, const std::string& utf8) {
 std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
-    while (text.find("  ") != std::string::npos) text.replace(text.find("  "), 2, " ");
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    std::string collapsed;  // runs of blanks as one
+    for (char c : text)
+        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
+    while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+    return collapsed;
 }
 
 bool SendToJournal(const JournalRecord& record) {
@@ -82,7 +84,7 @@ JournalRecord ComposeJournalRecord(const EventLogEntry& entry, const EventDescri
 }
 
 std::string SyslogLine(const EventLogEntry& entry, const EventDescription& described) {
-    std::string line = "[" + std::to_string(entry.eventId & 0xFFFF) + "] " +
+    std::string line = '[' + std::to_string(entry.eventId & 0xFFFF) + "] " +
                        OneLine(Cp1252ToUtf8(described.message));
     if (entry.strings.empty()) return line;
     line += " (";

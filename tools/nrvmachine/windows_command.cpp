@@ -13,7 +13,9 @@ namespace nrvtool {
 namespace {
 
 std::string Rect(const nlohmann::json& r) {
-    return "(" + r[0].dump() + "," + r[1].dump() + ")-(" + r[2].dump() + "," + r[3].dump() + ")";
+    std::string text = "(";
+    text += r[0].dump() + "," + r[1].dump() + ")-(" + r[2].dump() + "," + r[3].dump() + ")";
+    return text;
 }
 
 void PrintTree(const nlohmann::json& node, int depth) {

@@ -342,7 +342,7 @@ TEST(Registry, NamesSizesAndDepthAreHeldToTheRegistrysLimits) {
 
     // At most 32 keys made by one call, and 512 below the root.
     std::string levels;
-    for (int i = 0; i < 33; ++i) levels += (i ? "\\" : "") + std::string("d");
+    for (int i = 0; i < 33; ++i) levels += i ? "\\d" : "d";
     Key deep;
     EXPECT_EQ(Create(k.h, levels.c_str(), deep), ERROR_INVALID_PARAMETER);
     levels.resize(levels.size() - 2);  // 32 levels
@@ -512,7 +512,8 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
                 Key k;
                 if (Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", k) != ERROR_SUCCESS)
                     return false;
-                std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+                std::string name = "w";
+                name += std::to_string(w) + "-" + std::to_string(i);
                 if (SetDword(k.h, name.c_str(), static_cast<DWORD>(w * 1000 + i)) != ERROR_SUCCESS)
                     return false;
                 // Each also rewrites one value all of them share.
@@ -527,7 +528,8 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
     EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared"), kWriters * kValues + 1u);
     for (int w = 0; w < kWriters; ++w) {
         for (int i = 0; i < kValues; ++i) {
-            std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+            std::string name = "w";
+            name += std::to_string(w) + "-" + std::to_string(i);
             DWORD v = static_cast<DWORD>(w * 1000 + i);
             ASSERT_EQ(ReadBytes(k.h, name.c_str()), std::string(reinterpret_cast<char*>(&v), 4))
                 << name;
