@@ -1,5 +1,6 @@
 #include "agent/app/alert_app.h"
 
+#include "agent/app/about_dialog.h"
 #include "agent/app/app_message_box.h"
 #include "agent/app/command_line.h"
 #include "agent/app/process_values.h"
@@ -23,6 +24,7 @@ typedef DWORD(WINAPI* RegisterServiceProcessFn)(DWORD processId, DWORD type);
 typedef BOOL(WINAPI* ImmDisableImeFn)(DWORD threadId);
 
 constexpr DWORD kServiceWaitSeconds = 119;
+constexpr DWORD kServiceStopReportMs = 3000;
 constexpr LPARAM kTrayDoubleClick = 0x203;
 
 bool ReadOsVersion() {
@@ -196,6 +198,9 @@ int CAlertApp::ExitInstance() {
         instanceEvent = nullptr;
     }
     if (serviceThread) {
+        // The service main routine reports stopped once the event is set; the process waits a
+        // little for that, so the control manager sees a stop and not a service that vanished.
+        WaitForSingleObject(serviceThread, kServiceStopReportMs);
         CloseHandle(serviceThread);
         serviceThread = nullptr;
     }
@@ -208,6 +213,11 @@ int CAlertApp::ExitInstance() {
     return startupFailed_ ? kStartupFailedExitCode : exitCode;
 }
 
-void CAlertApp::StartTrayIcon() {}
+BEGIN_MESSAGE_MAP(CAlertApp, CWinApp)
+ON_COMMAND(kAppAboutCommand, OnAppAbout)
+END_MESSAGE_MAP()
 
-void CAlertApp::StopTrayIcon() {}
+void CAlertApp::OnAppAbout() {
+    CAboutAlertDlg about;
+    about.DoModal();
+}

@@ -2,15 +2,22 @@
 // hardware interface library, with a process-wide cache for the answers that do not change.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "agent/alerts/local_alert_mask.h"
+#include "agent/probes/dmi_service_layer.h"
 #include "framework/core/object.h"
 #include "platform/include/wintypes.h"
 
+class CDmiServiceLayer;
+
 class CHardwareProbe : public CObject {
 public:
-    CHardwareProbe() = default;
+    CHardwareProbe();
+    ~CHardwareProbe() override;
+    CHardwareProbe(const CHardwareProbe&) = delete;
+    CHardwareProbe& operator=(const CHardwareProbe&) = delete;
 
     BOOL HasTemperatureSensor();
     BOOL HasIdeDrives();
@@ -35,14 +42,33 @@ public:
     BOOL IsAdministrator();
     BOOL HasDefaultPrinter();
 
+    // The SNMP agent's status (0 not active, 1 active without the maker's extension, 2 with it)
+    // and its text, string 5202 + status with "SNMP".
+    ExtensionStatus GetSnmpStatusText(std::string& text);
+    // Restarts the SNMP agent: 0 done, 5 the control manager did not open (NT), -1 neither
+    // Windows 95/98 nor NT. Every wait in it is bounded (agent/probes/process_lookup.h).
+    int RestartSnmp();
+
     // The system's serial number (the device records' unit does the request).
     std::string GetSystemSerialNumber();
 
     // Everything the default local alert mask is built from.
     DetectedHardware DetectHardware();
 
+    // The DMI service layer's status (string 5202 + status formatted with 5201), walking its
+    // components each time; its description and version texts, empty when it is not active. The
+    // first of them detects the service layer, once for the life of this probe.
+    int GetDmiStatusText(std::string& text);
+    void GetDmiDescription(std::string& text);
+    void GetDmiVersion(std::string& text);
+
     // Forgets the cached answers, as a new process would (tests).
     static void ResetCache();
+
+private:
+    CDmiServiceLayer& DmiServiceLayer();
+
+    std::unique_ptr<CDmiServiceLayer> m_dmiServiceLayer;
 };
 
 // Enumerations the library is expected to end itself. A library that never does is cut off

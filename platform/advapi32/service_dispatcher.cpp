@@ -61,10 +61,11 @@ LPHANDLER_FUNCTION HandlerOf(const std::string& name) {
 // Serves the manager's messages until the service has stopped (TRUE) or the line breaks.
 BOOL ServeManager(ManagerConnection& line, const SERVICE_TABLE_ENTRY* table) {
     for (;;) {
-        auto message = line.Receive(1000);
+        // A service may run for as long as it likes: wait for the manager's next word.
+        auto message = line.Receive(ManagerConnection::kUntilMessage);
         if (!message) {
             if (line.Closed()) return FailWith(ERROR_FAILED_SERVICE_CONTROLLER_CONNECT);
-            continue;  // a service may run for as long as it likes
+            continue;
         }
         if (message->contains("end")) return TRUE;
         if (message->contains("start")) {

@@ -65,12 +65,11 @@ void Serve(nrv::ServiceManager& manager, int fd) {
     line.Send(manager.Handle(*request, line.PeerPid()));
 }
 
-// Looks at the pending services about as often as a waiter looks at the machine clock.
+// Looks at the pending services when one's wait hint runs out or a service's state changes.
 [[noreturn]] void WatchPending(nrv::ServiceManager& manager) {
     for (;;) {
         manager.CheckPendingServices();
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(nrv::MachineClockIsVirtual() ? 5 : 50));
+        manager.WaitForPendingDeadline();
     }
 }
 

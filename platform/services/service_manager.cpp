@@ -23,6 +23,8 @@ namespace {
 
 // What the manager reports for a service whose program was started but has not reported yet.
 constexpr DWORD kFirstWaitHint = 2000;
+// The reports kept of one run, for `nrvmachine sc history`: enough for any start and stop.
+constexpr std::size_t kHistoryLimit = 1000;
 
 nlohmann::json Error(DWORD error) {
     return {{"error", error}};
@@ -100,6 +102,11 @@ nlohmann::json ServiceManager::Handle(const nlohmann::json& request, pid_t calle
         return {{"name", WireText(entry->name)}};
     }
     if (op == "query") return {{"status", StatusToJson(StatusOf(*entry))}};
+    if (op == "history") {
+        nlohmann::json reports = nlohmann::json::array();
+        for (const auto& s : RunOf(entry->name).history) reports.push_back(StatusToJson(s));
+        return {{"history", reports}};
+    }
     if (op == "config")
         return {{"config",
                  {{"type", entry->type},
@@ -270,6 +277,7 @@ void ServiceManager::TakeStatus(const ServiceEntry& entry, Run& run, const SERVI
     const SERVICE_STATUS before = run.status;
     if (before.dwCurrentState == SERVICE_STOPPED) return;  // a stopped run reports no more
     run.status = s;
+    if (run.history.size() < kHistoryLimit) run.history.push_back(s);
     if (s.dwCurrentState != before.dwCurrentState || s.dwCheckPoint != before.dwCheckPoint) {
         run.progressMicros = MachineNowMicros();
         run.hungReported = false;
@@ -284,7 +292,7 @@ void ServiceManager::TakeStatus(const ServiceEntry& entry, Run& run, const SERVI
         Stopped(entry, run);
         if (run.dispatcher) run.dispatcher->Send({{"end", true}});
     }
-    changed_.notify_all();
+    NotifyChanged();
 }
 
 void ServiceManager::Stopped(const ServiceEntry& entry, Run& run) {
@@ -317,7 +325,7 @@ void ServiceManager::ServeDispatcher(ManagerConnection& line) {
         line.Send({{"start", WireText(entry ? entry->name : key)}, {"args", args}});
     }
     while (!line.Closed()) {
-        auto message = line.Receive(1000);
+        auto message = line.Receive(ManagerConnection::kUntilMessage);
         if (!message) continue;
         std::lock_guard guard(lock_);
         Run& run = runs_[key];
@@ -327,12 +335,12 @@ void ServiceManager::ServeDispatcher(ManagerConnection& line) {
             run.progressMicros = MachineNowMicros();
         }
         if (message->contains("done")) run.controlsDone.insert(NumberField(*message, "done"));
-        changed_.notify_all();
+        NotifyChanged();
     }
     std::lock_guard guard(lock_);
     Run& run = runs_[key];
     if (run.dispatcher == &line) run.dispatcher = nullptr;
-    changed_.notify_all();
+    NotifyChanged();
 }
 
 void ServiceManager::WatchProcess(std::string key, int pid, std::uint64_t generation) {
@@ -352,7 +360,7 @@ void ServiceManager::WatchProcess(std::string key, int pid, std::uint64_t genera
         ReportServiceEndedUnexpectedly(run.displayName, exitCode);
         if (auto entry = ReadServiceEntry(key)) Stopped(*entry, run);
     }
-    changed_.notify_all();
+    NotifyChanged();
 }
 
 void ServiceManager::StartAutomaticServices() {
@@ -372,6 +380,23 @@ void ServiceManager::CheckPendingServices() {
         run.hungReported = true;
         ReportServiceHung(run.displayName);
     }
+}
+
+void ServiceManager::WaitForPendingDeadline() {
+    std::unique_lock lock(lock_);
+    std::int64_t first = kNoDeadline;
+    for (const auto& [key, run] : runs_)
+        if (run.mainBegun && !run.hungReported &&
+            run.status.dwCurrentState == SERVICE_START_PENDING)
+            first =
+                std::min(first, run.progressMicros +
+                                    static_cast<std::int64_t>(run.status.dwWaitHint) * 1000 + 1);
+    pendingChanged_.WaitUntil(lock, first);
+}
+
+void ServiceManager::NotifyChanged() {
+    changed_.notify_all();
+    pendingChanged_.NotifyAll();
 }
 
 void ServiceManager::ShutDown(int patienceMs) {
