@@ -21,11 +21,9 @@ std::string Field(const char* name, const std::string& utf8) {
 std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
-    std::string collapsed;  // runs of blanks as one
-    for (char c : text)
-        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
-    while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
-    return collapsed;
+    while (text.find("  ") != std::string::npos) text.replace(text.find("  "), 2, " ");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 bool SendToJournal(const JournalRecord& record) {
@@ -84,7 +82,7 @@ JournalRecord ComposeJournalRecord(const EventLogEntry& entry, const EventDescri
 }
 
 std::string SyslogLine(const EventLogEntry& entry, const EventDescription& described) {
-    std::string line = '[' + std::to_string(entry.eventId & 0xFFFF) + "] " +
+    std::string line = "[" + std::to_string(entry.eventId & 0xFFFF) + "] " +
                        OneLine(Cp1252ToUtf8(described.message));
     if (entry.strings.empty()) return line;
     line += " (";

@@ -94,7 +94,7 @@ EventDescription EventMessageReader::Describe(const EventLogEntry& entry) {
         view.typeName = t.name;
     }
     EventSourceMessageFiles files = FindEventSourceMessageFiles(entry.log, entry.source);
-    view.category = '(' + std::to_string(entry.category) + ')';
+    view.category = "(" + std::to_string(entry.category) + ")";
     if (entry.category == 0) {
         view.category = "None";
     } else if (const std::string* text = Text(files.categoryFiles, entry.category)) {

@@ -13,9 +13,7 @@ namespace nrvtool {
 namespace {
 
 std::string Rect(const nlohmann::json& r) {
-    std::string text = "(";
-    text += r[0].dump() + "," + r[1].dump() + ")-(" + r[2].dump() + "," + r[3].dump() + ")";
-    return text;
+    return "(" + r[0].dump() + "," + r[1].dump() + ")-(" + r[2].dump() + "," + r[3].dump() + ")";
 }
 
 void PrintTree(const nlohmann::json& node, int depth) {
@@ -97,7 +95,7 @@ const CommandRegistrar kWindows(
      "           class, control id, text, screen rectangle, style, visible,\n"
      "           enabled, focused\n"
      "  --json   one JSON object a line",
-     true, false, RunWindows});
+     true, false, RunWindows, "the machine's top-level windows"});
 
 }  // namespace
 }  // namespace nrvtool
