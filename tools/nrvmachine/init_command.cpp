@@ -95,7 +95,7 @@ const CommandRegistrar kInit(
      "--journal writes every event log entry to the host's journal too (or to syslog\n"
      "where no journal runs), docs/eventlog.md.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
-     false, false, RunInit});
+     false, false, RunInit, "make a machine in a directory"});
 
 }  // namespace
 }  // namespace nrvtool
