@@ -81,6 +81,11 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         settings_.windowsDirectory = j.at("windowsDirectory").get<std::string>();
         settings_.systemDirectory = j.at("systemDirectory").get<std::string>();
         settings_.utcOffsetMinutes = j.value("utcOffsetMinutes", 0);
+        settings_.openUrls = j.value("openUrls", false);
+        settings_.webAgent = j.value("webAgent", false);
+        settings_.webAgentPort = j.value("webAgentPort", kWebAgentPort);
+        if (settings_.webAgentPort < 0 || settings_.webAgentPort > 65535)
+            throw std::runtime_error("web agent port must be 0..65535");
         if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");
     } catch (const std::exception& e) {
         throw MachineError("damaged machine at " + root_.string() + ": machine.json: " + e.what());
@@ -148,7 +153,10 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
                         {"computerName", s.computerName},
                         {"windowsDirectory", s.windowsDirectory},
                         {"systemDirectory", s.systemDirectory},
-                        {"utcOffsetMinutes", s.utcOffsetMinutes}};
+                        {"utcOffsetMinutes", s.utcOffsetMinutes},
+                        {"openUrls", s.openUrls},
+                        {"webAgent", s.webAgent},
+                        {"webAgentPort", s.webAgentPort}};
     auto tmp = SettingsFile(dir).string() + ".tmp";
     {
         std::ofstream out(tmp);

@@ -27,7 +27,8 @@ const std::map<std::string, std::set<std::string>> kPlatformBuildsOn = {
     {"version", {"base", "machine", "kernel32"}},
     {"imm32", {"base", "machine", "kernel32"}},
     {"comdlg32", {"base", "machine", "kernel32", "user32"}},
-    {"setup", {"base", "machine", "kernel32", "advapi32", "user32", "version"}},
+    {"shell32", {"base", "machine"}},
+    {"setup", {"base", "machine", "kernel32", "advapi32", "user32", "version", "shell32"}},
 };
 
 // The one documented exception of peers/: the stand-ins' record of what they were told is a

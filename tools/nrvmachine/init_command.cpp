@@ -12,7 +12,8 @@ int RunInit(const std::vector<std::string>& args) {
     std::string dir;
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
     std::string user;
-    int admin = -1, printer = -1;
+    int admin = -1, printer = -1, webAgentPort = -1;
+    bool openUrls = false, webAgent = false;
     double timeScale = 1.0;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -35,6 +36,17 @@ int RunInit(const std::vector<std::string>& args) {
             timeScale = std::strtod(v.c_str(), &end);
             if (!end || *end || !(timeScale > 0) || timeScale > 1e6)
                 throw UsageError("--time-scale must be a positive number, not " + v);
+        } else if (a == "--open-urls") {
+            openUrls = true;
+        } else if (a == "--web-agent") {
+            webAgent = true;
+        } else if (a == "--web-agent-port") {
+            std::string v = TakeValue(args, i);
+            char* end = nullptr;
+            long port = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end || port < 0 || port > 65535)
+                throw UsageError("--web-agent-port must be 0..65535, not " + v);
+            webAgentPort = static_cast<int>(port);
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
         } else if (!a.empty() && a[0] == '-') {
@@ -51,6 +63,9 @@ int RunInit(const std::vector<std::string>& args) {
     if (admin >= 0) settings.admin = admin;
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
+    settings.openUrls = openUrls;
+    settings.webAgent = webAgent || webAgentPort >= 0;
+    if (webAgentPort >= 0) settings.webAgentPort = webAgentPort;
     nrv::InitializeMachine(dir, settings, options);
     std::cout << "machine created at " << nrv::Machine::Current().Root().string() << "\n";
     return 0;
@@ -60,10 +75,15 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE]",
+     "[--hardware FILE] [--open-urls] [--web-agent] [--web-agent-port N]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and a hardware description.\n"
+     "--open-urls lets ShellExecute hand http addresses to the desktop's browser\n"
+     "(xdg-open); without it they are only recorded (`nrvmachine shell log`).\n"
+     "--web-agent installs the web agent: its two \"URL\" registry values, and a\n"
+     "loopback HTTP server started at boot on port 2301 (--web-agent-port N; 0 takes\n"
+     "any free port, which `nrvmachine info` shows once it runs).\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit});
 
