@@ -3,6 +3,7 @@
 // CPUs, batteries and PC Card slots), answered by an in-process fake library and by the real
 // NRVHCI.DLL; and of one alert through every channel.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,7 +17,9 @@
 #include "agent/monitor/main_frame.h"
 #include "platform/include/clock_driver.h"
 #include "platform/include/modules.h"
+#include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_clock.h"
+#include "tests/support/background_program.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
 
@@ -228,6 +231,57 @@ void BM_RaiseAlert(benchmark::State& state, bool machinePeers) {
 }
 BENCHMARK_CAPTURE(BM_RaiseAlert, MachinePeers, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RaiseAlert, InProcessPeers, false)->Unit(benchmark::kMicrosecond);
+
+// Windows of other programs that stopped pumping their messages: `nrvmachine listen` processes
+// of the agent's machine, stopped once their windows are up, killed at the end.
+class HungWindows {
+public:
+    HungWindows(const nrvtest::TestMachine& machine, int count) {
+        for (int i = 0; i < count; ++i)
+            programs_.push_back(
+                std::make_unique<nrvtest::BackgroundProgram>(std::vector<std::string>{
+                    NRVMACHINE_BIN, "--machine", machine.Root().string(), "listen", "--json"}));
+        if (!nrvtest::WaitUntil([&] { return Windows() == count; }))
+            throw std::runtime_error("the listeners' windows did not come up");
+        for (auto& p : programs_) p->Signal(SIGSTOP);
+    }
+
+private:
+    int Windows() const {
+        int found = 0;
+        for (const auto& w : nrv::desktop::TopLevelWindows())
+            for (const auto& p : programs_) found += w.pid == static_cast<DWORD>(p->Pid());
+        return found;
+    }
+    std::vector<std::unique_ptr<nrvtest::BackgroundProgram>> programs_;
+};
+
+// One alert while `hung` windows of other programs do not answer, with the send time-out of
+// Windows (5 s). The first alert after they stopped waits for them, all together, at most once;
+// the alerts after it find them known as hung and wait for none.
+void BM_AlertWithHungWindows(benchmark::State& state, bool first) {
+    Agent& agent = TheAgent();
+    nrv::RegisterInProcessModule(kSnmpExtensionLibraryName,
+                                 {{kSnmpExtensionNotifyExport, &QuietNotify}});
+    HungWindows hung(agent.machine, static_cast<int>(state.range(0)));
+    if (!first) agent.frame->RaiseAlert(1, 15, 0x400000C, 0x400000C, 1, 0);
+    for (auto _ : state) {
+        agent.frame->RaiseAlert(1, 15, 0x400000C, 0x400000C, 1, 0);
+        nrv::PumpMessages();
+    }
+    nrv::UnregisterInProcessModule(kSnmpExtensionLibraryName);
+}
+BENCHMARK_CAPTURE(BM_AlertWithHungWindows, First, true)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AlertWithHungWindows, Later, false)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

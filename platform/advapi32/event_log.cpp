@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/advapi32/event_log_sources.h"
+#include "platform/base/case_fold.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/machine/event_log_store.h"

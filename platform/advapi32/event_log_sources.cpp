@@ -1,5 +1,6 @@
 #include "platform/advapi32/event_log_sources.h"
 
+#include "platform/base/case_fold.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/registry_tree.h"

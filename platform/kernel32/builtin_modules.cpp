@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/base/case_fold.h"
 #include "platform/machine/paths.h"
 
 namespace nrv {

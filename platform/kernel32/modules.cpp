@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/case_fold.h"
 #include "platform/include/handles.h"
 #include "platform/kernel32/builtin_modules.h"
 #include "platform/machine/machine.h"

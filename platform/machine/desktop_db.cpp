@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/base/window_names.h"
+#include "platform/base/case_fold.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
@@ -108,7 +108,7 @@ UINT RegisterMessageName(const std::string& name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::string folded = FoldWindowName(name);
+    std::string folded = FoldCase(name);
     MessageCache& cache = Cache();
     {
         std::lock_guard lock(cache.lock);

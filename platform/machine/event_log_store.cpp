@@ -1,5 +1,6 @@
 #include "platform/machine/event_log_store.h"
 
+#include "platform/base/case_fold.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_db.h"
 #include "platform/machine/machine_setup.h"
@@ -27,7 +28,9 @@ constexpr const char* kSchema =
     " string_count INTEGER NOT NULL,"
     " strings BLOB NOT NULL,"
     " data BLOB NOT NULL,"
-    " PRIMARY KEY(log_key, record)) WITHOUT ROWID";
+    " PRIMARY KEY(log_key, record)) WITHOUT ROWID;"
+    // Logs were once keyed by their names in lower case; a log name begins with a letter.
+    "UPDATE events SET log_key = upper(log_key) WHERE log_key >= 'a' AND log_key < '{'";
 
 SqlDatabase& Database() {
     return MachineDatabase("eventlog", kSchema);

@@ -3,19 +3,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/case_fold.h"
 #include "platform/machine/machine.h"
 
 namespace nrv {
 namespace {
-
-unsigned char FoldByte(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    // Windows-1252 capitals: À..Þ except ×, and Š Œ Ž Ÿ.
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-    if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 16);
-    if (c == 0x9F) return 0xFF;
-    return c;
-}
 
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts;
@@ -50,27 +42,11 @@ bool ValidComponent(const std::string& c) {
 
 }  // namespace
 
-std::string FoldCase(const std::string& name) {
-    std::string out = name;
-    for (char& c : out) c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool NamesEqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldByte(static_cast<unsigned char>(a[i])) !=
-            FoldByte(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 DWORD ResolveWindowsPath(const std::string& windowsPath, std::filesystem::path& hostPath) {
     if (windowsPath.empty()) return ERROR_INVALID_NAME;
     std::string path = windowsPath;
     if (path.size() >= 2 && path[1] == ':') {
-        char drive = static_cast<char>(FoldByte(static_cast<unsigned char>(path[0])));
-        if (drive != 'c') return ERROR_PATH_NOT_FOUND;
+        if (FoldCaseByte(static_cast<unsigned char>(path[0])) != 'C') return ERROR_PATH_NOT_FOUND;
         path = path.substr(2);
         if (path.empty() || (path[0] != '\\' && path[0] != '/'))
             path = JoinWindowsPath(CurrentDirectory().substr(2), path);

@@ -20,11 +20,6 @@ DWORD ResolveWindowsPath(const std::string& windowsPath, std::filesystem::path& 
 // The Windows path of a host file inside the machine's drive, or nullopt when it lies outside.
 std::optional<std::string> WindowsPathOf(const std::filesystem::path& hostPath);
 
-// Compares two Windows names as the file system and the registry do: without regard to the case
-// of ASCII and Windows-1252 letters.
-bool NamesEqualNoCase(const std::string& a, const std::string& b);
-std::string FoldCase(const std::string& name);
-
 // The directory part of a Windows path ("C:\WINNT\System32\X.DLL" -> "C:\WINNT\System32").
 std::string WindowsDirectoryOf(const std::string& windowsPath);
 // Joins a directory and a name with one backslash.

@@ -1,5 +1,6 @@
 #include "platform/machine/registry_store.h"
 
+#include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/machine/machine_clock.h"
 
@@ -35,23 +36,6 @@ constexpr const char* kTreeIds =
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
     "SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id) ";
 
-unsigned char UpperCp1252(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-        case 0x9A:
-            return 0x8A;  // s caron
-        case 0x9C:
-            return 0x8C;  // oe
-        case 0x9E:
-            return 0x8E;  // z caron
-        case 0xFF:
-            return 0x9F;  // y diaeresis
-        default:
-            return c;
-    }
-}
-
 RegistryValue ValueFrom(SqlStatement& row) {
     RegistryValue v;
     v.name = row.Text(0);
@@ -67,9 +51,7 @@ StoredSubkey SubkeyFrom(SqlStatement& row) {
 }  // namespace
 
 std::string FoldRegistryName(const std::string& name) {
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
-    return Cp1252ToUtf8(upper);
+    return Cp1252ToUtf8(FoldCase(name));
 }
 
 std::vector<std::string> SplitRegistryPath(const std::string& path) {

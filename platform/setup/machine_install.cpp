@@ -1,6 +1,7 @@
 // Init step: the payload's files into the machine, by hard link where the payload and the
 // machine share a file system, else by copy.
 #include "platform/setup/machine_install.h"
+#include "platform/base/case_fold.h"
 
 #include "platform/machine/machine_setup.h"
 #include "platform/machine/paths.h"

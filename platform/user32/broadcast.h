@@ -10,12 +10,13 @@ namespace nrv {
 
 struct BroadcastOutcome {
     int reached = 0;   // windows that got the message (for a send: that answered)
-    int timedOut = 0;  // windows of hung processes, skipped after their process's first time-out
+    int timedOut = 0;  // windows that did not answer in time, or hung ones (see message_delivery.h)
 };
 
 BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam);
-// Sends to each window in turn: a window of the calling thread handles it inside the call, one
-// of another process is waited for at most the send time-out. `answer` sees each window's answer.
+// Sends to every window: the windows of other processes all at once, waited for together at most
+// the send time-out, and this process's own windows in the calling thread, in order. `answer`
+// sees each window's answer, in the calling thread.
 BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
                                const std::function<void(HWND, LRESULT)>& answer = {});
 

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
+#include <thread>
+
 #include "platform/include/threads.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
@@ -39,6 +43,71 @@ Delivery RemoteOutcome(const desktop::TopLevelWindow& window, Delivery outcome) 
         } catch (const std::exception&) {
         }
     }
+    return outcome;
+}
+
+// Windows of other processes that left a send unanswered for the whole time-out, or whose queue
+// stayed full for the post time-out, taken as hung as Windows takes a window that has not pumped
+// its messages for that long. Nothing sent or posted to a hung window waits for it: a send goes
+// as a probe, one at a time, and the window answering a probe (it pumps again) makes it a
+// responding window once more; a post goes only when its queue has room.
+class HungWindows {
+public:
+    enum class Admission { Wait, Probe, Skip };
+
+    bool IsHung(HWND hwnd) {
+        std::lock_guard lock(lock_);
+        return probing_.count(hwnd) != 0;
+    }
+    void MarkHung(HWND hwnd) {
+        std::lock_guard lock(lock_);
+        probing_.emplace(hwnd, false);
+    }
+
+    Admission Admit(HWND hwnd) {
+        std::lock_guard lock(lock_);
+        auto it = probing_.find(hwnd);
+        if (it == probing_.end()) return Admission::Wait;
+        if (it->second) return Admission::Skip;
+        it->second = true;
+        return Admission::Probe;
+    }
+    // What a send (a probe or not) came to: only a time-out leaves the window hung.
+    void Settle(HWND hwnd, Delivery outcome) {
+        std::lock_guard lock(lock_);
+        if (outcome == Delivery::TimedOut)
+            probing_[hwnd] = false;
+        else
+            probing_.erase(hwnd);
+    }
+
+private:
+    std::mutex lock_;
+    std::map<HWND, bool> probing_;  // hung windows, each with whether a probe is on its way
+};
+HungWindows& Hung() {
+    static auto* hung = new HungWindows;  // probes may still run while the process ends
+    return *hung;
+}
+
+Delivery SendToOtherProcess(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                            LPARAM lParam, LRESULT* result) {
+    switch (Hung().Admit(window.hwnd)) {
+        case HungWindows::Admission::Wait:
+            break;
+        case HungWindows::Admission::Probe:
+            std::thread([window, message, wParam, lParam] {
+                LRESULT ignored = 0;
+                Hung().Settle(window.hwnd, SendToProcess(window.endpoint, window.hwnd, message,
+                                                         wParam, lParam, &ignored));
+            }).detach();
+            return Delivery::TimedOut;
+        case HungWindows::Admission::Skip:
+            return Delivery::TimedOut;
+    }
+    Delivery outcome = RemoteOutcome(
+        window, SendToProcess(window.endpoint, window.hwnd, message, wParam, lParam, result));
+    Hung().Settle(window.hwnd, outcome);
     return outcome;
 }
 
@@ -85,15 +154,18 @@ Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPA
     *result = 0;
     if (window.pid == ThisProcessId())
         return SendToWindow(window.hwnd, message, wParam, lParam, result);
-    return RemoteOutcome(
-        window, SendToProcess(window.endpoint, window.hwnd, message, wParam, lParam, result));
+    return SendToOtherProcess(window, message, wParam, lParam, result);
 }
 
 Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
                         LPARAM lParam) {
     if (window.pid == ThisProcessId()) return PostToWindow(window.hwnd, message, wParam, lParam);
-    return RemoteOutcome(window,
-                         PostToProcess(window.endpoint, window.hwnd, message, wParam, lParam));
+    const bool hung = Hung().IsHung(window.hwnd);
+    Delivery outcome =
+        RemoteOutcome(window, PostToProcess(window.endpoint, window.hwnd, message, wParam, lParam,
+                                            hung ? std::chrono::milliseconds(0) : kPostTimeout));
+    if (outcome == Delivery::TimedOut) Hung().MarkHung(window.hwnd);
+    return outcome;
 }
 
 void DeliverPostFromProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -10,7 +10,8 @@ namespace nrv {
 // Gone: no such window (a dead process's windows are dropped on the way).
 Delivery SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 Delivery PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The same for a window taken from the machine's table.
+// The same for a window taken from the machine's table. A window of another process that let a
+// send time out is hung: later sends to it time out at once until it answers again.
 Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
                         LPARAM lParam, LRESULT* result);
 Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,

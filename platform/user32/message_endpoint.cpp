@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::uint32_t kWireMagic = 0x4e52574d;  // "NRWM"
 constexpr DWORD kDefaultSendTimeoutMs = 5000;
-// A post waits this long for room in a peer's queue before the peer counts as hung.
-constexpr std::chrono::milliseconds kPostTimeout{250};
 
 enum class WireKind : std::uint32_t { Post = 1, Send = 2, Reply = 3 };
 
@@ -191,9 +189,8 @@ DWORD CrossProcessSendTimeoutMs() {
 }
 
 Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,
-                       LPARAM lParam) {
-    return Transmit(endpoint, MakeWire(WireKind::Post, hwnd, message, wParam, lParam),
-                    kPostTimeout);
+                       LPARAM lParam, std::chrono::milliseconds patience) {
+    return Transmit(endpoint, MakeWire(WireKind::Post, hwnd, message, wParam, lParam), patience);
 }
 
 Delivery SendToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,

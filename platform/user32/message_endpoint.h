@@ -4,6 +4,7 @@
 // to the queue of the thread that owns the window.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,10 +17,13 @@ enum class Delivery { Done, Gone, TimedOut };
 // This process's endpoint; the first call opens it and starts the receiver.
 std::string LocalEndpoint();
 
+// How long a post waits for room in a peer's queue before the peer counts as hung.
+constexpr std::chrono::milliseconds kPostTimeout{250};
+
 // Posts a message to a window of the process at `endpoint`. Gone: the process has ended;
-// TimedOut: its queue stayed full (a hung process) for the post time-out.
+// TimedOut: its queue stayed full (a hung process) for `patience`.
 Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,
-                       LPARAM lParam);
+                       LPARAM lParam, std::chrono::milliseconds patience = kPostTimeout);
 // Sends and waits for the answer at most CrossProcessSendTimeoutMs() of real time, handling the
 // messages sent to the calling thread meanwhile.
 Delivery SendToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/base/window_names.h"
+#include "platform/base/case_fold.h"
 #include "platform/include/handles.h"
 #include "platform/user32/window_table.h"
 
@@ -40,7 +40,7 @@ Entry* FindLocked(Registry& r, LPCSTR nameOrAtom) {
             if (entry->cls.atom == atom) return entry.get();
         return nullptr;
     }
-    auto it = r.byName.find(FoldWindowName(nameOrAtom));
+    auto it = r.byName.find(FoldCase(nameOrAtom));
     return it == r.byName.end() ? nullptr : it->second.get();
 }
 
@@ -64,7 +64,7 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass) {
     }
     nrv::Registry& r = nrv::Classes();
     std::lock_guard lock(r.lock);
-    std::string key = nrv::FoldWindowName(lpWndClass->lpszClassName);
+    std::string key = nrv::FoldCase(lpWndClass->lpszClassName);
     if (r.byName.count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
@@ -99,7 +99,7 @@ BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE) {
         SetLastError(ERROR_CLASS_HAS_WINDOWS);
         return FALSE;
     }
-    r.byName.erase(nrv::FoldWindowName(e->cls.name));
+    r.byName.erase(nrv::FoldCase(e->cls.name));
     return TRUE;
 }
 

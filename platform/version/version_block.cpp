@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/machine/paths.h"
 

@@ -51,7 +51,9 @@ DWORD WINAPI FakeHardwareInterface::Request(DWORD reserved, DWORD requestClass, 
             (input == nullptr || std::memcmp(input, it->input.data(), it->input.size()) != 0)) {
             continue;
         }
-        std::memcpy(out, it->output.data(), std::min<std::size_t>(it->output.size(), outputSize));
+        if (!it->output.empty())
+            std::memcpy(out, it->output.data(),
+                        std::min<std::size_t>(it->output.size(), outputSize));
         return it->result;
     }
     return kUnansweredResult;

@@ -221,15 +221,17 @@ TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
     PostMessage(hwnd(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
     nrv::AdvanceClock(10);
     // The handler waited for the first to end; the second runs on by itself.
-    EXPECT_TRUE(nrvtest::WaitUntil(20, [&] { return starts().size() >= 20; }));
+    EXPECT_TRUE(
+        nrvtest::WaitUntil([&] { return starts().size() >= 20; }, std::chrono::seconds(20)));
     EXPECT_EQ(starts(), "start:-CLOSE\nstart:\n");
     EXPECT_GE(GetTickCount() - before, 2000u);  // the pause between the two
 }
 
 TEST_F(MonitorWindow, CloseMessageEndsTheWindowAndDestroyKillsTheTimers) {
-    frame_->SendMessage(WM_CLOSE);
-    EXPECT_FALSE(IsWindow(hwnd()));
+    const HWND window = hwnd();
+    frame_->SendMessage(WM_CLOSE);  // the frame deletes itself
     frame_ = nullptr;
+    EXPECT_FALSE(IsWindow(window));
     nrv::AdvanceClock(10 * kMinute);  // no timer of the dead window fires
     EXPECT_EQ(Requests(0x13, 0x00), 0u);
 }

@@ -33,11 +33,13 @@ bool AgentWindowExists(const TestMachine& m) {
 void Boot(const TestMachine& m, bool administrator = true) {
     ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);
     if (!administrator) return;
-    ASSERT_TRUE(nrvtest::WaitUntil(20, [] {
-        HANDLE h = OpenMutex(SYNCHRONIZE, FALSE, "IsAdminMutex");
-        if (h) CloseHandle(h);
-        return h != nullptr;
-    }));
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [] {
+            HANDLE h = OpenMutex(SYNCHRONIZE, FALSE, "IsAdminMutex");
+            if (h) CloseHandle(h);
+            return h != nullptr;
+        },
+        std::chrono::seconds(20)));
 }
 
 std::filesystem::path SystemFile(const std::string& name) {
@@ -61,17 +63,17 @@ TEST(AgentStartup, RunsRefusesASecondInstanceAndClosesOnRequest) {
     TestMachine m;
     Boot(m);
     BackgroundRun agent(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
-    ASSERT_TRUE(nrvtest::WaitUntil(20, AgentRunning)) << agent.Err();
+    ASSERT_TRUE(nrvtest::WaitUntil(AgentRunning, std::chrono::seconds(20))) << agent.Err();
     // The window comes once the library is loaded and checked, a moment after the event.
-    EXPECT_TRUE(nrvtest::WaitUntil(20, [&] { return AgentWindowExists(m); }));
+    EXPECT_TRUE(nrvtest::WaitUntil([&] { return AgentWindowExists(m); }, std::chrono::seconds(20)));
 
     auto second = m.Tool({"run", "NRVALERT.EXE", "/exe"});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, "NRVALERT: NRVAlert já se encontra em execução.\n");
-    EXPECT_FALSE(agent.Wait(0).has_value());  // the first one runs on
+    EXPECT_FALSE(agent.Wait(std::chrono::seconds(0)).has_value());  // the first one runs on
 
     EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
-    EXPECT_EQ(agent.Wait(20), 0);
+    EXPECT_EQ(agent.Wait(std::chrono::seconds(20)), 0);
     EXPECT_FALSE(AgentRunning());
 }
 
@@ -79,12 +81,12 @@ TEST(AgentStartup, AKilledAgentDoesNotBlockTheNextStart) {
     TestMachine m;
     {
         BackgroundRun first(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
-        ASSERT_TRUE(nrvtest::WaitUntil(20, AgentRunning));
+        ASSERT_TRUE(nrvtest::WaitUntil(AgentRunning, std::chrono::seconds(20)));
         ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);  // ends it as a crash would
-        first.Wait(20);
+        first.Wait(std::chrono::seconds(20));
     }
     BackgroundRun next(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
-    EXPECT_TRUE(nrvtest::WaitUntil(20, AgentRunning)) << next.Err();
+    EXPECT_TRUE(nrvtest::WaitUntil(AgentRunning, std::chrono::seconds(20))) << next.Err();
 }
 
 TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
@@ -104,13 +106,13 @@ TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
         Boot(m, nrv::Machine::Current().Settings().admin);
         BackgroundRun listen(m.Root(), {"listen", "--name", "NRVALERT: Close", "--name",
                                         "NRVALERT: Change settings", "--timeout", "1", "--json"});
-        ASSERT_TRUE(nrvtest::WaitUntil(20, [&] {
-            return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos;
-        }));
+        ASSERT_TRUE(nrvtest::WaitUntil(
+            [&] { return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos; },
+            std::chrono::seconds(20)));
         auto run = m.Tool({"run", "NRVALERT.EXE", c.commandLine});
         EXPECT_EQ(run.exitCode, 0) << c.commandLine << run.err;
         EXPECT_FALSE(AgentWindowExists(m));
-        listen.Wait(20);
+        listen.Wait(std::chrono::seconds(20));
         EXPECT_EQ(HeardNames(listen.Out()), c.heard) << c.commandLine;
     }
 }

@@ -88,11 +88,13 @@ void ExpectImage(const TestMachine& m, const std::string& subkey, int socket,
 void Boot(const TestMachine& m) {
     ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);
     // The close switch needs an administrator, and the administrator mutex is what shows one.
-    ASSERT_TRUE(nrvtest::WaitUntil(20, [] {
-        HANDLE h = OpenMutex(SYNCHRONIZE, FALSE, "IsAdminMutex");
-        if (h) CloseHandle(h);
-        return h != nullptr;
-    }));
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [] {
+            HANDLE h = OpenMutex(SYNCHRONIZE, FALSE, "IsAdminMutex");
+            if (h) CloseHandle(h);
+            return h != nullptr;
+        },
+        std::chrono::seconds(20)));
 }
 
 // Runs the agent until both checks of this run are done, then closes it. The failing CPU is
@@ -101,11 +103,12 @@ void Boot(const TestMachine& m) {
 void RunAgentThroughItsChecks(const TestMachine& m, std::size_t run) {
     SCOPED_TRACE("run " + std::to_string(run));
     BackgroundRun agent(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
-    ASSERT_TRUE(nrvtest::WaitUntil(60, [&] { return NoticesOf(m, "dmi", 15).size() >= run; }))
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return NoticesOf(m, "dmi", 15).size() >= run; },
+                                   std::chrono::seconds(60)))
         << agent.Err();
     EXPECT_EQ(NoticesOf(m, "dmi", 15).size(), run);
     EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
-    EXPECT_EQ(agent.Wait(20), 0) << agent.Err();
+    EXPECT_EQ(agent.Wait(std::chrono::seconds(20)), 0) << agent.Err();
 }
 
 TEST(ConfigurationChecksEndToEnd, ChangesBetweenRunsAreReportedOnceAtTheNextStart) {

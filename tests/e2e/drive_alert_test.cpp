@@ -17,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kRealSeconds = 20;  // bound on every wait for the agent
+constexpr std::chrono::seconds kRealSeconds{20};  // bound on every wait for the agent
 
 std::vector<json> JsonLines(const std::string& text) {
     std::vector<json> lines;
@@ -50,15 +50,17 @@ public:
     }
     // Waits until the monitor window exists; false when the agent ended or never made it.
     bool WaitForWindow() {
-        return nrvtest::WaitUntil(kRealSeconds, [&] {
-            for (const json& w : JsonLines(m_.Tool({"windows", "--json"}).out)) {
-                if (w["title"] == "NRVAlert") {
-                    pid_ = w["pid"].get<int>();
-                    return true;
+        return nrvtest::WaitUntil(
+            [&] {
+                for (const json& w : JsonLines(m_.Tool({"windows", "--json"}).out)) {
+                    if (w["title"] == "NRVAlert") {
+                        pid_ = w["pid"].get<int>();
+                        return true;
+                    }
                 }
-            }
-            return false;
-        });
+                return false;
+            },
+            kRealSeconds);
     }
     std::string Err() const { return run_.Err(); }
 
@@ -77,9 +79,9 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
     ASSERT_EQ(m.Tool({"hw", "set", "ide/1/status", "crc-errors"}).exitCode, 0);
 
     nrvtest::BackgroundRun listener(m.Root(), {"listen", "--name", "HARDWARE ALERT", "--json"});
-    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
-        return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos;
-    }));
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] { return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos; },
+        kRealSeconds));
     RunningAgent agent(m);
     ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
 
@@ -91,10 +93,13 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
 
     // The first IDE tick, three minutes after start: probe, reset, first poll.
     ASSERT_EQ(m.Tool({"clock", "advance", "180"}).exitCode, 0);
-    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
-        return !Matching(broadcasts(), {{"wParam", 16}}).empty() &&
-               !Matching(notices(), {{"channel", "snmp"}, {"type", 16}}).empty();
-    })) << agent.Err();
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            return !Matching(broadcasts(), {{"wParam", 16}}).empty() &&
+                   !Matching(notices(), {{"channel", "snmp"}, {"type", 16}}).empty();
+        },
+        kRealSeconds))
+        << agent.Err();
     EXPECT_EQ(Matching(broadcasts(), {{"wParam", 16}, {"lParam", 0x4000010}}).size(), 1u);
     EXPECT_EQ(Matching(notices(), {{"channel", "snmp"}, {"type", 16}, {"value", 0x4000010}}).size(),
               1u);
@@ -104,10 +109,13 @@ TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
     // minutes by default.
     ASSERT_EQ(m.Tool({"hw", "set", "ide/0/status", "failure-predicted"}).exitCode, 0);
     ASSERT_EQ(m.Tool({"clock", "advance", "7200"}).exitCode, 0);
-    ASSERT_TRUE(nrvtest::WaitUntil(kRealSeconds, [&] {
-        return !Matching(broadcasts(), {{"wParam", 1}}).empty() &&
-               !Matching(notices(), {{"channel", "dmi"}, {"type", 1}}).empty();
-    })) << agent.Err();
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            return !Matching(broadcasts(), {{"wParam", 1}}).empty() &&
+                   !Matching(notices(), {{"channel", "dmi"}, {"type", 1}}).empty();
+        },
+        kRealSeconds))
+        << agent.Err();
     const auto alerts = Matching(broadcasts(), {{"wParam", 1}});
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]["lParam"], 0xC);

@@ -1,27 +1,13 @@
 #include "tests/support/test_machine.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/machine/machine.h"
+#include "tests/support/background_program.h"
 
 namespace nrvtest {
-namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 std::filesystem::path MakeTempDir(const std::string& prefix) {
     std::string base = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -30,30 +16,11 @@ std::filesystem::path MakeTempDir(const std::string& prefix) {
 }
 
 CommandResult RunProgram(const std::vector<std::string>& argv, const std::string& input) {
-    auto dir = MakeTempDir("nrvrun");
-    auto inPath = dir / "in", outPath = dir / "out", errPath = dir / "err";
-    std::ofstream(inPath, std::ios::binary) << input;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open(inPath.c_str(), O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    BackgroundProgram program(argv, BackgroundProgram::Output::Files, input);
     CommandResult r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadAll(outPath);
-    r.err = ReadAll(errPath);
-    std::filesystem::remove_all(dir);
+    r.exitCode = program.Wait();
+    r.out = program.Out();
+    r.err = program.Err();
     return r;
 }
 
@@ -74,9 +41,7 @@ TestMachine::~TestMachine() {
 
 CommandResult TestMachine::Tool(const std::vector<std::string>& args,
                                 const std::string& input) const {
-    std::vector<std::string> argv = {NRVMACHINE_BIN, "--machine", root_.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv, input);
+    return RunProgram(ToolCommand(root_, args), input);
 }
 
 void TestMachine::Select() const {

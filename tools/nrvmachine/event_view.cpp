@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/advapi32/event_log_sources.h"
+#include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/include/event_log.h"
 #include "platform/include/format_message.h"

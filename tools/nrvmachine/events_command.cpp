@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/advapi32/event_log_sources.h"
+#include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/machine/event_log_store.h"
 #include "platform/machine/machine.h"

@@ -205,7 +205,7 @@ TEST(EventLog, ConcurrentWritersFromSeveralProcessesLoseNothing) {
             return DeregisterEventSource(h) == TRUE;
         }));
     }
-    for (pid_t pid : children) EXPECT_EQ(nrvtest::WaitChild(pid), 0);
+    for (pid_t pid : children) EXPECT_EQ(nrvtest::WaitForExit(pid), 0);
     auto entries = All("System");
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(kWriters * kEntries));
     std::set<std::string> seen;
@@ -226,10 +226,11 @@ TEST(EventLog, WriterKilledMidWriteLeavesTheLogWhole) {
             if (!Report(h, static_cast<DWORD>(i), {text.c_str()}, data)) return false;
         }
     });
-    ASSERT_TRUE(nrvtest::Eventually(
-        [] { return nrv::ReadEventLogEntries("Application", 19, 1).size() == 1; }));
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [] { return nrv::ReadEventLogEntries("Application", 19, 1).size() == 1; },
+        std::chrono::minutes(1)));
     kill(writer, SIGKILL);
-    EXPECT_EQ(nrvtest::WaitChild(writer), 128 + SIGKILL);
+    EXPECT_EQ(nrvtest::WaitForExit(writer), 128 + SIGKILL);
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((m.Root() / "eventlog.db").c_str(), &db), SQLITE_OK);
@@ -251,6 +252,29 @@ TEST(EventLog, WriterKilledMidWriteLeavesTheLogWhole) {
     EXPECT_TRUE(Report(h, 1));
     DeregisterEventSource(h);
     EXPECT_EQ(All("Application").back().record, static_cast<std::int64_t>(entries.size() + 1));
+}
+
+TEST(EventLog, LogsKeyedInLowerCaseByAnEarlierBuildAreStillRead) {
+    nrvtest::TestMachine m;
+    HANDLE h = RegisterEventSource(nullptr, "NRVALERT");
+    ASSERT_TRUE(Report(h, 1));
+    DeregisterEventSource(h);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((m.Root() / "eventlog.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE events SET log_key = lower(log_key)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    std::thread([] {  // a fresh connection, as a newly started process would open
+        EXPECT_EQ(All("Application").size(), 1u);
+        HANDLE again = RegisterEventSource(nullptr, "NRVALERT");
+        EXPECT_TRUE(Report(again, 2));
+        DeregisterEventSource(again);
+        auto entries = All("application");
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].record, 2);
+    })
+        .join();
 }
 
 TEST(EventLog, DamagedLogIsReportedAsCorrupt) {

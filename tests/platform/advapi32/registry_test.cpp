@@ -24,9 +24,8 @@
 
 namespace {
 
-using nrvtest::Eventually;
 using nrvtest::StartChild;
-using nrvtest::WaitChild;
+using nrvtest::WaitForExit;
 
 // An open key, closed when the test is done with it.
 struct Key {
@@ -465,7 +464,7 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
             return true;
         }));
     }
-    for (pid_t pid : children) EXPECT_EQ(WaitChild(pid), 0);
+    for (pid_t pid : children) EXPECT_EQ(WaitForExit(pid), 0);
     Key k;
     ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", k), ERROR_SUCCESS);
     EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared"), kWriters * kValues + 1u);
@@ -496,9 +495,10 @@ TEST(Registry, WriterKilledMidWriteLeavesTheRegistryWhole) {
         }
     });
     ASSERT_TRUE(
-        Eventually([] { return ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second") >= 40; }));
+        nrvtest::WaitUntil([] { return ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Second") >= 40; },
+                           std::chrono::minutes(1)));
     kill(writer, SIGKILL);
-    EXPECT_EQ(WaitChild(writer), 128 + SIGKILL);
+    EXPECT_EQ(WaitForExit(writer), 128 + SIGKILL);
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((m.Root() / "registry.db").c_str(), &db), SQLITE_OK);

@@ -12,7 +12,7 @@ namespace {
 std::atomic<bool> g_release{false};
 
 DWORD WINAPI Returns(LPVOID p) {
-    *static_cast<DWORD*>(p) = GetCurrentThreadId();
+    static_cast<std::atomic<DWORD>*>(p)->store(GetCurrentThreadId());
     while (!g_release) std::this_thread::yield();
     return 42;
 }
@@ -24,11 +24,12 @@ DWORD WINAPI Exits(LPVOID) {
 TEST(Threads, AThreadIsAHandleToWaitOnAndKeepsItsExitCode) {
     nrvtest::TestMachine m;
     g_release = false;
-    DWORD seenId = 0, id = 0;
+    std::atomic<DWORD> seenId{0};  // the test reads it while the thread may write it
+    DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, Returns, &seenId, 0, &id);
     ASSERT_TRUE(thread);
     ASSERT_TRUE(nrvtest::WaitUntil([&] { return seenId != 0; }));
-    EXPECT_EQ(seenId, id);
+    EXPECT_EQ(seenId.load(), id);
     EXPECT_NE(id, GetCurrentThreadId());
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
@@ -54,7 +55,7 @@ TEST(Threads, AWaitWithATimeOutEndsWhenTheMachineClockPassesIt) {
     nrvtest::TestMachine m;
     nrv::MakeMachineClockVirtual(1'000'000'000'000'000);
     g_release = false;
-    DWORD seen = 0;
+    std::atomic<DWORD> seen{0};
     HANDLE thread = CreateThread(nullptr, 0, Returns, &seen, 0, nullptr);
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForSingleObject(thread, 2000); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/include/handles.h"
@@ -95,6 +96,46 @@ TEST(Broadcast, ASendToAnotherProcessIsAnsweredAndAHungOneTimesOut) {
     EXPECT_FALSE(IsWindow(theirs));
     EXPECT_EQ(nrv::BroadcastSend(ping, 0, 0).reached, 0);
     EXPECT_FALSE(PostMessage(theirs, ping, 0, 0));
+}
+
+// Real time the broadcast took, in milliseconds.
+template <typename Call>
+long long MillisecondsOf(Call call) {
+    auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+TEST(Broadcast, HungWindowsCostOneTimeOutTogetherAndNoneOnceKnownUntilTheyAnswerAgain) {
+    TestMachine m;
+    std::vector<std::unique_ptr<BackgroundProgram>> listeners;
+    for (int i = 0; i < 3; ++i) listeners.push_back(Listen(m));
+    for (const auto& l : listeners) ASSERT_TRUE(WindowOf(*l));
+    for (const auto& l : listeners) l->Signal(SIGSTOP);
+    constexpr long long kTimeoutMs = 1500;
+    setenv("NRV_SEND_TIMEOUT_MS", std::to_string(kTimeoutMs).c_str(), 1);
+    UINT ping = RegisterWindowMessage("PING");
+
+    // Three hung windows are waited for together: one time-out, not three.
+    nrv::BroadcastOutcome outcome;
+    EXPECT_LT(MillisecondsOf([&] { outcome = nrv::BroadcastSend(ping, 1, 0); }), 2 * kTimeoutMs);
+    EXPECT_EQ(outcome.reached, 0);
+    EXPECT_EQ(outcome.timedOut, 3);
+    // Known as hung now, they are not waited for again.
+    EXPECT_LT(MillisecondsOf([&] { outcome = nrv::BroadcastSend(ping, 2, 0); }), kTimeoutMs);
+    EXPECT_EQ(outcome.timedOut, 3);
+    HWND first = WindowOf(*listeners[0]);
+    SetLastError(0);
+    EXPECT_LT(MillisecondsOf([&] { EXPECT_EQ(SendMessage(first, ping, 3, 0), 0); }), kTimeoutMs);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+
+    // Pumping again, each answers the probe it was sent and is waited for as before.
+    for (const auto& l : listeners) l->Signal(SIGCONT);
+    EXPECT_TRUE(nrvtest::WaitUntil([&] { return nrv::BroadcastSend(ping, 4, 0).reached == 3; },
+                                   std::chrono::seconds(30)));
+    unsetenv("NRV_SEND_TIMEOUT_MS");
 }
 
 TEST(Broadcast, TheSessionEndReachesEveryWindowBeforeTheMachineShutsDown) {
