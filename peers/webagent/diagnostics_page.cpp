@@ -90,50 +90,48 @@ std::string StatusName(std::uint32_t status, std::initializer_list<const char*> 
 std::string HardwareSections(const HardwareState& s) {
     std::string html;
     if (s.system)
-        html += "<P>Tipo de sistema: " +
-                std::string(s.system->type == 2 ? "portátil" : "de mesa") +
+        html += "<P>Tipo de sistema: " + std::string(s.system->type == 2 ? "portátil" : "de mesa") +
                 " &middot; Número de série: " + Field(s.system->serialNumber) + "</P>\n";
     if (s.temperature)
         html += "<P>Temperatura do sistema: " +
                 std::string(s.temperature->status == 0 ? "normal" : "crítica") + "</P>\n";
-    html += Table("Processadores", {"CPU", "Modelo", "Velocidade (MHz)", "Status"},
-                  Rows(s.cpus, [](std::size_t i, const nrv::hwsim::Cpu& c) {
-                      return Row({Number(i), Field(c.model), Number(c.speedMHz),
-                                  StatusName(c.status, {"ausente", "normal", "erros corrigíveis"},
-                                             1)});
-                  }));
-    html += Table("Unidades IDE", {"Unidade", "Modelo", "Número de série", "Capacidade (MB)", "Status"},
-                  Rows(s.ide, [](std::size_t i, const nrv::hwsim::IdeDrive& d) {
-                      return Row({Number(i), Field(d.model), Field(d.serialNumber),
-                                  Number(d.capacityMB),
-                                  StatusName(d.status, {"normal", "previsão de falha", "erros CRC"},
-                                             2)});
-                  }));
+    html +=
+        Table("Processadores", {"CPU", "Modelo", "Velocidade (MHz)", "Status"},
+              Rows(s.cpus, [](std::size_t i, const nrv::hwsim::Cpu& c) {
+                  return Row({Number(i), Field(c.model), Number(c.speedMHz),
+                              StatusName(c.status, {"ausente", "normal", "erros corrigíveis"}, 1)});
+              }));
+    html += Table(
+        "Unidades IDE", {"Unidade", "Modelo", "Número de série", "Capacidade (MB)", "Status"},
+        Rows(s.ide, [](std::size_t i, const nrv::hwsim::IdeDrive& d) {
+            return Row({Number(i), Field(d.model), Field(d.serialNumber), Number(d.capacityMB),
+                        StatusName(d.status, {"normal", "previsão de falha", "erros CRC"}, 2)});
+        }));
     html += Table("Memória", {"Soquete", "Tamanho (MB)", "Número de série"},
                   Rows(s.memory, [](std::size_t i, const nrv::hwsim::MemoryModule& m) {
                       return Row({Number(i), Number(m.sizeMB), Field(m.serialNumber)});
                   }));
-    html += Table("Monitores", {"Monitor", "Modelo", "Fabricante", "Número de série"},
-                  Rows(s.monitors, [](std::size_t i, const nrv::hwsim::Monitor& m) {
-                      return Row({Number(i), Field(m.model), Field(m.manufacturer),
-                                  Field(m.serialNumber)});
-                  }));
-    html += Table("Baterias", {"Bateria", "Número de série", "Capacidade (mWh)", "Status"},
-                  Rows(s.batteries, [](std::size_t i, const nrv::hwsim::Battery& b) {
-                      return Row({Number(i), Field(b.serialNumber),
-                                  Number(b.fullChargeCapacity) + " de " + Number(b.designCapacity),
-                                  StatusName(b.status,
-                                             {"normal", "reduzida", "falha na carga", "falha"}, 2)});
-                  }));
-    html += Table("Placas PC", {"Slot", "Placa", "Temperatura", "Energia"},
-                  Rows(s.pcCardSlots, [](std::size_t i, const nrv::hwsim::PcCardSlot& p) {
-                      std::string card = p.card ? Field(p.card->manufacturer) + " " +
-                                                      Field(p.card->product)
-                                                : "(vazio)";
-                      return Row({Number(i), card,
-                                  StatusName(p.thermal, {"segura", "alerta", "crítica"}, 2),
-                                  p.powered ? "ligada" : "desligada"});
-                  }));
+    html += Table(
+        "Monitores", {"Monitor", "Modelo", "Fabricante", "Número de série"},
+        Rows(s.monitors, [](std::size_t i, const nrv::hwsim::Monitor& m) {
+            return Row({Number(i), Field(m.model), Field(m.manufacturer), Field(m.serialNumber)});
+        }));
+    html +=
+        Table("Baterias", {"Bateria", "Número de série", "Capacidade (mWh)", "Status"},
+              Rows(s.batteries, [](std::size_t i, const nrv::hwsim::Battery& b) {
+                  return Row(
+                      {Number(i), Field(b.serialNumber),
+                       Number(b.fullChargeCapacity) + " de " + Number(b.designCapacity),
+                       StatusName(b.status, {"normal", "reduzida", "falha na carga", "falha"}, 2)});
+              }));
+    html += Table(
+        "Placas PC", {"Slot", "Placa", "Temperatura", "Energia"},
+        Rows(s.pcCardSlots, [](std::size_t i, const nrv::hwsim::PcCardSlot& p) {
+            std::string card =
+                p.card ? Field(p.card->manufacturer) + " " + Field(p.card->product) : "(vazio)";
+            return Row({Number(i), card, StatusName(p.thermal, {"segura", "alerta", "crítica"}, 2),
+                        p.powered ? "ligada" : "desligada"});
+        }));
     return html;
 }
 
@@ -194,11 +192,20 @@ std::string HtmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -211,8 +218,9 @@ std::string DiagnosticsPage() {
         "<TABLE WIDTH=\"100%\" BGCOLOR=\"#000080\"><TR><TD><FONT COLOR=\"#FFFFFF\" SIZE=+2>"
         "<B>Norvel Web Agent</B></FONT></TD></TR></TABLE>\n"
         "<H2>Diagnóstico de Alertas</H2>\n"
-        "<P>Estado do hardware em " + LocalTimeText(nrv::MachineNowMicros()) + "</P>\n" +
-        HardwareNow() + "<HR>\n" + RecentAlerts() +
+        "<P>Estado do hardware em " +
+        LocalTimeText(nrv::MachineNowMicros()) + "</P>\n" + HardwareNow() + "<HR>\n" +
+        RecentAlerts() +
         "<HR>\n<P><FONT SIZE=-1>Norvel Computer Corp.</FONT></P>\n</BODY>\n</HTML>\n";
     return nrv::Utf8ToCp1252(page);
 }

@@ -53,9 +53,10 @@ void StopOnSignal(httplib::Server& server) {
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0) {
-        std::printf("usage: NRVWEBAG.EXE PORT\nServes %s on the loopback interface at PORT "
-                    "(0: any free port); publishes the port to the machine.\n",
-                    kPagePath);
+        std::printf(
+            "usage: NRVWEBAG.EXE PORT\nServes %s on the loopback interface at PORT "
+            "(0: any free port); publishes the port to the machine.\n",
+            kPagePath);
         return argc == 2 ? 0 : 2;
     }
     char* end = nullptr;

@@ -1,6 +1,6 @@
 #include "platform/shell32/machine_address.h"
 
-#include "platform/machine/paths.h"
+#include "platform/base/case_fold.h"
 #include "platform/include/nrv_extensions.h"
 #include "platform/machine/machine.h"
 
@@ -10,12 +10,12 @@ namespace {
 constexpr std::size_t kMaxAddress = 2048;
 
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
-    return s.size() >= prefix.size() && FoldCase(s.substr(0, prefix.size())) == prefix;
+    return s.size() >= prefix.size() && FoldCase(s.substr(0, prefix.size())) == FoldCase(prefix);
 }
 
 bool NamesThisMachine(const std::string& host) {
     const std::string folded = FoldCase(host);
-    return folded == "localhost" || folded == "127.0.0.1" ||
+    return folded == FoldCase("localhost") || folded == "127.0.0.1" ||
            folded == FoldCase(Machine::Current().Settings().computerName);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/include/shell_execute.h"
 
+#include "platform/base/case_fold.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/shell_log.h"
@@ -16,7 +17,7 @@ std::string Text(LPCSTR s) {
 }
 
 bool IsOpen(const std::string& operation) {
-    return operation.empty() || nrv::FoldCase(operation) == "open";
+    return operation.empty() || nrv::FoldCase(operation) == nrv::FoldCase("open");
 }
 
 // What the request comes to; `opened` is the address handed to the browser, if any.

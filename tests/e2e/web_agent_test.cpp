@@ -1,14 +1,14 @@
 // The machine's web agent: registered by `init --web-agent`, started at boot, serving the
 // diagnostics page to a real HTTP client on the loopback interface, ended by the shut-down.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "platform/include/nrv_extensions.h"
 #include "platform/include/registry.h"
-#include "tests/support/background_run.h"
 #include "tests/support/hardware_description.h"
+#include "tests/support/payload_library.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -28,13 +28,8 @@ std::string UrlValue(const char* snapin) {
 
 // Tells the DMI event library of an alert, as the agent's dispatcher does.
 void SendDmiEvent(DWORD type, DWORD argument) {
-    std::string path = std::string(NRV_PAYLOAD_DIR) + "/NRVDMIEV.DLL";
-    void* dll = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(dll, nullptr) << dlerror();
-    auto send = reinterpret_cast<BOOL (*)(DWORD, DWORD)>(dlsym(dll, "SendDmiEvent"));
-    ASSERT_NE(send, nullptr);
-    EXPECT_TRUE(send(type, argument));
-    dlclose(dll);
+    nrvtest::PayloadLibrary dll("NRVDMIEV.DLL");
+    EXPECT_TRUE(dll.Export<BOOL (*)(DWORD, DWORD)>("SendDmiEvent")(type, argument));
 }
 
 class WebAgent : public ::testing::Test {
@@ -42,7 +37,8 @@ protected:
     void SetUp() override {
         nrvtest::WriteDescription(machine_.Root(), nrvtest::ExampleText("portable"));
         ASSERT_EQ(machine_.Tool({"boot"}).exitCode, 0);
-        ASSERT_TRUE(nrvtest::WaitUntil(20, [] { return nrv::MachineWebAgentPort() != 0; }));
+        ASSERT_TRUE(nrvtest::WaitUntil([] { return nrv::MachineWebAgentPort() != 0; },
+                                       std::chrono::seconds(20)));
         client_ = std::make_unique<httplib::Client>("127.0.0.1", nrv::MachineWebAgentPort());
         client_->set_connection_timeout(5, 0);
         client_->set_read_timeout(5, 0);

@@ -28,7 +28,9 @@ const std::map<std::string, std::set<std::string>> kPlatformBuildsOn = {
     {"imm32", {"base", "machine", "kernel32"}},
     {"comdlg32", {"base", "machine", "kernel32", "user32"}},
     {"shell32", {"base", "machine"}},
-    {"setup", {"base", "machine", "kernel32", "advapi32", "user32", "version", "shell32"}},
+    {"drivers", {"base"}},
+    {"setup",
+     {"base", "machine", "kernel32", "advapi32", "user32", "version", "shell32", "drivers"}},
 };
 
 // The one documented exception of peers/: the stand-ins' record of what they were told is a

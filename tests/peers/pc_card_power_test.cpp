@@ -1,12 +1,12 @@
 // NRVPCCRD.DLL called as the alert dialog calls it: powering a slot down changes the machine's
 // hardware description, and the hardware interface library then finds the card powered off.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/peers/nhci_client.h"
 #include "tests/support/hardware_description.h"
+#include "tests/support/payload_library.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -21,13 +21,8 @@ constexpr DWORD kPowerOn = 1, kPowerOff = 2;
 constexpr DWORD kCardRecord = 0x00, kThermal = 0x175, kPcCardClass = 0x2A;
 
 PowerProc PowerFunction() {
-    static PowerProc proc = [] {
-        std::string path = std::string(NRV_PAYLOAD_DIR) + "/NRVPCCRD.DLL";
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) throw std::runtime_error(std::string("cannot load NRVPCCRD.DLL: ") + dlerror());
-        return reinterpret_cast<PowerProc>(dlsym(handle, "PCCardSetPowerState"));
-    }();
-    return proc;
+    static const nrvtest::PayloadLibrary library("NRVPCCRD.DLL");
+    return library.Export<PowerProc>("PCCardSetPowerState");
 }
 
 class PcCardPower : public ::testing::Test {

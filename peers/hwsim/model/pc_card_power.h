@@ -15,8 +15,8 @@ constexpr DWORD kPcCardPowerOff = 2;
 
 // Results beyond 0 (done); a slot's `powerResult` is returned as it is.
 constexpr DWORD kPcCardNoSuchSlot = 1;
-constexpr DWORD kPcCardNoDescription = 6;      // as the hardware interface library's 6
-constexpr DWORD kPcCardBadPowerState = 87;     // ERROR_INVALID_PARAMETER
+constexpr DWORD kPcCardNoDescription = 6;   // as the hardware interface library's 6
+constexpr DWORD kPcCardBadPowerState = 87;  // ERROR_INVALID_PARAMETER
 
 // Sets slot `slot` to `state` at the current machine time. Never throws.
 DWORD SetPcCardPowerState(std::uint32_t slot, DWORD state) noexcept;

@@ -11,9 +11,9 @@
 #include "platform/include/shell_execute.h"
 #include "platform/include/user_windows.h"
 #include "platform/machine/shell_log.h"
-#include "tests/support/background_run.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ public:
     FakeOpener() : dir_(nrvtest::MakeTempDir("opener")), oldPath_(std::getenv("PATH")) {
         record_ = dir_ / "opened";
         std::ofstream script(dir_ / "xdg-open");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record_.string()
-               << ".tmp && mv " << record_.string() << ".tmp " << record_.string() << "\n";
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+               << record_.string() << ".tmp && mv " << record_.string() << ".tmp "
+               << record_.string() << "\n";
         script.close();
         std::filesystem::permissions(dir_ / "xdg-open", std::filesystem::perms::owner_all);
         setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
@@ -41,7 +42,7 @@ public:
     }
     // What the opener was given, once it has run (bounded wait); "" if it never ran.
     std::string Opened() const {
-        nrvtest::WaitUntil(10, [&] { return std::filesystem::exists(record_); });
+        nrvtest::WaitUntil([&] { return std::filesystem::exists(record_); });
         return std::filesystem::exists(record_) ? nrvtest::ReadFileText(record_) : "";
     }
     bool Ran() const { return std::filesystem::exists(record_); }
@@ -137,7 +138,8 @@ TEST(ShellLogTool, PrintsTheRequestsInOrder) {
     auto words = machine.Tool({"shell", "log"});
     ASSERT_EQ(words.exitCode, 0) << words.err;
     EXPECT_NE(words.out.find("#1 "), std::string::npos) << words.out;
-    EXPECT_NE(words.out.find("\"open\" \"http://localhost:2301/DMIAGENT/ALRTDIAG.HTM\" show 5 -> 42 (done)"),
+    EXPECT_NE(words.out.find(
+                  "\"open\" \"http://localhost:2301/DMIAGENT/ALRTDIAG.HTM\" show 5 -> 42 (done)"),
               std::string::npos)
         << words.out;
     EXPECT_NE(words.out.find("\"edit\" \"http://x/\" show 5 -> 31 (failed)"), std::string::npos)
