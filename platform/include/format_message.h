@@ -47,7 +47,10 @@ typedef WORD LANGID;
 // Without FORMAT_MESSAGE_ALLOCATE_BUFFER the message and its terminating zero must fit nSize
 // characters of lpBuffer (else ERROR_INSUFFICIENT_BUFFER). With it, lpBuffer is the address of
 // a LPSTR that receives a LocalAlloc block of at least nSize characters, which the caller frees
-// with LocalFree. Returns the length of the message without its zero, or 0 with the last error
-// set (and a null LPSTR when the buffer was to be allocated).
+// with LocalFree; such a block holds at most 64K characters with the zero (a larger nSize fails
+// with ERROR_INVALID_PARAMETER, a longer message with ERROR_INSUFFICIENT_BUFFER). The work stops
+// where the message outgrows its room: an insert as wide as "%1!1000000000s!" fails at once.
+// Returns the length of the message without its zero, or 0 with the last error set (and a null
+// LPSTR when the buffer was to be allocated).
 DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
                     LPSTR lpBuffer, DWORD nSize, va_list* Arguments);

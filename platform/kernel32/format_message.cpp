@@ -14,6 +14,9 @@
 
 namespace {
 
+// The largest block FormatMessage allocates, the message's zero included.
+constexpr DWORD kMaxAllocatedMessage = 64 * 1024;
+
 constexpr DWORD kSourceFlags =
     FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM;
 
@@ -81,8 +84,12 @@ DWORD FindText(DWORD flags, LPCVOID source, DWORD id, DWORD language, std::strin
 DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
                     LPSTR lpBuffer, DWORD nSize, va_list* Arguments) {
     if (!lpBuffer) return Fail(ERROR_INVALID_PARAMETER, dwFlags, lpBuffer);
-    if (dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK)
+    const bool allocate = (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) != 0;
+    if ((dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK) || (allocate && nSize > kMaxAllocatedMessage))
         return Fail(ERROR_INVALID_PARAMETER, dwFlags, lpBuffer);
+    // What the message may come to, its zero left out: the work stops there.
+    const DWORD room = allocate ? kMaxAllocatedMessage : nSize;
+    if (room == 0) return Fail(ERROR_INSUFFICIENT_BUFFER, dwFlags, lpBuffer);
     try {
         std::string text;
         DWORD found = FindText(dwFlags, lpSource, dwMessageId, dwLanguageId, text);
@@ -92,18 +99,16 @@ DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dw
                                          : nullptr;
         std::string message;
         DWORD expanded = nrv::ExpandMessageText(
-            text, (dwFlags & FORMAT_MESSAGE_IGNORE_INSERTS) != 0, arguments, message);
+            text, (dwFlags & FORMAT_MESSAGE_IGNORE_INSERTS) != 0, arguments, room - 1, message);
         if (expanded != ERROR_SUCCESS) return Fail(expanded, dwFlags, lpBuffer);
         DWORD length = static_cast<DWORD>(message.size());
-        if (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+        if (allocate) {
             SIZE_T bytes = std::max<SIZE_T>(message.size() + 1, nSize);
             auto* block = static_cast<LPSTR>(LocalAlloc(LMEM_FIXED, bytes));
             if (!block) return Fail(ERROR_NOT_ENOUGH_MEMORY, dwFlags, lpBuffer);
             std::memcpy(block, message.c_str(), message.size() + 1);
             *reinterpret_cast<LPSTR*>(lpBuffer) = block;
         } else {
-            if (message.size() + 1 > nSize)
-                return Fail(ERROR_INSUFFICIENT_BUFFER, dwFlags, lpBuffer);
             std::memcpy(lpBuffer, message.c_str(), message.size() + 1);
         }
         return length;

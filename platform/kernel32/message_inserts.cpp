@@ -1,6 +1,9 @@
 #include "platform/kernel32/message_inserts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace nrv {
 namespace {
@@ -9,20 +12,34 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Numbers and characters are formatted into a buffer of this size: a wider form is not offered.
+constexpr std::size_t kNumberRoom = 512;
+// Saturates: a width past any buffer is as good as one just past it.
+constexpr std::size_t kHugeWidth = std::size_t{1} << 40;
+
 // A printf form of one insert, checked piece by piece so that only offered forms reach printf.
 struct InsertForm {
     std::string flagsWidthPrecision;
+    std::size_t width = 0;
+    std::optional<std::size_t> precision;
     enum class Size { kNormal, kShort, kWide64 } size = Size::kNormal;
     char conversion = 's';
 };
 
+std::size_t ReadNumber(const std::string& form, std::size_t& i) {
+    std::size_t value = 0;
+    for (; i < form.size() && IsDigit(form[i]); ++i)
+        value = std::min(kHugeWidth, value * 10 + static_cast<std::size_t>(form[i] - '0'));
+    return value;
+}
+
 bool ParseInsertForm(const std::string& form, InsertForm& out) {
     std::size_t i = 0;
     while (i < form.size() && std::string("-+ #0").find(form[i]) != std::string::npos) ++i;
-    while (i < form.size() && IsDigit(form[i])) ++i;
+    out.width = ReadNumber(form, i);
     if (i < form.size() && form[i] == '.') {
         ++i;
-        while (i < form.size() && IsDigit(form[i])) ++i;
+        out.precision = ReadNumber(form, i);
     }
     out.flagsWidthPrecision = form.substr(0, i);
     std::string rest = form.substr(i);
@@ -40,25 +57,34 @@ bool ParseInsertForm(const std::string& form, InsertForm& out) {
     if (std::string("diouxXcs").find(out.conversion) == std::string::npos) return false;
     // Texts and characters are the system code page's: no sizes on them.
     if ((out.conversion == 's' || out.conversion == 'c') && !size.empty()) return false;
+    if (out.conversion != 's' &&
+        (out.width >= kNumberRoom || out.precision.value_or(0) >= kNumberRoom))
+        return false;
     return true;
 }
 
+// The length of a text insert, known before it is made.
+std::size_t TextInsertLength(const InsertForm& form, const char* text) {
+    const std::size_t length = form.precision ? strnlen(text, *form.precision) : std::strlen(text);
+    return std::max(form.width, length);
+}
+
+// Appends the insert; false for a null text. A text insert is known to fit the room left.
 bool FormatInsert(const InsertForm& form, DWORD_PTR argument, std::string& out) {
     std::string printfForm = "%" + form.flagsWidthPrecision;
     bool isSigned = form.conversion == 'd' || form.conversion == 'i';
-    char buffer[512];
+    char buffer[kNumberRoom];
     int n = 0;
     switch (form.conversion) {
         case 's': {
             const char* text = reinterpret_cast<const char*>(argument);
             if (!text) return false;
             printfForm += 's';
-            int size = std::snprintf(nullptr, 0, printfForm.c_str(), text);
-            if (size < 0) return false;
-            std::string s(static_cast<std::size_t>(size) + 1, '\0');
-            std::snprintf(s.data(), s.size(), printfForm.c_str(), text);
-            s.pop_back();
-            out += s;
+            const std::size_t at = out.size();
+            out.resize(at + TextInsertLength(form, text) + 1);
+            int n = std::snprintf(out.data() + at, out.size() - at, printfForm.c_str(), text);
+            if (n < 0) return false;
+            out.resize(at + static_cast<std::size_t>(n));
             return true;
         }
         case 'c':
@@ -106,9 +132,10 @@ bool FormatInsert(const InsertForm& form, DWORD_PTR argument, std::string& out) 
 }  // namespace
 
 DWORD ExpandMessageText(const std::string& text, bool ignoreInserts, const DWORD_PTR* arguments,
-                        std::string& out) {
+                        std::size_t maxLength, std::string& out) {
     std::string result;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (result.size() > maxLength) return ERROR_INSUFFICIENT_BUFFER;
         char c = text[i];
         if (c != '%' || i + 1 == text.size()) {
             result += c;
@@ -150,8 +177,14 @@ DWORD ExpandMessageText(const std::string& text, bool ignoreInserts, const DWORD
         }
         InsertForm parsed;
         if (!arguments || !ParseInsertForm(form, parsed)) return ERROR_INVALID_PARAMETER;
-        if (!FormatInsert(parsed, arguments[number - 1], result)) return ERROR_INVALID_PARAMETER;
+        const DWORD_PTR argument = arguments[number - 1];
+        if (parsed.conversion == 's' && argument &&
+            TextInsertLength(parsed, reinterpret_cast<const char*>(argument)) >
+                maxLength - std::min(maxLength, result.size()))
+            return ERROR_INSUFFICIENT_BUFFER;
+        if (!FormatInsert(parsed, argument, result)) return ERROR_INVALID_PARAMETER;
     }
+    if (result.size() > maxLength) return ERROR_INSUFFICIENT_BUFFER;
     out = std::move(result);
     return ERROR_SUCCESS;
 }

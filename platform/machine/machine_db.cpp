@@ -29,6 +29,12 @@ void ExecWhenNotBusy(sqlite3* db, const char* sql) {
     }
 }
 
+// A parameter that could not be bound (too big for the database, say) fails the statement now,
+// rather than running it without.
+void Bound(int rc) {
+    if (rc != SQLITE_OK) throw SqlError(std::string("machine database: ") + sqlite3_errstr(rc), rc);
+}
+
 }  // namespace
 
 bool SqlError::Damaged() const {
@@ -45,22 +51,23 @@ SqlStatement::~SqlStatement() {
 }
 
 SqlStatement& SqlStatement::Bind(int index, std::int64_t value) {
-    sqlite3_bind_int64(stmt_, index, value);
+    Bound(sqlite3_bind_int64(stmt_, index, value));
     return *this;
 }
 
 SqlStatement& SqlStatement::Bind(int index, const std::string& text) {
-    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    Bound(
+        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 
 SqlStatement& SqlStatement::BindBlob(int index, const void* data, std::size_t size) {
-    sqlite3_bind_blob(stmt_, index, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
+    Bound(sqlite3_bind_blob64(stmt_, index, size ? data : "", size, SQLITE_TRANSIENT));
     return *this;
 }
 
 SqlStatement& SqlStatement::BindNull(int index) {
-    sqlite3_bind_null(stmt_, index);
+    Bound(sqlite3_bind_null(stmt_, index));
     return *this;
 }
 

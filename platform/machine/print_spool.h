@@ -22,8 +22,8 @@ struct PrinterFacts {
     int offsetX, offsetY;         // the printable area's top-left corner on the sheet
     int printableWidth, printableHeight;
 };
-inline constexpr PrinterFacts kMachinePrinter = {
-    "Impressora", "LPT1:", "WINSPOOL", 300, 2480, 3508, 50, 50, 2380, 3408};
+inline constexpr PrinterFacts kMachinePrinter = {"Impressora", "LPT1:", "WINSPOOL", 300,  2480,
+                                                 3508,         50,      50,         2380, 3408};
 
 struct PrintJob {
     std::int64_t record = 0;      // 1, 2, ...; set by the spool

@@ -113,8 +113,22 @@ std::optional<std::int64_t> RegistryStore::FindPath(std::int64_t base,
     return key;
 }
 
+std::size_t RegistryStore::Depth(std::int64_t key) {
+    auto q = db_.Prepare(
+        "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION ALL "
+        "SELECT k.parent, up.depth + 1 FROM reg_keys k JOIN up ON k.id = up.id "
+        "WHERE k.parent != 0) SELECT MAX(depth) FROM up");
+    q->Bind(1, key);
+    q->Step();
+    return static_cast<std::size_t>(q->Int(0));
+}
+
 std::int64_t RegistryStore::CreatePath(std::int64_t base, const std::vector<std::string>& names,
                                        const std::string& className, bool& created) {
+    for (const auto& name : names)
+        if (name.size() > kMaxKeyNameLength) throw RegistryFailure{ERROR_INVALID_PARAMETER};
+    if (names.size() > kMaxKeysCreatedAtOnce || Depth(base) + names.size() > kMaxKeyDepth)
+        throw RegistryFailure{ERROR_INVALID_PARAMETER};
     std::int64_t key = base;
     created = false;
     auto insert = db_.Prepare(
@@ -181,6 +195,8 @@ std::optional<RegistryValue> RegistryStore::GetValue(std::int64_t key, const std
 
 void RegistryStore::SetValue(std::int64_t key, const std::string& name, DWORD type,
                              const BYTE* data, std::size_t size) {
+    if (name.size() > kMaxValueNameLength || size > kMaxValueSize)
+        throw RegistryFailure{ERROR_INVALID_PARAMETER};
     auto q = db_.Prepare(
         "INSERT INTO reg_values(key, fold, seq, name, type, data) VALUES(?1, ?2, "
         "(SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "

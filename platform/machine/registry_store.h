@@ -26,6 +26,15 @@ struct RegistryFailure {
 constexpr std::int64_t kMachineRootId = 1;  // HKEY_LOCAL_MACHINE
 constexpr std::int64_t kUsersRootId = 2;    // HKEY_USERS
 
+// The registry's limits, as Windows has them, and the size of a value, which Windows bounds only
+// by memory: each fails with ERROR_INVALID_PARAMETER, on every way in (the functions, `reg add`,
+// `.reg` import, the machine's set-up). Names count in characters of the ANSI code page.
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxValueNameLength = 16383;
+constexpr std::size_t kMaxKeyDepth = 512;           // keys below a root (HKEY_LOCAL_MACHINE, ...)
+constexpr std::size_t kMaxKeysCreatedAtOnce = 32;   // by one call
+constexpr std::size_t kMaxValueSize = 1024 * 1024;  // bytes of data
+
 // The form under which names are compared and sorted: upper case (ASCII and Windows-1252
 // letters), in UTF-8, so that byte order is the order of the upper-case characters.
 std::string FoldRegistryName(const std::string& name);
@@ -66,7 +75,8 @@ public:
     std::string KeyName(std::int64_t key);
     std::optional<std::int64_t> FindSubkey(std::int64_t parent, const std::string& name);
     std::optional<std::int64_t> FindPath(std::int64_t base, const std::vector<std::string>& names);
-    // Creates what is missing of the path; `created` tells whether the last key is new.
+    // Creates what is missing of the path; `created` tells whether the last key is new. The
+    // path's names, its length and the depth it reaches are held to the limits above.
     std::int64_t CreatePath(std::int64_t base, const std::vector<std::string>& names,
                             const std::string& className, bool& created);
     bool HasSubkeys(std::int64_t key);
@@ -78,6 +88,7 @@ public:
 
     std::optional<RegistryValue> GetValue(std::int64_t key, const std::string& name);
     // Writes a value; a new name goes after the key's other values, a known one keeps its place.
+    // The name's length and the data's size are held to the limits above.
     void SetValue(std::int64_t key, const std::string& name, DWORD type, const BYTE* data,
                   std::size_t size);
     bool DeleteValue(std::int64_t key, const std::string& name);
@@ -93,6 +104,8 @@ public:
 private:
     // The parent of a key that may be deleted; throws for a root or a hive.
     std::int64_t DeletableParent(std::int64_t key);
+    // How many keys lie between the key and its root, the key counted and the root not.
+    std::size_t Depth(std::int64_t key);
     void Touch(std::int64_t key);
     SqlDatabase& db_;
 };

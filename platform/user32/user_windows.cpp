@@ -8,9 +8,13 @@
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/user32/coordinates.h"
 #include "platform/user32/message_delivery.h"
+#include "platform/user32/nonclient.h"
+#include "platform/user32/paint_defaults.h"
 #include "platform/user32/window_classes.h"
 #include "platform/user32/window_hooks.h"
+#include "platform/user32/window_surfaces.h"
 #include "platform/user32/window_table.h"
 
 namespace nrv {
@@ -94,6 +98,7 @@ void FinishDestroy(HWND hwnd) {
     record->queue->KillWindowTimers(hwnd);
     Send(hwnd, WM_NCDESTROY);
     RemoveWindowRecord(hwnd);
+    DropWindowSurface(hwnd);
     if (record->TopLevel()) Desktop([&] { desktop::RemoveTopLevel(hwnd); });
 }
 
@@ -225,7 +230,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         return nullptr;
     }
     if (!IsWindow(hwnd)) return nullptr;  // it destroyed itself while being made
-    nrv::Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(nWidth, nHeight));
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    nrv::Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     nrv::Send(hwnd, WM_MOVE, 0, MAKELPARAM(X, Y));
     if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return hwnd;
@@ -303,10 +310,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return static_cast<LRESULT>(record->text.size());
         }
         case WM_PAINT:
-            ValidateRect(hWnd, nullptr);
-            return 0;
+            return nrv::DefaultPaint(hWnd);
         case WM_ERASEBKGND:
-            return 1;
+            return nrv::EraseWithClassBrush(hWnd, reinterpret_cast<HDC>(wParam));
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) nrv::Send(hWnd, WM_CLOSE);
             return 0;
@@ -315,6 +321,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_DEVICECHANGE:
             return TRUE;
         default:
+            if (nrv::IsControlColorMessage(Msg))
+                return nrv::DefaultControlColor(Msg, reinterpret_cast<HDC>(wParam));
             return 0;
     }
 }
@@ -554,9 +562,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         record->rect = after;
     }
     if (after.right - after.left != before.right - before.left ||
-        after.bottom - after.top != before.bottom - before.top)
-        nrv::Send(hWnd, WM_SIZE, SIZE_RESTORED,
-                  MAKELPARAM(after.right - after.left, after.bottom - after.top));
+        after.bottom - after.top != before.bottom - before.top) {
+        RECT client{};
+        GetClientRect(hWnd, &client);
+        nrv::Send(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        nrv::SetPaintNeeded(record, true);
+    }
     if (after.left != before.left || after.top != before.top)
         nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -571,8 +582,18 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record || !lpRect) return FALSE;
-    std::lock_guard lock(WindowTableLock());
-    *lpRect = record->rect;
+    RECT rect{};
+    HWND parent = nullptr;
+    {
+        std::lock_guard lock(WindowTableLock());
+        rect = record->rect;
+        if (!record->TopLevel()) parent = record->parent;
+    }
+    // A child's rectangle is kept in its parent's client coordinates; this gives the screen's.
+    POINT origin{0, 0};
+    if (parent && !nrv::ClientOriginOnScreen(parent, origin)) return FALSE;
+    *lpRect = RECT{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x,
+                   rect.bottom + origin.y};
     return TRUE;
 }
 
@@ -580,8 +601,10 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record || !lpRect) return FALSE;
     std::lock_guard lock(WindowTableLock());
-    *lpRect =
-        RECT{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    RECT client = nrv::ClientArea(
+        record->style, record->exStyle,
+        SIZE{record->rect.right - record->rect.left, record->rect.bottom - record->rect.top});
+    *lpRect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
     return TRUE;
 }
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/user32/window_requests.h"
+
 namespace nrv {
 namespace {
 
@@ -115,6 +117,7 @@ HWND WindowNeedingPaint(DWORD threadId, HWND filter) {
 }
 
 LRESULT CallWindowOfThisThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsPlatformRequest(message)) return HandlePlatformRequest(hwnd, message, wParam, lParam);
     WNDPROC proc = nullptr;
     {
         Table& t = Windows();

@@ -21,16 +21,16 @@ const std::map<std::string, std::set<std::string>> kPlatformBuildsOn = {
     {"include", {}},
     {"base", {}},
     {"machine", {"base"}},
+    {"drivers", {"base"}},
     {"kernel32", {"base", "machine"}},
     {"advapi32", {"base", "machine", "kernel32"}},
-    {"user32", {"base", "machine", "kernel32", "advapi32"}},
+    {"gdi32", {"base", "drivers"}},
+    {"user32", {"base", "machine", "kernel32", "advapi32", "gdi32", "drivers"}},
     {"version", {"base", "machine", "kernel32"}},
     {"imm32", {"base", "machine", "kernel32"}},
     {"comdlg32", {"base", "machine", "kernel32", "user32"}},
     {"shell32", {"base", "machine"}},
-    {"drivers", {"base"}},
-    {"setup",
-     {"base", "machine", "kernel32", "advapi32", "user32", "version", "shell32", "drivers"}},
+    {"setup", {"base", "machine", "kernel32", "advapi32", "user32", "version", "shell32"}},
 };
 
 // The one documented exception of peers/: the stand-ins' record of what they were told is a

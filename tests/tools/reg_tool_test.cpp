@@ -323,6 +323,39 @@ TEST(RegTool, ImportWithABadLineNamesItAndWritesNothing) {
     expectBad("[HKEY_CURRENT_USER\\Software\\Doomed]\n", 1, "not a registry file");
 }
 
+// `reg add` and `.reg` import meet the registry's limits as the functions do, and say so.
+TEST(RegTool, AddAndImportAreHeldToTheRegistrysLimits) {
+    nrvtest::TestMachine m;
+    const std::string longKey(256, 'k'), longName(16384, 'v');
+    const std::vector<std::string> adds[] = {
+        {"reg", "add", "HKCU\\Software\\" + longKey},
+        {"reg", "add", "HKCU\\Software\\L", "/v", longName, "/d", "x"},
+    };
+    for (const auto& args : adds) {
+        auto r = m.Tool(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("past the registry's limits"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\L"), "<missing>");
+
+    auto path = m.Root().parent_path() / "limits.reg";
+    const std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\L]\r\n\"a\"=\"x\"\r\n";
+    std::string mebibyteAndOne = "\"big\"=hex:00";
+    for (int i = 0; i < 1024 * 1024; ++i) mebibyteAndOne += ",00";
+    const std::string bodies[] = {
+        "[HKEY_CURRENT_USER\\Software\\L\\" + longKey + "]\r\n",
+        "\"" + longName + "\"=\"x\"\r\n",
+        mebibyteAndOne + "\r\n",
+    };
+    for (const auto& body : bodies) {
+        WriteFile(path, head + body);
+        auto r = m.Tool({"reg", "import", path.string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("line 5: a name, the depth"), std::string::npos) << r.err;
+        EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\L"), "<missing>");
+    }
+}
+
 TEST(RegTool, AddQueryAndDeleteSpeakRegsSyntax) {
     nrvtest::TestMachine m;
     struct Case {

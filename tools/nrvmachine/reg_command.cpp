@@ -115,6 +115,9 @@ std::string Describe(LONG code) {
             return "access is denied";
         case ERROR_BAD_PATHNAME:
             return "the key name is not valid";
+        case ERROR_INVALID_PARAMETER:
+            return "a name, the depth of the key or the size of the data is past the registry's "
+                   "limits";
         default:
             return "error " + std::to_string(code);
     }

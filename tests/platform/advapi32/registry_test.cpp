@@ -306,6 +306,63 @@ TEST(Registry, QueryInfoKeyCountsAndLongestNames) {
         ERROR_MORE_DATA);
 }
 
+// Windows' limits on names and depth, and the value size this registry keeps: every one fails
+// with ERROR_INVALID_PARAMETER and writes nothing. A size of 2^31 or more is refused before the
+// data is read.
+TEST(Registry, NamesSizesAndDepthAreHeldToTheRegistrysLimits) {
+    nrvtest::TestMachine m;
+    Key k;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Limits", k), ERROR_SUCCESS);
+    const BYTE small[4] = {1, 2, 3, 4};
+    for (DWORD huge : {0x80000000u, 0xFFFFFFFFu, 1024u * 1024 + 1}) {
+        SCOPED_TRACE(huge);
+        EXPECT_EQ(RegSetValueEx(k.h, "big", 0, REG_BINARY, small, huge), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(ReadBytes(k.h, "big"), "<missing>");
+    }
+    const std::string mebibyte(1024 * 1024, 'x');
+    EXPECT_EQ(SetBytes(k.h, "big", REG_BINARY, mebibyte), ERROR_SUCCESS);
+    EXPECT_EQ(ReadBytes(k.h, "big"), mebibyte);
+
+    const std::string longestValueName(16383, 'v');
+    EXPECT_EQ(SetDword(k.h, longestValueName.c_str(), 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(k.h, (longestValueName + "v").c_str(), 1), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, "Software\\Limits"), 2u);
+
+    const std::string longestKeyName(255, 'k');
+    Key made;
+    EXPECT_EQ(Create(k.h, longestKeyName.c_str(), made), ERROR_SUCCESS);
+    for (const std::string& path : {longestKeyName + "k", "new\\" + longestKeyName + "k"}) {
+        Key refused;
+        EXPECT_EQ(Create(k.h, path.c_str(), refused), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(refused.h, nullptr);
+    }
+    Key opened, notMade;
+    EXPECT_EQ(Open(k.h, longestKeyName.c_str(), opened), ERROR_SUCCESS);
+    EXPECT_EQ(Open(k.h, "new", notMade), ERROR_FILE_NOT_FOUND);
+
+    // At most 32 keys made by one call, and 512 below the root.
+    std::string levels;
+    for (int i = 0; i < 33; ++i) levels += (i ? "\\" : "") + std::string("d");
+    Key deep;
+    EXPECT_EQ(Create(k.h, levels.c_str(), deep), ERROR_INVALID_PARAMETER);
+    levels.resize(levels.size() - 2);  // 32 levels
+    Key at;
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE", at), ERROR_SUCCESS);
+    std::size_t depth = 1;
+    while (depth + 32 <= 512) {
+        Key next;
+        ASSERT_EQ(Create(at.h, levels.c_str(), next), ERROR_SUCCESS) << depth;
+        std::swap(at.h, next.h);
+        depth += 32;
+    }
+    Key last;
+    ASSERT_EQ(Create(at.h, std::string(levels, 0, 2 * (512 - depth) - 1).c_str(), last),
+              ERROR_SUCCESS);  // the 512th level
+    Key past;
+    EXPECT_EQ(Create(last.h, "d", past), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SubkeyNames(last.h), std::vector<std::string>{});
+}
+
 TEST(Registry, DeleteKeyRefusesKeysWithSubkeysAndOldHandlesSeeTheDeletion) {
     nrvtest::TestMachine m;
     Key parent, child, again;

@@ -70,11 +70,10 @@ TEST(PrinterSpool, SheetIsThePrintersSize) {
     nrvtest::TestMachine machine;
     nrv::PdfDocument doc(kPrinter.dpi, kPrinter.sheetWidth, kPrinter.sheetHeight);
     SpoolOne(doc, "");
-    auto info = nrvtest::RunProgram(
-        {"/usr/bin/pdfinfo", nrv::ReadPrintJobs(0, 1).at(0).file.string()});
+    auto info =
+        nrvtest::RunProgram({"/usr/bin/pdfinfo", nrv::ReadPrintJobs(0, 1).at(0).file.string()});
     // 2480 x 3508 pixels at 300 dpi: A4, 595.2 x 841.92 points.
-    EXPECT_NE(info.out.find("595.2 x 841.92 pts (A4)"), std::string::npos)
-        << info.out;
+    EXPECT_NE(info.out.find("595.2 x 841.92 pts (A4)"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
 }
 

@@ -103,6 +103,43 @@ TEST(FormatMessage, CallersBufferMustHoldTheMessageAndItsZero) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
+// An insert's width is weighed against the room before anything is made of it: a width of a
+// thousand million characters fails at once instead of building them first.
+TEST(FormatMessage, InsertsAreBoundedByTheBufferOrTheAllocationLimit) {
+    const std::string tooLong = "<error " + std::to_string(ERROR_INSUFFICIENT_BUFFER) + ">";
+    const std::string invalid = "<error " + std::to_string(ERROR_INVALID_PARAMETER) + ">";
+    const std::vector<DWORD_PTR> ab = {Text("ab")};
+    EXPECT_EQ(FromString("%1!1000000000s!", ab), tooLong);
+    EXPECT_EQ(FromString("%1!99999999999999999999999s!", ab), tooLong);
+    EXPECT_EQ(FromString("x%1!65535s!", ab), tooLong);  // 64K with the zero, and one more
+    EXPECT_EQ(FromString("%1!65535s!", ab).size(), 65535u);
+    EXPECT_EQ(FromString("%1!.1s!", ab), "a");
+    EXPECT_EQ(FromString("%1!.1000000000d!", {7}), invalid);  // numbers stay narrow
+    EXPECT_EQ(FromString("%1!1000000000d!", {7}), invalid);
+    std::string manyInserts;
+    for (int i = 0; i < 40000; ++i) manyInserts += "%1";
+    EXPECT_EQ(FromString(manyInserts.c_str(), ab), tooLong);
+
+    LPSTR allocated = nullptr;
+    EXPECT_EQ(FormatMessage(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER, "x", 0, 0,
+                            reinterpret_cast<LPSTR>(&allocated), 64 * 1024 + 1, nullptr),
+              0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    char buffer[8];
+    const DWORD_PTR args[] = {Text("ab")};
+    auto* list = reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(args));
+    const DWORD flags = FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY;
+    EXPECT_EQ(FormatMessage(flags, "%1!7s!", 0, 0, buffer, 8, list), 7u);
+    EXPECT_STREQ(buffer, "     ab");
+    EXPECT_EQ(FormatMessage(flags, "%1!8s!", 0, 0, buffer, 8, list), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(FormatMessage(flags, "%1!1000000000s!", 0, 0, buffer, 8, list), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(FormatMessage(flags, "", 0, 0, buffer, 0, list), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
 TEST(FormatMessage, SystemTextsInTheSystemsLanguage) {
     // As the service wrapper asks for the text of the last error.
     EXPECT_EQ(nrv::Cp1252ToUtf8(

@@ -1,0 +1,2 @@
+# Empty dependencies file for nrvalert.
+# This may be replaced when dependencies are built.

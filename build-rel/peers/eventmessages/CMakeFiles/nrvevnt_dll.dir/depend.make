@@ -1,0 +1,2 @@
+# Empty dependencies file for nrvevnt_dll.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,22 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/g1/peers/hwsim/nrvhci/live_description.cpp" "peers/hwsim/CMakeFiles/nrvhci.dir/nrvhci/live_description.cpp.o" "gcc" "peers/hwsim/CMakeFiles/nrvhci.dir/nrvhci/live_description.cpp.o.d"
+  "/work/wt/g1/peers/hwsim/nrvhci/nrvhci_exports.cpp" "peers/hwsim/CMakeFiles/nrvhci.dir/nrvhci/nrvhci_exports.cpp.o" "gcc" "peers/hwsim/CMakeFiles/nrvhci.dir/nrvhci/nrvhci_exports.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/wt/g1/build-rel/peers/hwsim/CMakeFiles/nrvhwsim_model.dir/DependInfo.cmake"
+  "/work/wt/g1/build-rel/platform/CMakeFiles/nrvplatform.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

@@ -1,0 +1,31 @@
+// The non-client area of a window: frame, caption and scroll bars, as the window's styles give
+// them, and how it is drawn in the era's 3-D look.
+#pragma once
+
+#include "platform/gdi32/device_context.h"
+#include "platform/include/winuser_draw.h"
+
+namespace nrv {
+
+constexpr int kCaptionHeight = 18;
+constexpr int kDialogFrame = 3;
+constexpr int kSizingFrame = 4;
+constexpr int kScrollBarSize = 16;
+constexpr int kEdge = 2;
+
+struct FrameMetrics {
+    int left = 0, top = 0, right = 0, bottom = 0;  // frame and edges around the client area
+    int caption = 0;                               // below the top frame
+    int vscroll = 0, hscroll = 0;                  // inside the frame, beside the client area
+};
+
+FrameMetrics FrameOf(DWORD style, DWORD exStyle);
+// The client area within a window of SIZE, relative to the window's top-left corner.
+RECT ClientArea(DWORD style, DWORD exStyle, SIZE size);
+
+// Draws the frame, caption (ACTIVE or not) and scroll bars of a window of SIZE with TITLE at
+// device point (0, 0) of the context.
+void DrawNonClient(gdi::DeviceContext& dc, DWORD style, DWORD exStyle, SIZE size,
+                   const std::string& title, bool active);
+
+}  // namespace nrv

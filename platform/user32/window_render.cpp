@@ -1,0 +1,61 @@
+#include "platform/user32/window_render.h"
+
+#include "platform/gdi32/device_context.h"
+#include "platform/gdi32/drawing.h"
+#include "platform/gdi32/rects.h"
+#include "platform/include/threads.h"
+#include "platform/user32/nonclient.h"
+#include "platform/user32/window_surfaces.h"
+#include "platform/user32/window_table.h"
+
+namespace nrv {
+namespace {
+
+// Draws HWND with its top-left corner at device point AT, inside CLIP.
+void Compose(gdi::DeviceContext& dc, HWND hwnd, POINT at, RECT clip, bool active, bool root) {
+    auto g = Geometry(hwnd);
+    if (!g || (!root && !(g->style & WS_VISIBLE))) return;
+    SIZE size{g->rect.right - g->rect.left, g->rect.bottom - g->rect.top};
+    dc.state.clip = gdi::Intersect(clip, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy});
+    DrawNonClient(dc, g->style, g->exStyle, size, g->text, active);
+    POINT client{at.x + g->client.left, at.y + g->client.top};
+    RECT clientClip = gdi::Intersect(
+        clip, RECT{client.x, client.y, at.x + g->client.right, at.y + g->client.bottom});
+    dc.state.clip = clientClip;
+    if (auto surface = ClientSurface(hwnd)) gdi::DrawImage(dc, *surface, client);
+    // Children made later lie over those made before.
+    for (HWND child : ChildWindows(hwnd)) {
+        auto c = Geometry(child);
+        if (!c) continue;
+        Compose(dc, child, POINT{client.x + c->rect.left, client.y + c->rect.top}, clientClip,
+                active, false);
+    }
+}
+
+}  // namespace
+
+void PaintPending(HWND hwnd) {
+    auto record = FindWindowRecord(hwnd);
+    if (!record || record->threadId != GetCurrentThreadId()) return;
+    UpdateWindow(hwnd);
+    for (HWND child : ChildWindows(hwnd)) PaintPending(child);
+}
+
+std::unique_ptr<ImageSurface> RenderWindow(HWND hwnd, bool active) {
+    auto g = Geometry(hwnd);
+    if (!g) return nullptr;
+    PaintPending(hwnd);
+    auto image =
+        std::make_unique<ImageSurface>(g->rect.right - g->rect.left, g->rect.bottom - g->rect.top);
+    // A context of our own on the image: the window's frame and contents go into it.
+    std::shared_ptr<ImageSurface> target(image.get(), [](ImageSurface*) {});
+    RECT all{0, 0, image->Width(), image->Height()};
+    HDC hdc = gdi::AddDeviceContext(OBJ_MEMDC, nullptr, target, all);
+    auto dc = gdi::FindDeviceContext(hdc);
+    // The window itself is drawn even when hidden, with what it last painted.
+    Compose(*dc, hwnd, POINT{0, 0}, all, active, true);
+    gdi::RemoveDeviceContext(hdc);
+    return image;
+}
+
+}  // namespace nrv

@@ -1,0 +1,47 @@
+// What another program of the machine may ask of a process's windows, which only that process
+// can answer: a window drawn as a person would see it, and the tree of its child windows. A
+// request is a message of the window system's own range sent to the top-level window; the
+// owning thread answers it inside its message loop and leaves the result in the machine's
+// state/requests/ folder, named by the asker's process id and a request number.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/drivers/image_surface.h"
+#include "platform/include/wintypes.h"
+
+// The window system's own messages (never given to window procedures).
+#define WM_NRV_RENDER 0x0390  // wParam: asker's pid, lParam: request number
+#define WM_NRV_TREE 0x0391    // wParam: asker's pid, lParam: request number
+#define WM_NRV_FIRST WM_NRV_RENDER
+#define WM_NRV_LAST WM_NRV_TREE
+
+namespace nrv {
+
+bool IsPlatformRequest(UINT message);
+// On the owning thread: answers a request (1 when the result was left, 0 otherwise).
+LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The file of request N of process PID with the given extension (".png", ".json", ...).
+std::filesystem::path RequestFile(DWORD pid, LPARAM n, const char* extension);
+// A fresh request number of this process.
+LPARAM NextRequestNumber();
+
+struct CapturedWindow {
+    std::unique_ptr<ImageSurface> image;
+    RECT rect{};  // where the window lies on the screen
+};
+
+// A top-level window of any process of the machine, drawn by its owner (asked at most the send
+// time-out); nothing when the window is gone or its owner does not answer.
+std::optional<CapturedWindow> CaptureWindow(HWND hwnd);
+// The screen: the desktop colour and every visible top-level window, bottom of the Z order first.
+std::unique_ptr<ImageSurface> CaptureDesktop();
+// The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled.
+std::optional<nlohmann::json> WindowTree(HWND hwnd);
+
+}  // namespace nrv

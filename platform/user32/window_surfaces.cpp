@@ -1,0 +1,66 @@
+#include "platform/user32/window_surfaces.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/gdi32/device_context.h"
+#include "platform/user32/nonclient.h"
+#include "platform/user32/window_table.h"
+
+namespace nrv {
+namespace {
+
+struct Surfaces {
+    std::mutex lock;
+    std::map<HWND, std::shared_ptr<ImageSurface>> byWindow;
+};
+Surfaces& Table() {
+    static auto* table = new Surfaces;  // outlives every thread's clean-up
+    return *table;
+}
+
+}  // namespace
+
+std::optional<WindowGeometry> Geometry(HWND hwnd) {
+    std::lock_guard lock(WindowTableLock());
+    WindowRecord* r = FindWindowRecordLocked(hwnd);
+    if (!r) return std::nullopt;
+    WindowGeometry g;
+    g.style = r->style;
+    g.exStyle = r->exStyle;
+    g.rect = r->rect;
+    g.client = ClientArea(r->style, r->exStyle,
+                          SIZE{r->rect.right - r->rect.left, r->rect.bottom - r->rect.top});
+    g.parent = r->parent;
+    g.topLevel = r->TopLevel();
+    g.text = r->text;
+    g.className = r->className;
+    g.id = r->id;
+    g.needsPaint = r->needsPaint;
+    return g;
+}
+
+std::shared_ptr<ImageSurface> ClientSurface(HWND hwnd) {
+    auto g = Geometry(hwnd);
+    if (!g) return nullptr;
+    int w = g->client.right - g->client.left, h = g->client.bottom - g->client.top;
+    Surfaces& t = Table();
+    std::lock_guard lock(t.lock);
+    auto& surface = t.byWindow[hwnd];
+    if (!surface || surface->Width() != std::max(w, 1) || surface->Height() != std::max(h, 1))
+        surface = std::make_shared<ImageSurface>(w, h);
+    return surface;
+}
+
+void DropWindowSurface(HWND hwnd) {
+    Surfaces& t = Table();
+    std::lock_guard lock(t.lock);
+    t.byWindow.erase(hwnd);
+}
+
+std::shared_ptr<ImageSurface> ScreenSurface() {
+    static auto screen = std::make_shared<ImageSurface>(gdi::kScreenWidth, gdi::kScreenHeight);
+    return screen;
+}
+
+}  // namespace nrv

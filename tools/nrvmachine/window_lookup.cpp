@@ -1,0 +1,27 @@
+#include "tools/nrvmachine/window_lookup.h"
+
+#include <cstdlib>
+
+#include "platform/base/codepage.h"
+#include "tools/nrvmachine/command.h"
+
+namespace nrvtool {
+
+nrv::desktop::TopLevelWindow FindNamedWindow(const std::string& name) {
+    auto windows = nrv::desktop::TopLevelWindows();
+    char* end = nullptr;
+    unsigned long long number = std::strtoull(name.c_str(), &end, 0);
+    if (!name.empty() && end && *end == '\0') {
+        for (const auto& w : windows)
+            if (reinterpret_cast<std::uintptr_t>(w.hwnd) == number) return w;
+    }
+    std::string cp1252 = nrv::Utf8ToCp1252(name);
+    // A title names a window before a class does; among several, the highest in the Z order.
+    for (const auto& w : windows)
+        if (w.title == cp1252) return w;
+    for (const auto& w : windows)
+        if (w.className == cp1252) return w;
+    throw CommandError("no window \"" + name + "\"");
+}
+
+}  // namespace nrvtool
