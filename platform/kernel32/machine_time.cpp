@@ -55,6 +55,7 @@ void SleepOnVirtualClock(DWORD ms) {
     std::int64_t seen = MachineNowMicros();
     auto stillSince = std::chrono::steady_clock::now();
     for (;;) {
+        FutexWatch clock = Watch(MachineClockChanges());
         std::int64_t now = MachineNowMicros();
         if (now >= target) return;
         if (now != seen) {
@@ -64,7 +65,7 @@ void SleepOnVirtualClock(DWORD ms) {
             RaiseVirtualMicros(target);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SleepOnFutexWords({clock}, stillSince + kStandingClockGrace);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +21,7 @@
 #include "platform/include/handles.h"
 #include "platform/kernel32/machine_programs.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/wait_poll.h"
+#include "platform/machine/machine_wait.h"
 
 namespace nrv {
 namespace {
@@ -48,6 +49,22 @@ public:
     bool Ended() {
         std::lock_guard lock(m_);
         return CollectLocked();
+    }
+
+    // The word that moves when the child ends. The first call starts a thread that sleeps until
+    // then (leaving the child to be collected here); the thread ends with the child.
+    FutexWord EndWord() {
+        std::lock_guard lock(m_);
+        if (!watched_ && !collected_) {
+            watched_ = true;
+            std::thread([pid = pid_, word = ended_] {
+                siginfo_t info{};
+                while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+                }
+                BumpFutexWord(FutexWord{word.get(), false});
+            }).detach();
+        }
+        return FutexWord{ended_.get(), false};
     }
 
     DWORD ExitCode() {
@@ -81,6 +98,9 @@ private:
 
     std::mutex m_;
     int pid_;
+    std::shared_ptr<std::atomic<std::uint32_t>> ended_ =
+        std::make_shared<std::atomic<std::uint32_t>>(0);
+    bool watched_ = false;
     bool collected_ = false;
     std::optional<int> status_;
     std::optional<DWORD> terminatedWith_;
@@ -96,7 +116,7 @@ public:
 
     DWORD Wait(DWORD timeoutMs) override {
         try {
-            return PollWait(timeoutMs, [&](DWORD& result) {
+            return WaitForChange(timeoutMs, child_->EndWord(), [&](DWORD& result) {
                 result = WAIT_OBJECT_0;
                 return child_->Ended();
             });

@@ -6,8 +6,9 @@
 
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
+#include "platform/kernel32/unnamed_objects.h"
+#include "platform/machine/machine_wait.h"
 #include "platform/machine/object_table.h"
-#include "platform/machine/wait_poll.h"
 
 namespace nrv {
 namespace {
@@ -15,13 +16,10 @@ namespace {
 // What an API call reports when the machine itself cannot be reached.
 constexpr DWORD kMachineUnavailable = ERROR_NOT_READY;
 
-// A handle's view of an event or mutex of the object table.
-class SyncObject : public KernelObject {
+// A handle to an event or mutex, with the rights it was opened with.
+class SyncHandle : public KernelObject {
 public:
-    SyncObject(std::int64_t id, ObjectKind kind, DWORD access, ProcessKey holder)
-        : id_(id), kind_(kind), access_(access), holder_(holder) {}
-
-    std::int64_t Id() const { return id_; }
+    SyncHandle(ObjectKind kind, DWORD access) : kind_(kind), access_(access) {}
     ObjectKind Kind() const { return kind_; }
     bool Grants(DWORD access) const { return (access_ & access) == access; }
 
@@ -30,17 +28,32 @@ public:
             SetLastError(ERROR_ACCESS_DENIED);
             return WAIT_FAILED;
         }
-        try {
-            ObjectCaller caller = ObjectCaller::Current();
-            std::int64_t pulses = kind_ == ObjectKind::Event ? PulseCountOf(id_) : 0;
-            return PollWait(timeoutMs, [&](DWORD& result) {
-                return TryWaitObject(id_, kind_, pulses, caller, result);
-            });
-        } catch (const MachineError&) {
-            SetLastError(kMachineUnavailable);
-            return WAIT_FAILED;
-        }
+        return WaitGranted(timeoutMs);
     }
+    // These throw MachineError when the machine cannot be reached.
+    virtual void SetSignalled(bool signalled) = 0;
+    virtual void Pulse() = 0;
+    virtual DWORD Release() = 0;
+    virtual bool Creator(Identity& creator) = 0;
+
+protected:
+    virtual DWORD WaitGranted(DWORD timeoutMs) = 0;
+
+private:
+    ObjectKind kind_;
+    DWORD access_;
+};
+
+// A handle to an event or mutex of the machine's object table.
+class NamedObject : public SyncHandle {
+public:
+    NamedObject(std::int64_t id, ObjectKind kind, DWORD access, ProcessKey holder)
+        : SyncHandle(kind, access), id_(id), holder_(holder) {}
+
+    void SetSignalled(bool signalled) override { SetEventSignalled(id_, signalled); }
+    void Pulse() override { PulseObjectEvent(id_); }
+    DWORD Release() override { return ReleaseObjectMutex(id_, ObjectCaller::Current()); }
+    bool Creator(Identity& creator) override { return ObjectCreatorOf(id_, creator); }
 
     void OnClose() override {
         try {
@@ -50,11 +63,69 @@ public:
         }
     }
 
+protected:
+    DWORD WaitGranted(DWORD timeoutMs) override {
+        try {
+            ObjectCaller caller = ObjectCaller::Current();
+            std::int64_t pulses = Kind() == ObjectKind::Event ? PulseCountOf(id_) : 0;
+            return WaitForChange(timeoutMs, ObjectChanges(), [&](DWORD& result) {
+                return TryWaitObject(id_, Kind(), pulses, caller, result);
+            });
+        } catch (const MachineError&) {
+            SetLastError(kMachineUnavailable);
+            return WAIT_FAILED;
+        }
+    }
+
 private:
     std::int64_t id_;
-    ObjectKind kind_;
-    DWORD access_;
     ProcessKey holder_;
+};
+
+// Unnamed objects: this process's handles are the only way to them.
+class UnnamedEventHandle : public SyncHandle {
+public:
+    UnnamedEventHandle(bool manualReset, bool signalled, Identity creator)
+        : SyncHandle(ObjectKind::Event, EVENT_ALL_ACCESS),
+          event_(manualReset, signalled),
+          creator_(std::move(creator)) {}
+    void SetSignalled(bool signalled) override { event_.Set(signalled); }
+    void Pulse() override { event_.Pulse(); }
+    DWORD Release() override { return ERROR_INVALID_HANDLE; }
+    bool Creator(Identity& creator) override {
+        creator = creator_;
+        return true;
+    }
+
+protected:
+    DWORD WaitGranted(DWORD timeoutMs) override { return event_.Wait(timeoutMs); }
+
+private:
+    UnnamedEvent event_;
+    Identity creator_;
+};
+
+class UnnamedMutexHandle : public SyncHandle {
+public:
+    UnnamedMutexHandle(bool owned, Identity creator)
+        : SyncHandle(ObjectKind::Mutex, MUTEX_ALL_ACCESS),
+          mutex_(UnnamedMutex::Make(owned)),
+          creator_(std::move(creator)) {}
+    // Never called: the event calls look up events only.
+    void SetSignalled(bool) override {}
+    void Pulse() override {}
+    DWORD Release() override { return mutex_->Release(); }
+    bool Creator(Identity& creator) override {
+        creator = creator_;
+        return true;
+    }
+
+protected:
+    DWORD WaitGranted(DWORD timeoutMs) override { return mutex_->Wait(timeoutMs); }
+
+private:
+    std::shared_ptr<UnnamedMutex> mutex_;
+    Identity creator_;
 };
 
 bool NameOf(LPCSTR lpName, std::string& name) {
@@ -72,6 +143,16 @@ HANDLE Create(ObjectKind kind, DWORD allAccess, LPSECURITY_ATTRIBUTES attributes
     if (!NameOf(lpName, request.name)) return nullptr;
     try {
         if (!EveryoneAccessOf(attributes, allAccess, request.everyoneAccess)) return nullptr;
+        if (request.name.empty()) {
+            Identity creator = CurrentProcessIdentity();
+            std::shared_ptr<SyncHandle> object;
+            if (kind == ObjectKind::Event)
+                object = std::make_shared<UnnamedEventHandle>(manualReset, initialState, creator);
+            else
+                object = std::make_shared<UnnamedMutexHandle>(initialState, creator);
+            SetLastError(ERROR_SUCCESS);
+            return RegisterHandle(std::move(object));
+        }
         ObjectCaller caller = ObjectCaller::Current();
         std::int64_t id = 0;
         bool existed = false;
@@ -81,7 +162,7 @@ HANDLE Create(ObjectKind kind, DWORD allAccess, LPSECURITY_ATTRIBUTES attributes
             return nullptr;
         }
         HANDLE h =
-            RegisterHandle(std::make_shared<SyncObject>(id, kind, allAccess, caller.process));
+            RegisterHandle(std::make_shared<NamedObject>(id, kind, allAccess, caller.process));
         SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return h;
     } catch (const MachineError&) {
@@ -105,7 +186,7 @@ HANDLE Open(ObjectKind kind, DWORD access, LPCSTR lpName) {
             SetLastError(error);
             return nullptr;
         }
-        return RegisterHandle(std::make_shared<SyncObject>(id, kind, access, caller.process));
+        return RegisterHandle(std::make_shared<NamedObject>(id, kind, access, caller.process));
     } catch (const MachineError&) {
         SetLastError(kMachineUnavailable);
         return nullptr;
@@ -113,8 +194,8 @@ HANDLE Open(ObjectKind kind, DWORD access, LPCSTR lpName) {
 }
 
 // The object behind a handle of KIND that grants ACCESS, or null with the last error set.
-std::shared_ptr<SyncObject> Lookup(HANDLE h, ObjectKind kind, DWORD access) {
-    auto object = LookupHandleAs<SyncObject>(h);
+std::shared_ptr<SyncHandle> Lookup(HANDLE h, ObjectKind kind, DWORD access) {
+    auto object = LookupHandleAs<SyncHandle>(h);
     if (!object || object->Kind() != kind) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -131,7 +212,7 @@ BOOL OnEvent(HANDLE h, Action action) {
     auto event = Lookup(h, ObjectKind::Event, EVENT_MODIFY_STATE);
     if (!event) return FALSE;
     try {
-        action(event->Id());
+        action(*event);
         return TRUE;
     } catch (const MachineError&) {
         SetLastError(kMachineUnavailable);
@@ -142,7 +223,7 @@ BOOL OnEvent(HANDLE h, Action action) {
 }  // namespace
 
 BOOL GetKernelObjectCreator(HANDLE object, Identity* creator) {
-    auto o = LookupHandleAs<SyncObject>(object);
+    auto o = LookupHandleAs<SyncHandle>(object);
     if (!o) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -152,7 +233,7 @@ BOOL GetKernelObjectCreator(HANDLE object, Identity* creator) {
         return FALSE;
     }
     try {
-        if (ObjectCreatorOf(o->Id(), *creator)) return TRUE;
+        if (o->Creator(*creator)) return TRUE;
         SetLastError(ERROR_INVALID_HANDLE);
     } catch (const MachineError&) {
         SetLastError(kMachineUnavailable);
@@ -175,15 +256,15 @@ HANDLE OpenEvent(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
 }
 
 BOOL SetEvent(HANDLE hEvent) {
-    return nrv::OnEvent(hEvent, [](std::int64_t id) { nrv::SetEventSignalled(id, true); });
+    return nrv::OnEvent(hEvent, [](nrv::SyncHandle& event) { event.SetSignalled(true); });
 }
 
 BOOL ResetEvent(HANDLE hEvent) {
-    return nrv::OnEvent(hEvent, [](std::int64_t id) { nrv::SetEventSignalled(id, false); });
+    return nrv::OnEvent(hEvent, [](nrv::SyncHandle& event) { event.SetSignalled(false); });
 }
 
 BOOL PulseEvent(HANDLE hEvent) {
-    return nrv::OnEvent(hEvent, nrv::PulseObjectEvent);
+    return nrv::OnEvent(hEvent, [](nrv::SyncHandle& event) { event.Pulse(); });
 }
 
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName) {
@@ -199,7 +280,7 @@ BOOL ReleaseMutex(HANDLE hMutex) {
     auto mutex = nrv::Lookup(hMutex, ObjectKind::Mutex, 0);
     if (!mutex) return FALSE;
     try {
-        DWORD error = nrv::ReleaseObjectMutex(mutex->Id(), nrv::ObjectCaller::Current());
+        DWORD error = mutex->Release();
         if (error == ERROR_SUCCESS) return TRUE;
         SetLastError(error);
     } catch (const nrv::MachineError&) {

@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <mutex>
 
 #include "platform/machine/machine_wait.h"
@@ -25,11 +24,11 @@ public:
     void SetId(DWORD id) {
         std::lock_guard lock(lock_);
         id_ = id;
-        changed_.notify_all();
+        changed_.NotifyAll();
     }
     DWORD AwaitId() {
         std::unique_lock lock(lock_);
-        changed_.wait(lock, [&] { return id_ != 0; });
+        while (id_ == 0) changed_.WaitReal(lock, std::nullopt);
         return id_;
     }
     void SetExitCode(DWORD code) {
@@ -39,7 +38,7 @@ public:
     void MarkEnded() {
         std::lock_guard lock(lock_);
         ended_ = true;
-        changed_.notify_all();
+        changed_.NotifyAll();
     }
     DWORD ExitCode() {
         std::lock_guard lock(lock_);
@@ -48,7 +47,7 @@ public:
 
 private:
     std::mutex lock_;
-    std::condition_variable changed_;
+    MachineCondition changed_;
     DWORD id_ = 0;
     DWORD exitCode_ = 0;
     bool ended_ = false;

@@ -1,9 +1,11 @@
 #include "platform/machine/machine.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,9 +22,11 @@ constexpr KindName kKindNames[] = {{PlatformKind::Win95, "win95"},
                                    {PlatformKind::Nt4, "nt4"},
                                    {PlatformKind::Win2000, "win2000"}};
 
+// The selected machine, read without a lock by every thread. A machine once handed out stays
+// alive for the rest of the process, so a reference taken before a later Use() stays good.
 std::mutex g_machineLock;
-std::unique_ptr<Machine> g_machine;
-std::string g_machineDir;
+std::atomic<const Machine*> g_machine{nullptr};
+std::vector<std::unique_ptr<Machine>> g_machinesUsed;  // guarded by g_machineLock
 
 std::filesystem::path SettingsFile(const std::filesystem::path& dir) {
     return dir / "machine.json";
@@ -93,25 +97,26 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
 }
 
 Machine& Machine::Current() {
+    if (const Machine* m = g_machine.load(std::memory_order_acquire))
+        return *const_cast<Machine*>(m);
     std::lock_guard lock(g_machineLock);
+    if (const Machine* m = g_machine.load(std::memory_order_relaxed))
+        return *const_cast<Machine*>(m);
     const char* env = std::getenv(kMachineEnv);
     std::string dir = env ? env : "";
     if (dir.empty())
         throw MachineError("no machine selected: use --machine DIR or set NRV_MACHINE");
-    if (!g_machine || dir != g_machineDir) {
-        auto root = std::filesystem::absolute(dir).lexically_normal();
-        g_machine.reset(new Machine(root));
-        g_machineDir = dir;
-    }
-    return *g_machine;
+    auto root = std::filesystem::absolute(dir).lexically_normal();
+    g_machinesUsed.emplace_back(new Machine(root));
+    g_machine.store(g_machinesUsed.back().get(), std::memory_order_release);
+    return *g_machinesUsed.back();
 }
 
 void Machine::Use(const std::filesystem::path& dir) {
     auto root = std::filesystem::absolute(dir).lexically_normal();
-    setenv(kMachineEnv, root.c_str(), 1);
     std::lock_guard lock(g_machineLock);
-    g_machine.reset();
-    g_machineDir.clear();
+    setenv(kMachineEnv, root.c_str(), 1);
+    g_machine.store(nullptr, std::memory_order_release);
 }
 
 bool Machine::Available() {

@@ -1,15 +1,11 @@
 #include "platform/machine/machine_clock.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <string>
 
+#include "platform/base/futex_word.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/shared_record.h"
 
 namespace nrv {
 namespace {
@@ -25,6 +21,8 @@ struct ClockRecord {
     std::atomic<std::int64_t> bootMachine;    // machine time at boot, us
     std::atomic<std::uint32_t> isVirtual;
     std::atomic<std::uint32_t> tickOffset;
+    std::atomic<std::uint32_t>
+        changes;  // moves with the mode and virtual time: waiters sleep on it
 };
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
@@ -33,56 +31,31 @@ std::int64_t RealNowMicros() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-struct MappedClock {
-    std::string root;
-    ClockRecord* record = nullptr;
-    double scale = 1.0;
-};
+void MakeRecord(void* p) {
+    auto* rec = static_cast<ClockRecord*>(p);
+    if (rec->magic.load() == kClockMagic) return;
+    std::int64_t now = RealNowMicros();
+    rec->originReal = now;
+    rec->originMachine = now;
+    rec->virtualNow = now;
+    rec->bootMachine = now;
+    rec->isVirtual = 0;
+    rec->tickOffset = 0;
+    rec->magic = kClockMagic;
+}
 
-std::mutex g_clockLock;
-MappedClock g_clock;
+SharedRecord<ClockRecord> g_clock("clock", MakeRecord);
 
-// Maps the machine's clock file, creating it (origin = now) on first use.
+// The current machine's clock record, mapped on first use (which makes it, origin = now).
 ClockRecord& Record(double* scale = nullptr) {
-    Machine& m = Machine::Current();
-    std::lock_guard lock(g_clockLock);
-    if (!g_clock.record || g_clock.root != m.Root().string()) {
-        if (g_clock.record) munmap(g_clock.record, sizeof(ClockRecord));
-        g_clock.record = nullptr;
-        auto path = (m.StateDir() / "clock").string();
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) throw MachineError("cannot open the machine clock " + path);
-        // Whoever takes the lock first initialises the record; the others find the magic.
-        lockf(fd, F_LOCK, 0);
-        bool fresh = lseek(fd, 0, SEEK_END) < static_cast<off_t>(sizeof(ClockRecord));
-        if (fresh && ftruncate(fd, sizeof(ClockRecord)) != 0) {
-            close(fd);
-            throw MachineError("cannot size the machine clock " + path);
-        }
-        void* p = mmap(nullptr, sizeof(ClockRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED) {
-            close(fd);
-            throw MachineError("cannot map the machine clock " + path);
-        }
-        auto* rec = static_cast<ClockRecord*>(p);
-        if (rec->magic.load() != kClockMagic) {
-            std::int64_t now = RealNowMicros();
-            rec->originReal = now;
-            rec->originMachine = now;
-            rec->virtualNow = now;
-            rec->bootMachine = now;
-            rec->isVirtual = 0;
-            rec->tickOffset = 0;
-            rec->magic = kClockMagic;
-        }
-        lockf(fd, F_ULOCK, 0);
-        close(fd);
-        g_clock.record = rec;
-        g_clock.root = m.Root().string();
-    }
-    g_clock.scale = m.Settings().timeScale;
-    if (scale) *scale = g_clock.scale;
-    return *g_clock.record;
+    const Machine& m = Machine::Current();
+    if (scale) *scale = m.Settings().timeScale;
+    return g_clock.Of(m);
+}
+
+// Tells every waiter of the machine that the clock changed: its mode or virtual time.
+void ClockChanged(ClockRecord& r) {
+    BumpFutexWord(FutexWord{&r.changes, true});
 }
 
 }  // namespace
@@ -118,25 +91,38 @@ void MakeMachineClockVirtual(std::int64_t startMicros) {
     r.virtualNow = startMicros;
     r.bootMachine = startMicros;
     r.isVirtual = 1;
+    ClockChanged(r);
 }
 
 void SetVirtualMicros(std::int64_t micros) {
-    Record().virtualNow = micros;
+    ClockRecord& r = Record();
+    r.virtualNow = micros;
+    ClockChanged(r);
 }
 
 void AdvanceVirtualMicros(std::int64_t micros) {
-    Record().virtualNow.fetch_add(micros);
+    ClockRecord& r = Record();
+    r.virtualNow.fetch_add(micros);
+    ClockChanged(r);
 }
 
 void RaiseVirtualMicros(std::int64_t micros) {
-    auto& now = Record().virtualNow;
-    std::int64_t seen = now.load();
-    while (seen < micros && !now.compare_exchange_weak(seen, micros)) {
+    ClockRecord& r = Record();
+    std::int64_t seen = r.virtualNow.load();
+    while (seen < micros) {
+        if (r.virtualNow.compare_exchange_weak(seen, micros)) {
+            ClockChanged(r);
+            return;
+        }
     }
 }
 
 void SetTickOffset(std::uint32_t offset) {
     Record().tickOffset = offset;
+}
+
+FutexWord MachineClockChanges() {
+    return FutexWord{&Record().changes, true};
 }
 
 std::int64_t RealMicrosFor(std::int64_t machineMicros) {

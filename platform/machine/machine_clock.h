@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/base/futex_word.h"
+
 namespace nrv {
 
 // Machine time in microseconds since 1970-01-01 UTC.
@@ -26,6 +28,10 @@ void AdvanceVirtualMicros(std::int64_t micros);
 void RaiseVirtualMicros(std::int64_t micros);
 // Shifts the tick count (tests start it near its 32-bit wrap).
 void SetTickOffset(std::uint32_t offset);
+
+// The word that moves whenever the clock changes mode or virtual time moves: a wait on machine
+// time sleeps on it, so it sees a virtual clock move or a real-time deadline come nearer.
+FutexWord MachineClockChanges();
 
 // How many real microseconds pass while the machine clock moves by `machineMicros`
 // (0 in virtual mode, where real time does not move the clock).

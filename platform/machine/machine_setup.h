@@ -11,6 +11,7 @@ namespace nrv {
 
 struct MachineSetupOptions {
     std::string hardwareFile;  // --hardware FILE, or empty for the default description
+    std::string dmiFile;       // --dmi FILE: the DMI service layer's description, or none
 };
 
 using MachineStep = void (*)(const MachineSetupOptions& options);

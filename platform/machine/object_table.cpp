@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/include/handles.h"
+#include "platform/machine/holder_watch.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/shared_record.h"
 
 namespace nrv {
 namespace {
@@ -36,6 +38,17 @@ CREATE TABLE IF NOT EXISTS handles(
 
 SqlDatabase& Db() {
     return MachineDatabase("objects", kSchema);
+}
+
+// The word waiters on the machine's objects sleep on: it moves after every change a waiter may
+// be waiting for (a signal, a release, a handle or holder gone).
+struct ChangesRecord {
+    std::atomic<std::uint32_t> changes;
+};
+SharedRecord<ChangesRecord> g_changes("objects-changed", [](void*) {});
+
+void WakeWaiters() {
+    BumpFutexWord(ObjectChanges());
 }
 
 bool MayUse(const Identity& who, DWORD everyoneAccess, DWORD access) {
@@ -120,7 +133,18 @@ bool Vanished(DWORD& result) {
     return true;
 }
 
+// The mutex is held by another thread: the waiter sleeps until it is released, or until its
+// holder ends, which may be without a word.
+bool HeldByAnother(const MutexState& m) {
+    WatchHolderEnd(m.owner, m.ownerThread, ObjectChanges());
+    return false;
+}
+
 }  // namespace
+
+FutexWord ObjectChanges() {
+    return FutexWord{&g_changes.Of(Machine::Current()).changes, true};
+}
 
 ObjectCaller ObjectCaller::Current() {
     return ObjectCaller{CurrentProcessKey(), CurrentThreadKey(),
@@ -166,6 +190,7 @@ void SweepDeadHolders() {
     db.Exec(
         "DELETE FROM objects WHERE NOT EXISTS (SELECT 1 FROM handles WHERE object = objects.id)");
     t.Commit();
+    WakeWaiters();
 }
 
 DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const ObjectCaller& caller,
@@ -243,6 +268,7 @@ void DropObjectHandle(std::int64_t id, const ProcessKey& process) {
         .Bind(2, id)
         .Step();
     t.Commit();
+    WakeWaiters();
 }
 
 void SetEventSignalled(std::int64_t id, bool signalled) {
@@ -250,6 +276,7 @@ void SetEventSignalled(std::int64_t id, bool signalled) {
         ->Bind(1, signalled ? 1 : 0)
         .Bind(2, id)
         .Step();
+    if (signalled) WakeWaiters();
 }
 
 void PulseObjectEvent(std::int64_t id) {
@@ -259,6 +286,7 @@ void PulseObjectEvent(std::int64_t id) {
             "UPDATE objects SET pulses = pulses + 1, pulse_taken = 0, signalled = 0 WHERE id = ?")
         ->Bind(1, id)
         .Step();
+    WakeWaiters();
 }
 
 std::int64_t PulseCountOf(std::int64_t id) {
@@ -306,13 +334,13 @@ bool TryWaitObject(std::int64_t id, ObjectKind kind, std::int64_t pulsesAtStart,
     auto seen = ReadMutex(db, id);
     if (!seen) return Vanished(result);
     if (seen->owned && !seen->OwnedBy(caller)) {
-        if (IsThreadAlive(seen->owner, seen->ownerThread)) return false;
+        if (IsThreadAlive(seen->owner, seen->ownerThread)) return HeldByAnother(*seen);
         SweepDeadHolders();  // the owner died: its mutex is abandoned to the next taker
     }
     SqlTransaction t(db);
     auto m = ReadMutex(db, id);
     if (!m) return Vanished(result);
-    if (m->owned && !m->OwnedBy(caller)) return false;
+    if (m->owned && !m->OwnedBy(caller)) return HeldByAnother(*m);
     if (m->owned) {
         db.Prepare("UPDATE objects SET recursion = recursion + 1 WHERE id = ?")->Bind(1, id).Step();
     } else {
@@ -338,6 +366,7 @@ DWORD ReleaseObjectMutex(std::int64_t id, const ObjectCaller& caller) {
             ->Bind(1, id)
             .Step();
     t.Commit();
+    WakeWaiters();
     return ERROR_SUCCESS;
 }
 

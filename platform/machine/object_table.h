@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/futex_word.h"
 #include "platform/include/wintypes.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/process_identity.h"
@@ -43,6 +44,10 @@ void DropObjectHandle(std::int64_t id, const ProcessKey& process);
 
 void SetEventSignalled(std::int64_t id, bool signalled);
 void PulseObjectEvent(std::int64_t id);
+
+// The shared word that moves after every change of the machine's objects a waiter may be
+// waiting for: waits sleep on it between looks.
+FutexWord ObjectChanges();
 
 // A wait remembers the pulse count at its start: later pulses wake it.
 std::int64_t PulseCountOf(std::int64_t id);

@@ -254,10 +254,7 @@ void ThreadQueue::WaitForWork() {
         std::optional<std::int64_t> due;
         for (const auto& t : timers_)
             if (!due || t.due < *due) due = t.due;
-        if (due)
-            wake_.wait_for(lock, MachineWaitSlice(*due));
-        else
-            wake_.wait(lock);
+        wake_.WaitUntil(lock, due.value_or(kNoDeadline));
     }
     seenGeneration_ = generation_;
 }
@@ -270,12 +267,8 @@ bool ThreadQueue::WaitRunningSends(
         std::unique_lock lock(lock_);
         if (done()) return true;
         if (!sent_.empty()) continue;
-        if (realDeadline) {
-            if (std::chrono::steady_clock::now() >= *realDeadline) return false;
-            wake_.wait_until(lock, *realDeadline);
-        } else {
-            wake_.wait(lock);
-        }
+        if (realDeadline && std::chrono::steady_clock::now() >= *realDeadline) return false;
+        wake_.WaitReal(lock, realDeadline);
     }
 }
 

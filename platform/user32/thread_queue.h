@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,6 +14,7 @@
 
 #include "platform/include/user_messages.h"
 #include "platform/include/user_timers.h"
+#include "platform/machine/machine_wait.h"
 
 namespace nrv {
 
@@ -72,7 +72,7 @@ public:
     // Tells the owner, waiting in WaitRunningSends or WaitForWork, that something changed.
     void NotifyLocked() {
         ++generation_;
-        wake_.notify_all();
+        wake_.NotifyAll();
     }
 
 private:
@@ -92,7 +92,7 @@ private:
 
     const DWORD threadId_;
     std::mutex lock_;
-    std::condition_variable wake_;
+    MachineCondition wake_;
     std::deque<MSG> posted_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
     std::vector<Timer> timers_;

@@ -64,29 +64,13 @@ int CopyOut(const std::string& text, LPSTR buffer, int size) {
     return n;
 }
 
-bool ShownWithAncestors(HWND hwnd) {
-    std::lock_guard lock(WindowTableLock());
-    for (;;) {
-        auto record = FindWindowRecordLocked(hwnd);
-        if (!record || !(record->style & WS_VISIBLE)) return false;
-        if (record->TopLevel()) return true;
-        hwnd = record->parent;
-    }
-}
-
 void SetPaintNeeded(const std::shared_ptr<WindowRecord>& record, bool needed) {
-    {
-        std::lock_guard lock(WindowTableLock());
-        record->needsPaint = needed;
-    }
+    record->state.Lock()->needsPaint = needed;
     if (needed) record->queue->Wake();
 }
 
 void SendDestroy(HWND hwnd) {
-    if (auto record = FindWindowRecord(hwnd)) {
-        std::lock_guard lock(WindowTableLock());
-        record->destroying = true;
-    }
+    if (auto record = FindWindowRecord(hwnd)) record->state.Lock()->destroying = true;
     Send(hwnd, WM_DESTROY);
     for (HWND child : ChildWindows(hwnd)) SendDestroy(child);
 }
@@ -124,22 +108,12 @@ void DropThreadWindows(DWORD threadId) {
 }
 const bool kThreadEndHandler = (SetThreadEndHandler(DropThreadWindows), true);
 
-HWND TopLevelAncestor(HWND hwnd) {
-    std::lock_guard lock(WindowTableLock());
-    for (;;) {
-        auto record = FindWindowRecordLocked(hwnd);
-        if (!record) return hwnd;
-        if (record->TopLevel()) return hwnd;
-        hwnd = record->parent;
-    }
-}
-
 }  // namespace
 }  // namespace nrv
 
 using nrv::FindWindowRecord;
 using nrv::WindowRecord;
-using nrv::WindowTableLock;
+using nrv::WindowState;
 
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
@@ -173,21 +147,19 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         SetLastError(ERROR_CANTOPEN);
         return nullptr;
     }
-    auto record = std::make_shared<WindowRecord>();
-    record->hwnd = hwnd;
-    record->className = cls->name;
-    record->proc = cls->info.lpfnWndProc;
-    record->style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);  // shown at the end, as on Windows
-    record->exStyle = dwExStyle;
+    WindowState initial;
+    initial.proc = cls->info.lpfnWndProc;
+    initial.style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);  // shown at the end, as on Windows
+    initial.exStyle = dwExStyle;
     // A top-level window's owner is the top-level window of the one named.
-    record->parent =
+    initial.parent =
         child ? hWndParent : (hWndParent ? nrv::TopLevelAncestor(hWndParent) : nullptr);
-    record->id = child ? reinterpret_cast<UINT_PTR>(hMenu) : 0;
-    record->menu = child ? nullptr : hMenu;
-    record->instance = hInstance;
-    record->rect = RECT{X, Y, X + nWidth, Y + nHeight};
-    record->threadId = GetCurrentThreadId();
-    record->queue = nrv::CurrentThreadQueue();
+    initial.id = child ? reinterpret_cast<UINT_PTR>(hMenu) : 0;
+    initial.menu = child ? nullptr : hMenu;
+    initial.instance = hInstance;
+    initial.rect = RECT{X, Y, X + nWidth, Y + nHeight};
+    auto record = std::make_shared<WindowRecord>(hwnd, cls->name, GetCurrentThreadId(),
+                                                 nrv::CurrentThreadQueue(), std::move(initial));
     nrv::AddWindowRecord(record);
     if (!child) {
         nrv::desktop::TopLevelWindow entry;
@@ -251,19 +223,17 @@ BOOL DestroyWindow(HWND hWnd) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    {
-        std::lock_guard lock(WindowTableLock());
-        if (record->destroying) return TRUE;  // already on its way, from inside its own handling
-    }
+    if (record->state.Lock()->destroying) return TRUE;  // already on its way, from its handling
     if (nrv::CallCbtHooks(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0) != 0) return FALSE;
     for (HWND owned : nrv::OwnedWindows(hWnd)) DestroyWindow(owned);
-    bool wasVisible = false;
+    bool wasVisible = false, topLevel = false;
     {
-        std::lock_guard lock(WindowTableLock());
-        wasVisible = (record->style & WS_VISIBLE) != 0;
-        record->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        auto state = record->state.Lock();
+        wasVisible = (state->style & WS_VISIBLE) != 0;
+        topLevel = state->TopLevel();
+        state->style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
-    if (wasVisible && record->TopLevel())
+    if (wasVisible && topLevel)
         nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, false); });
     nrv::SendDestroy(hWnd);
     nrv::FinishDestroy(hWnd);
@@ -275,10 +245,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCCREATE: {
             auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
             auto record = FindWindowRecord(hWnd);
-            if (record && cs) {
-                std::lock_guard lock(WindowTableLock());
-                record->text = nrv::CopyOrEmpty(cs->lpszName);
-            }
+            if (record && cs) record->state.Lock()->text = nrv::CopyOrEmpty(cs->lpszName);
             return TRUE;
         }
         case WM_CLOSE:
@@ -288,26 +255,25 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             auto record = FindWindowRecord(hWnd);
             if (!record) return FALSE;
             std::string text = nrv::CopyOrEmpty(reinterpret_cast<LPCSTR>(lParam));
+            bool topLevel = false;
             {
-                std::lock_guard lock(WindowTableLock());
-                record->text = text;
+                auto state = record->state.Lock();
+                state->text = text;
+                topLevel = state->TopLevel();
             }
-            if (record->TopLevel())
-                nrv::Desktop([&] { nrv::desktop::SetTopLevelTitle(hWnd, text); });
+            if (topLevel) nrv::Desktop([&] { nrv::desktop::SetTopLevelTitle(hWnd, text); });
             return TRUE;
         }
         case WM_GETTEXT: {
             auto record = FindWindowRecord(hWnd);
             if (!record) return 0;
-            std::lock_guard lock(WindowTableLock());
-            return nrv::CopyOut(record->text, reinterpret_cast<LPSTR>(lParam),
+            return nrv::CopyOut(record->state.Lock()->text, reinterpret_cast<LPSTR>(lParam),
                                 static_cast<int>(wParam));
         }
         case WM_GETTEXTLENGTH: {
             auto record = FindWindowRecord(hWnd);
             if (!record) return 0;
-            std::lock_guard lock(WindowTableLock());
-            return static_cast<LRESULT>(record->text.size());
+            return static_cast<LRESULT>(record->state.Lock()->text.size());
         }
         case WM_PAINT:
             return nrv::DefaultPaint(hWnd);
@@ -337,8 +303,7 @@ int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
             return static_cast<int>(nrv::Send(hWnd, WM_GETTEXT,
                                               static_cast<WPARAM>(std::max(nMaxCount, 0)),
                                               reinterpret_cast<LPARAM>(lpString)));
-        std::lock_guard lock(WindowTableLock());
-        return nrv::CopyOut(record->text, lpString, nMaxCount);
+        return nrv::CopyOut(record->state.Lock()->text, lpString, nMaxCount);
     }
     std::optional<nrv::desktop::TopLevelWindow> remote;
     nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
@@ -354,8 +319,7 @@ int GetWindowTextLength(HWND hWnd) {
     if (auto record = FindWindowRecord(hWnd)) {
         if (record->threadId == GetCurrentThreadId())
             return static_cast<int>(nrv::Send(hWnd, WM_GETTEXTLENGTH));
-        std::lock_guard lock(WindowTableLock());
-        return static_cast<int>(record->text.size());
+        return static_cast<int>(record->state.Lock()->text.size());
     }
     std::optional<nrv::desktop::TopLevelWindow> remote;
     nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
@@ -375,21 +339,19 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return FALSE;
     bool show = nCmdShow != SW_HIDE;
-    bool wasVisible = false;
-    {
-        std::lock_guard lock(WindowTableLock());
-        wasVisible = (record->style & WS_VISIBLE) != 0;
-    }
+    bool wasVisible = (record->state.Lock()->style & WS_VISIBLE) != 0;
     if (show != wasVisible) {
         nrv::Send(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+        bool topLevel = false;
         {
-            std::lock_guard lock(WindowTableLock());
+            auto state = record->state.Lock();
             if (show)
-                record->style |= WS_VISIBLE;
+                state->style |= WS_VISIBLE;
             else
-                record->style &= ~static_cast<DWORD>(WS_VISIBLE);
+                state->style &= ~static_cast<DWORD>(WS_VISIBLE);
+            topLevel = state->TopLevel();
         }
-        if (record->TopLevel()) nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, show); });
+        if (topLevel) nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, show); });
         if (show) nrv::SetPaintNeeded(record, true);
     }
     bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
@@ -401,11 +363,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 BOOL UpdateWindow(HWND hWnd) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return FALSE;
-    bool dirty = false;
-    {
-        std::lock_guard lock(WindowTableLock());
-        dirty = record->needsPaint;
-    }
+    bool dirty = record->state.Lock()->needsPaint;
     if (dirty && nrv::ShownWithAncestors(hWnd)) nrv::Send(hWnd, WM_PAINT);
     return TRUE;
 }
@@ -450,12 +408,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     if (!record) return FALSE;
     bool wasDisabled = false;
     {
-        std::lock_guard lock(WindowTableLock());
-        wasDisabled = (record->style & WS_DISABLED) != 0;
+        auto state = record->state.Lock();
+        wasDisabled = (state->style & WS_DISABLED) != 0;
         if (bEnable)
-            record->style &= ~static_cast<DWORD>(WS_DISABLED);
+            state->style &= ~static_cast<DWORD>(WS_DISABLED);
         else
-            record->style |= WS_DISABLED;
+            state->style |= WS_DISABLED;
     }
     if (wasDisabled == static_cast<bool>(bEnable))
         nrv::Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE);
@@ -465,8 +423,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 BOOL IsWindowEnabled(HWND hWnd) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return FALSE;
-    std::lock_guard lock(WindowTableLock());
-    return (record->style & WS_DISABLED) ? FALSE : TRUE;
+    return (record->state.Lock()->style & WS_DISABLED) ? FALSE : TRUE;
 }
 
 HWND GetParent(HWND hWnd) {
@@ -475,9 +432,9 @@ HWND GetParent(HWND hWnd) {
         if (!IsWindow(hWnd)) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    std::lock_guard lock(WindowTableLock());
-    if (!record->TopLevel()) return record->parent;
-    return (record->style & WS_POPUP) ? record->parent : nullptr;
+    auto state = record->state.Lock();
+    if (!state->TopLevel()) return state->parent;
+    return (state->style & WS_POPUP) ? state->parent : nullptr;
 }
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
@@ -535,11 +492,11 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST) {
             bool topmost = hWndInsertAfter == HWND_TOPMOST;
             {
-                std::lock_guard lock(WindowTableLock());
+                auto state = record->state.Lock();
                 if (topmost)
-                    record->exStyle |= WS_EX_TOPMOST;
+                    state->exStyle |= WS_EX_TOPMOST;
                 else
-                    record->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+                    state->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
             }
             nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd, topmost); });
         } else if (hWndInsertAfter == HWND_TOP) {
@@ -550,8 +507,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     RECT before{}, after{};
     {
-        std::lock_guard lock(WindowTableLock());
-        before = record->rect;
+        auto state = record->state.Lock();
+        before = state->rect;
         after = before;
         if (!(uFlags & SWP_NOMOVE))
             after = RECT{X, Y, X + (before.right - before.left), Y + (before.bottom - before.top)};
@@ -559,7 +516,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             after.right = after.left + cx;
             after.bottom = after.top + cy;
         }
-        record->rect = after;
+        state->rect = after;
     }
     if (after.right - after.left != before.right - before.left ||
         after.bottom - after.top != before.bottom - before.top) {
@@ -585,9 +542,9 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     RECT rect{};
     HWND parent = nullptr;
     {
-        std::lock_guard lock(WindowTableLock());
-        rect = record->rect;
-        if (!record->TopLevel()) parent = record->parent;
+        auto state = record->state.Lock();
+        rect = state->rect;
+        if (!state->TopLevel()) parent = state->parent;
     }
     // A child's rectangle is kept in its parent's client coordinates; this gives the screen's.
     POINT origin{0, 0};
@@ -600,10 +557,10 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record || !lpRect) return FALSE;
-    std::lock_guard lock(WindowTableLock());
+    auto state = record->state.Lock();
     RECT client = nrv::ClientArea(
-        record->style, record->exStyle,
-        SIZE{record->rect.right - record->rect.left, record->rect.bottom - record->rect.top});
+        state->style, state->exStyle,
+        SIZE{state->rect.right - state->rect.left, state->rect.bottom - state->rect.top});
     *lpRect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
     return TRUE;
 }
@@ -623,22 +580,22 @@ int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return 0;
-    std::lock_guard lock(WindowTableLock());
+    auto state = record->state.Lock();
     switch (nIndex) {
         case GWLP_WNDPROC:
-            return reinterpret_cast<LONG_PTR>(record->proc);
+            return reinterpret_cast<LONG_PTR>(state->proc);
         case GWLP_HINSTANCE:
-            return reinterpret_cast<LONG_PTR>(record->instance);
+            return reinterpret_cast<LONG_PTR>(state->instance);
         case GWLP_HWNDPARENT:
-            return reinterpret_cast<LONG_PTR>(record->parent);
+            return reinterpret_cast<LONG_PTR>(state->parent);
         case GWLP_ID:
-            return static_cast<LONG_PTR>(record->id);
+            return static_cast<LONG_PTR>(state->id);
         case GWL_STYLE:
-            return static_cast<LONG_PTR>(record->style);
+            return static_cast<LONG_PTR>(state->style);
         case GWL_EXSTYLE:
-            return static_cast<LONG_PTR>(record->exStyle);
+            return static_cast<LONG_PTR>(state->exStyle);
         case GWLP_USERDATA:
-            return record->userData;
+            return state->userData;
         default:
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
@@ -649,41 +606,42 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return 0;
     LONG_PTR old = 0;
-    bool visibilityChanged = false;
+    bool visibilityChanged = false, topLevel = false;
     {
-        std::lock_guard lock(WindowTableLock());
+        auto state = record->state.Lock();
         switch (nIndex) {
             case GWLP_WNDPROC:
-                old = reinterpret_cast<LONG_PTR>(record->proc);
-                record->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+                old = reinterpret_cast<LONG_PTR>(state->proc);
+                state->proc = reinterpret_cast<WNDPROC>(dwNewLong);
                 break;
             case GWLP_HINSTANCE:
-                old = reinterpret_cast<LONG_PTR>(record->instance);
-                record->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
+                old = reinterpret_cast<LONG_PTR>(state->instance);
+                state->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
                 break;
             case GWLP_ID:
-                old = static_cast<LONG_PTR>(record->id);
-                record->id = static_cast<UINT_PTR>(dwNewLong);
+                old = static_cast<LONG_PTR>(state->id);
+                state->id = static_cast<UINT_PTR>(dwNewLong);
                 break;
             case GWL_STYLE:
-                old = static_cast<LONG_PTR>(record->style);
-                record->style = static_cast<DWORD>(dwNewLong);
+                old = static_cast<LONG_PTR>(state->style);
+                state->style = static_cast<DWORD>(dwNewLong);
                 visibilityChanged = ((old ^ dwNewLong) & WS_VISIBLE) != 0;
                 break;
             case GWL_EXSTYLE:
-                old = static_cast<LONG_PTR>(record->exStyle);
-                record->exStyle = static_cast<DWORD>(dwNewLong);
+                old = static_cast<LONG_PTR>(state->exStyle);
+                state->exStyle = static_cast<DWORD>(dwNewLong);
                 break;
             case GWLP_USERDATA:
-                old = record->userData;
-                record->userData = dwNewLong;
+                old = state->userData;
+                state->userData = dwNewLong;
                 break;
             default:
                 SetLastError(ERROR_INVALID_INDEX);
                 return 0;
         }
+        topLevel = state->TopLevel();
     }
-    if (visibilityChanged && record->TopLevel())
+    if (visibilityChanged && topLevel)
         nrv::Desktop(
             [&] { nrv::desktop::SetTopLevelVisible(hWnd, (dwNewLong & WS_VISIBLE) != 0); });
     return old;

@@ -22,9 +22,9 @@ Surfaces& Table() {
 }  // namespace
 
 std::optional<WindowGeometry> Geometry(HWND hwnd) {
-    std::lock_guard lock(WindowTableLock());
-    WindowRecord* r = FindWindowRecordLocked(hwnd);
-    if (!r) return std::nullopt;
+    auto record = FindWindowRecord(hwnd);
+    if (!record) return std::nullopt;
+    auto r = record->state.Lock();
     WindowGeometry g;
     g.style = r->style;
     g.exStyle = r->exStyle;
@@ -34,7 +34,7 @@ std::optional<WindowGeometry> Geometry(HWND hwnd) {
     g.parent = r->parent;
     g.topLevel = r->TopLevel();
     g.text = r->text;
-    g.className = r->className;
+    g.className = record->className;
     g.id = r->id;
     g.needsPaint = r->needsPaint;
     return g;

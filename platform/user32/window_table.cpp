@@ -7,125 +7,144 @@
 namespace nrv {
 namespace {
 
-struct Table {
-    std::mutex lock;
-    std::map<HWND, std::shared_ptr<WindowRecord>> windows;  // handles grow: map order = creation
-};
-Table& Windows() {
-    static auto* table = new Table;  // threads may clean up their windows after static destruction
+using Table = std::map<HWND, std::shared_ptr<WindowRecord>>;  // handles grow: map order = creation
+
+Guarded<Table>& Windows() {
+    // Never destroyed: threads may clean up their windows after static destruction.
+    static auto* table = new Guarded<Table>;
     return *table;
+}
+
+WindowRecord* Find(const Table& t, HWND hwnd) {
+    auto it = t.find(hwnd);
+    return it == t.end() ? nullptr : it->second.get();
+}
+
+// Walks from a window up its chain of parents, as long as they are windows of this process:
+// `step` is given each window with its state, under its lock, and answers whether to go on.
+template <class Step>
+void ClimbParents(const Table& t, HWND hwnd, Step step) {
+    for (const WindowRecord* r = Find(t, hwnd); r; r = Find(t, hwnd)) {
+        auto state = r->state.Lock();
+        if (!step(hwnd, *state)) return;
+        hwnd = state->parent;
+    }
 }
 
 }  // namespace
 
-std::mutex& WindowTableLock() {
-    return Windows().lock;
-}
-
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
-    auto it = t.windows.find(hwnd);
-    return it == t.windows.end() ? nullptr : it->second;
-}
-
-WindowRecord* FindWindowRecordLocked(HWND hwnd) {
-    Table& t = Windows();
-    auto it = t.windows.find(hwnd);
-    return it == t.windows.end() ? nullptr : it->second.get();
+    auto t = Windows().Lock();
+    auto it = t->find(hwnd);
+    return it == t->end() ? nullptr : it->second;
 }
 
 void AddWindowRecord(std::shared_ptr<WindowRecord> record) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
-    t.windows[record->hwnd] = std::move(record);
+    auto t = Windows().Lock();
+    HWND hwnd = record->hwnd;
+    (*t)[hwnd] = std::move(record);
 }
 
 void RemoveWindowRecord(HWND hwnd) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
-    t.windows.erase(hwnd);
+    Windows().Lock()->erase(hwnd);
 }
 
-std::vector<HWND> ChildWindows(HWND hwnd) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
+namespace {
+
+std::vector<HWND> Related(HWND hwnd, bool topLevel) {
+    auto t = Windows().Lock();
     std::vector<HWND> found;
-    for (const auto& [h, w] : t.windows)
-        if (w->parent == hwnd && !w->TopLevel()) found.push_back(h);
+    for (const auto& [h, w] : *t) {
+        auto state = w->state.Lock();
+        if (state->parent == hwnd && state->TopLevel() == topLevel) found.push_back(h);
+    }
     return found;
+}
+
+}  // namespace
+
+std::vector<HWND> ChildWindows(HWND hwnd) {
+    return Related(hwnd, false);
 }
 
 std::vector<HWND> OwnedWindows(HWND hwnd) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
-    std::vector<HWND> found;
-    for (const auto& [h, w] : t.windows)
-        if (w->parent == hwnd && w->TopLevel()) found.push_back(h);
-    return found;
+    return Related(hwnd, true);
 }
 
 std::vector<HWND> WindowsOfThread(DWORD threadId) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
+    auto t = Windows().Lock();
     std::vector<HWND> found;
-    for (const auto& [h, w] : t.windows)
+    for (const auto& [h, w] : *t)
         if (w->threadId == threadId) found.push_back(h);
     return found;
 }
 
 bool AnyWindowOfClass(const std::string& className) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
-    for (const auto& [h, w] : t.windows)
+    auto t = Windows().Lock();
+    for (const auto& [h, w] : *t)
         if (w->className == className) return true;
     return false;
 }
 
 bool IsDescendantWindow(HWND hwnd, HWND ancestor) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
-    for (;;) {
-        auto it = t.windows.find(hwnd);
-        if (it == t.windows.end() || it->second->TopLevel()) return false;
-        hwnd = it->second->parent;
-        if (hwnd == ancestor) return true;
-    }
+    auto t = Windows().Lock();
+    bool found = false;
+    ClimbParents(*t, hwnd, [&](HWND, const WindowState& s) {
+        if (s.TopLevel()) return false;
+        found = s.parent == ancestor;
+        return !found;
+    });
+    return found;
+}
+
+HWND TopLevelAncestor(HWND hwnd) {
+    auto t = Windows().Lock();
+    HWND top = hwnd;
+    ClimbParents(*t, hwnd, [&](HWND h, const WindowState& s) {
+        top = s.TopLevel() ? h : s.parent;
+        return !s.TopLevel();
+    });
+    return top;
+}
+
+namespace {
+
+bool ShownWithAncestorsLocked(const Table& t, HWND hwnd) {
+    bool shown = false;
+    ClimbParents(t, hwnd, [&](HWND, const WindowState& s) {
+        shown = (s.style & WS_VISIBLE) && s.TopLevel();
+        return (s.style & WS_VISIBLE) && !s.TopLevel();
+    });
+    return shown;
+}
+
+}  // namespace
+
+bool ShownWithAncestors(HWND hwnd) {
+    auto t = Windows().Lock();
+    return ShownWithAncestorsLocked(*t, hwnd);
 }
 
 HWND WindowNeedingPaint(DWORD threadId, HWND filter) {
-    Table& t = Windows();
-    std::lock_guard lock(t.lock);
-    for (const auto& [h, w] : t.windows) {
-        if (w->threadId != threadId || !w->needsPaint || w->destroying) continue;
+    auto t = Windows().Lock();
+    for (const auto& [h, w] : *t) {
+        if (w->threadId != threadId) continue;
+        bool due =
+            w->state.With([](const WindowState& s) { return s.needsPaint && !s.destroying; });
+        if (!due) continue;
         if (filter == HWND_MESSAGE_THREAD_ONLY) return nullptr;
         if (filter && h != filter) continue;
         // Painting needs the window and all its ancestors shown.
-        bool shown = true;
-        for (const WindowRecord* r = w.get(); r;) {
-            if (!(r->style & WS_VISIBLE)) {
-                shown = false;
-                break;
-            }
-            if (r->TopLevel()) break;
-            auto parent = t.windows.find(r->parent);
-            r = parent == t.windows.end() ? nullptr : parent->second.get();
-        }
-        if (shown) return h;
+        if (ShownWithAncestorsLocked(*t, h)) return h;
     }
     return nullptr;
 }
 
 LRESULT CallWindowOfThisThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (IsPlatformRequest(message)) return HandlePlatformRequest(hwnd, message, wParam, lParam);
-    WNDPROC proc = nullptr;
-    {
-        Table& t = Windows();
-        std::lock_guard lock(t.lock);
-        auto it = t.windows.find(hwnd);
-        if (it == t.windows.end()) return 0;
-        proc = it->second->proc;
-    }
+    auto record = FindWindowRecord(hwnd);
+    if (!record) return 0;
+    WNDPROC proc = record->state.With([](const WindowState& s) { return s.proc; });
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/guarded.h"
 #include "platform/include/user_windows.h"
 #include "platform/user32/thread_queue.h"
 
 namespace nrv {
 
-struct WindowRecord {
-    HWND hwnd = nullptr;
-    std::string className;
+// What a window's owner and other threads change while it lives.
+struct WindowState {
     WNDPROC proc = nullptr;
     std::string text;
     DWORD style = 0;
@@ -25,19 +25,35 @@ struct WindowRecord {
     HINSTANCE instance = nullptr;
     RECT rect{};
     LONG_PTR userData = 0;
-    DWORD threadId = 0;
-    std::shared_ptr<ThreadQueue> queue;
     bool needsPaint = false;
     bool destroying = false;
     bool TopLevel() const { return (style & WS_CHILD) == 0; }
 };
 
-// The record of a live window of this process (being destroyed still counts), or null. Records
-// are guarded by WindowTableLock(); take copies of fields under it.
+// A window: what it is made with never changes; its state is reached only under its own lock.
+// The table's lock may be held while taking a record's lock, never the other way round.
+struct WindowRecord {
+    WindowRecord(HWND hwnd, std::string className, DWORD threadId,
+                 std::shared_ptr<ThreadQueue> queue, WindowState initial)
+        : hwnd(hwnd),
+          className(std::move(className)),
+          threadId(threadId),
+          queue(std::move(queue)),
+          state(std::move(initial)) {}
+
+    const HWND hwnd;
+    const std::string className;
+    const DWORD threadId;
+    const std::shared_ptr<ThreadQueue> queue;
+    Guarded<WindowState> state;
+
+    bool TopLevel() const {
+        return state.With([](const WindowState& s) { return s.TopLevel(); });
+    }
+};
+
+// The record of a live window of this process (being destroyed still counts), or null.
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd);
-std::mutex& WindowTableLock();
-// The same, for a caller that holds WindowTableLock().
-WindowRecord* FindWindowRecordLocked(HWND hwnd);
 void AddWindowRecord(std::shared_ptr<WindowRecord> record);
 void RemoveWindowRecord(HWND hwnd);
 // Direct children (WS_CHILD) of a window, and top-level windows it owns, in creation order.
@@ -47,6 +63,11 @@ std::vector<HWND> WindowsOfThread(DWORD threadId);
 bool AnyWindowOfClass(const std::string& className);
 // Whether `hwnd` is a child, grandchild, ... of `ancestor`.
 bool IsDescendantWindow(HWND hwnd, HWND ancestor);
+// The top-level window a window of this process belongs to (itself when top-level); a handle
+// this process does not know is its own answer.
+HWND TopLevelAncestor(HWND hwnd);
+// Whether a window of this process and all its ancestors have WS_VISIBLE.
+bool ShownWithAncestors(HWND hwnd);
 // A visible window of the thread that needs painting and matches the filter, or null.
 HWND WindowNeedingPaint(DWORD threadId, HWND filter);
 

@@ -49,6 +49,8 @@ int RunInit(const std::vector<std::string>& args) {
             webAgentPort = static_cast<int>(port);
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
+        } else if (a == "--dmi") {
+            options.dmiFile = TakeValue(args, i);
         } else if (!a.empty() && a[0] == '-') {
             throw UsageError("unknown option " + a);
         } else if (dir.empty()) {
@@ -75,10 +77,12 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE] [--open-urls] [--web-agent] [--web-agent-port N]",
+     "[--hardware FILE] [--dmi FILE] [--open-urls] [--web-agent] [--web-agent-port N]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and a hardware description.\n"
+     "--dmi FILE gives the machine a DMI service layer described by FILE\n"
+     "(docs/dmi.md); without it the machine has none.\n"
      "--open-urls lets ShellExecute hand http addresses to the desktop's browser\n"
      "(xdg-open); without it they are only recorded (`nrvmachine shell log`).\n"
      "--web-agent installs the web agent: its two \"URL\" registry values, and a\n"

@@ -1,6 +1,10 @@
 #include "peers/hwsim/nrvhci/live_description.h"
 
-#include <time.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "peers/hwsim/model/description_file.h"
 #include "platform/include/nrv_extensions.h"
@@ -8,28 +12,12 @@
 namespace nrv::hwsim {
 namespace {
 
-// File time stamps come from a coarse clock (and some file systems keep whole seconds), and a
-// freed inode is soon reused: two files written this close together may look the same.
-constexpr long kTimestampDoubtSeconds = 2;
+constexpr const char* kFileName = "hardware.json";
+// Written in place, replaced by a rename, made or removed; the directory itself going.
+constexpr std::uint32_t kWatched = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                                   IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
 }  // namespace
-
-bool LiveDescription::FileIdentity::operator==(const FileIdentity& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-}
-
-LiveDescription::FileIdentity LiveDescription::IdentityOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-bool LiveDescription::IsRecent(const struct stat& st) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    // The change time moves with every write and rename, so it is the newest stamp.
-    return now.tv_sec - st.st_ctim.tv_sec <= kTimestampDoubtSeconds;
-}
 
 LiveDescription& LiveDescription::Instance() {
     static LiveDescription* instance = new LiveDescription;  // outlives every caller's exit path
@@ -37,24 +25,57 @@ LiveDescription& LiveDescription::Instance() {
 }
 
 std::shared_ptr<const CompiledDescription> LiveDescription::Current() {
-    const std::filesystem::path root = MachineDirectory();
+    const std::string root = MachineDirectory();
     std::lock_guard guard(lock_);
-    if (root.native() != root_) {
-        root_ = root.native();
-        path_ = (root / "hardware.json").native();
-        Forget();
+    if (root != root_) {
+        root_ = root;
+        path_ = root + "/" + kFileName;
+        Watch();
     }
-    struct stat st;
-    if (stat(path_.c_str(), &st) != 0) {
-        Forget();
-        return nullptr;
-    }
-    if (!loaded_ || !(IdentityOf(st) == identity_) || recent_) Load();
+    if (FileChanged()) Load();
     return compiled_;
 }
 
+// Watches the machine's directory before the first read, so no change after it goes unseen.
+void LiveDescription::Watch() {
+    if (watch_ >= 0) close(watch_);
+    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ >= 0 && inotify_add_watch(watch_, root_.c_str(), kWatched) < 0) {
+        close(watch_);
+        watch_ = -1;
+    }
+    stale_ = true;
+}
+
+// Whether hardware.json may differ from what was read last: an event names it, events were
+// lost, or the directory is gone. Without a watch, always.
+bool LiveDescription::FileChanged() {
+    if (watch_ < 0) return true;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t n = read(watch_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((e->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) ||
+                (e->len && std::strcmp(e->name, kFileName) == 0))
+                stale_ = true;
+            // The directory was removed or moved: watch its path again, whatever is there now.
+            if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                Watch();
+                stale_ = false;
+                return true;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    bool changed = stale_;
+    stale_ = false;
+    return changed;
+}
+
 void LiveDescription::Forget() {
-    loaded_ = false;
     text_.clear();
     compiled_.reset();
 }
@@ -62,18 +83,14 @@ void LiveDescription::Forget() {
 // Reads the file and compiles it unless its content is what was compiled last. An invalid
 // file makes requests fail until it is fixed; `nrvmachine hw show` says why.
 void LiveDescription::Load() {
-    struct stat st;
     std::string text;
     try {
-        text = ReadDescriptionText(path_, &st);
+        text = ReadDescriptionText(path_);
     } catch (const DescriptionError&) {
         Forget();
         return;
     }
-    identity_ = IdentityOf(st);
-    recent_ = IsRecent(st);
-    if (loaded_ && text == text_) return;
-    loaded_ = true;
+    if (compiled_ && text == text_) return;
     text_ = std::move(text);
     compiled_.reset();
     try {

@@ -1,10 +1,7 @@
 // The description NRVHCI.DLL answers from: the current machine's hardware.json, re-read when
-// the file changes. Writers replace the file whole, so a change shows as a new identity (device,
-// inode, size, times); while the file is younger than the file system's time stamps can tell
-// apart, its content is compared too.
+// the file changes. The library watches the machine's directory (inotify), so a request reads
+// nothing from the disk until the file has been written, replaced or removed.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <memory>
 #include <mutex>
@@ -23,26 +20,17 @@ public:
     std::shared_ptr<const CompiledDescription> Current();
 
 private:
-    struct FileIdentity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = -1;
-        timespec modified{};
-        timespec changed{};
-        bool operator==(const FileIdentity& o) const;
-    };
-    static FileIdentity IdentityOf(const struct stat& st);
-    static bool IsRecent(const struct stat& st);
+    void Watch();
+    bool FileChanged();
     void Load();
     void Forget();
 
     std::mutex lock_;
     std::string root_;  // the machine the path was made for
     std::string path_;
-    bool loaded_ = false;
-    FileIdentity identity_;  // of the file read last
-    std::string text_;       // its content
-    bool recent_ = false;    // its time stamps may not tell it from the next file
+    int watch_ = -1;     // inotify descriptor on the machine's directory; -1: none, read each time
+    bool stale_ = true;  // the file may have changed since it was read last
+    std::string text_;   // the content compiled last
     std::shared_ptr<const CompiledDescription> compiled_;
 };
 

@@ -168,33 +168,70 @@ TEST_F(SyncObjects, EventStatesInOneProcess) {
 
 TEST_F(SyncObjects, TimedWaitsRunOnTheMachineClock) {
     nrv::MakeMachineClockVirtual(1'000'000'000'000);
-    HANDLE e = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    auto waiter = std::async(std::launch::async, [&] { return WaitForSingleObject(e, 1000); });
-    // Real time passing does not end it: the machine's second has not passed.
-    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    nrv::AdvanceVirtualMicros(1'000'000);
-    EXPECT_EQ(waiter.get(), static_cast<DWORD>(WAIT_TIMEOUT));
-    CloseHandle(e);
+    for (const char* name : {static_cast<const char*>(nullptr), "timed"}) {
+        SCOPED_TRACE(name ? name : "unnamed");
+        HANDLE e = CreateEvent(nullptr, TRUE, FALSE, name);
+        auto waiter = std::async(std::launch::async, [&] { return WaitForSingleObject(e, 1000); });
+        // Real time passing does not end it: the machine's second has not passed.
+        EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        nrv::AdvanceVirtualMicros(999'000);
+        EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        nrv::AdvanceVirtualMicros(1'000);
+        EXPECT_EQ(waiter.get(), static_cast<DWORD>(WAIT_TIMEOUT));
+        // An infinite wait sleeps through clock moves until the event is set.
+        waiter = std::async(std::launch::async, [&] { return WaitForSingleObject(e, INFINITE); });
+        nrv::AdvanceVirtualMicros(5'000'000);
+        EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+        EXPECT_TRUE(SetEvent(e));
+        EXPECT_EQ(waiter.get(), WAIT_OBJECT_0);
+        CloseHandle(e);
+    }
 }
 
 TEST_F(SyncObjects, MutexOwnershipRecursionAndAbandonment) {
-    HANDLE m = CreateMutex(nullptr, TRUE, "ASDM32Mutex");
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // the owner enters again
-    auto onOtherThread = [&](auto f) { return std::async(std::launch::async, f).get(); };
-    EXPECT_EQ(onOtherThread([&] { return WaitForSingleObject(m, 0); }),
-              static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(onOtherThread([&] { return ReleaseMutex(m) ? 0u : GetLastError(); }),
-              static_cast<DWORD>(ERROR_NOT_OWNER));
-    EXPECT_TRUE(ReleaseMutex(m));
-    EXPECT_TRUE(ReleaseMutex(m));
-    EXPECT_FALSE(ReleaseMutex(m));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
-    // A thread that ends owning it abandons it to the next taker.
-    EXPECT_EQ(onOtherThread([&] { return WaitForSingleObject(m, 0); }), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
-    EXPECT_TRUE(ReleaseMutex(m));
-    CloseHandle(m);
+    for (const char* name : {static_cast<const char*>(nullptr), "ASDM32Mutex"}) {
+        SCOPED_TRACE(name ? name : "unnamed");
+        HANDLE m = CreateMutex(nullptr, TRUE, name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // the owner enters again
+        auto onOtherThread = [&](auto f) { return std::async(std::launch::async, f).get(); };
+        EXPECT_EQ(onOtherThread([&] { return WaitForSingleObject(m, 0); }),
+                  static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_EQ(onOtherThread([&] { return ReleaseMutex(m) ? 0u : GetLastError(); }),
+                  static_cast<DWORD>(ERROR_NOT_OWNER));
+        // A waiter on another thread sleeps until the last release.
+        auto waiter = std::async(std::launch::async, [&] {
+            DWORD r = WaitForSingleObject(m, INFINITE);
+            ReleaseMutex(m);
+            return r;
+        });
+        EXPECT_TRUE(ReleaseMutex(m));
+        EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+        EXPECT_TRUE(ReleaseMutex(m));
+        EXPECT_EQ(waiter.get(), WAIT_OBJECT_0);
+        EXPECT_FALSE(ReleaseMutex(m));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+        // A thread that ends owning it abandons it to the next taker, also one that waits.
+        EXPECT_EQ(onOtherThread([&] { return WaitForSingleObject(m, 0); }), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
+        EXPECT_TRUE(ReleaseMutex(m));
+        std::promise<void> taken, end;
+        std::thread holder([&] {
+            WaitForSingleObject(m, 0);
+            taken.set_value();
+            end.get_future().wait();
+        });
+        taken.get_future().wait();
+        waiter = std::async(std::launch::async, [&] {
+            DWORD r = WaitForSingleObject(m, INFINITE);
+            ReleaseMutex(m);
+            return r;
+        });
+        end.set_value();
+        holder.join();
+        EXPECT_EQ(waiter.get(), WAIT_ABANDONED);
+        CloseHandle(m);
+    }
 
     // So does a process that is killed owning it.
     auto& owner = StartReady("create-mutex Owned");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/machine/machine.h"
@@ -28,6 +31,34 @@ TEST(Machine, BadInitArgumentsAndDamagedMachinesFailWithExitTwo) {
     auto missing = nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", "/nonexistent/m", "boot"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("no machine"), std::string::npos);
+}
+
+TEST(Machine, EveryThreadReadsAWholeMachineWhileAnotherSwitchesMachines) {
+    nrvtest::TestMachine a({"--user", "ana"});
+    nrvtest::TestMachine b({"--user", "bea"});
+    std::atomic<bool> stop{false};
+    std::atomic<int> badReads{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            while (!stop) {
+                // A reference taken before a switch stays readable after it.
+                const nrv::Machine& m = nrv::Machine::Current();
+                const auto root = m.Root();
+                const auto& user = m.Settings().user;
+                bool isA = root == a.Root() && user == "ana";
+                bool isB = root == b.Root() && user == "bea";
+                if (!isA && !isB) ++badReads;
+                nrv::MachineNowMicros();
+            }
+        });
+    for (int i = 0; i < 200; ++i) (i % 2 ? a : b).Select();
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(badReads, 0);
+    a.Select();
+    EXPECT_EQ(nrv::Machine::Current().Root(), a.Root());
+    EXPECT_EQ(nrv::Machine::Current().Settings().user, "ana");
 }
 
 TEST(MachineClock, VirtualClockMovesOnlyWhenAdvanced) {

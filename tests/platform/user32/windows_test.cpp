@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
 
 #include "platform/include/threads.h"
@@ -171,6 +173,46 @@ TEST_F(Windows, OnlyTheOwningThreadDestroysAWindowAndAThreadsWindowsEndWithIt) {
     CloseHandle(thread);
     ASSERT_TRUE(theirs);
     EXPECT_FALSE(IsWindow(theirs));
+}
+
+// The owner changes a window's style and text while another thread of the process reads them;
+// every read sees one whole state (run by `./nrv tsan` too, which sees any unguarded read).
+TEST_F(Windows, StateChangedByTheOwnerIsReadWholeOnAnotherThread) {
+    TestWindow top("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND child = MakeChild(top.hwnd(), 7);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(SetWindowText(child, "even"));
+    const LONG_PTR base = GetWindowLongPtr(child, GWL_STYLE);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        do {
+            char text[16] = {};
+            GetWindowText(child, text, sizeof text);
+            LONG_PTR style = GetWindowLongPtr(child, GWL_STYLE);
+            RECT client{};
+            bool whole = IsWindowVisible(child) && GetParent(child) == top.hwnd() &&
+                         (style & ~static_cast<LONG_PTR>(WS_TABSTOP)) == base &&
+                         GetClientRect(child, &client) && client.right == 30 &&
+                         (std::string(text) == "even" || std::string(text) == "odd");
+            // Showing a shown window changes nothing, but reads whether it is top-level.
+            if (!whole || !ShowWindow(child, SW_SHOW)) ++torn;
+            ++reads;
+            std::this_thread::yield();  // the owner's next change may come right here
+        } while (!done);
+    });
+    LONG_PTR written = base;
+    for (int i = 0; i < 2000 || reads < 100; ++i) {
+        bool odd = i % 2 != 0;
+        written = odd ? base | WS_TABSTOP : base;
+        SetWindowLongPtr(child, GWL_STYLE, written);
+        SetWindowText(child, odd ? "odd" : "even");
+        std::this_thread::yield();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(GetWindowLongPtr(child, GWL_STYLE), written);
 }
 
 TEST_F(Windows, CreationHookSeesEachWindowBeforeItsFirstMessage) {

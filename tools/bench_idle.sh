@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# ./nrv bench idle [--seconds N]: the idle cost of a booted machine with the agent running, side
+# by side in the same minutes with the Linux monitoring daemons a user would pick instead (smartd
+# and collectd, minimal configuration). Prints, per process: resident and proportional memory,
+# threads, wake-ups per minute (context switches of all its threads), CPU per hour and system
+# calls per second, and the agent's ratios to the peers and to what its timers need.
+#
+#   usage: tools/bench_idle.sh BUILD [--seconds N]     (default 60 seconds of measurement)
+set -euo pipefail
+build="$1"
+shift
+seconds=60
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --seconds)
+            seconds="${2:-}"
+            shift 2 || true
+            ;;
+        -h | --help)
+            sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+            exit 0
+            ;;
+        *)
+            echo "bench idle: unknown option $1 (usage: ./nrv bench idle [--seconds N])" >&2
+            exit 2
+            ;;
+    esac
+done
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+    echo "bench idle: --seconds takes a positive whole number" >&2
+    exit 2
+fi
+nrvmachine="$build/bin/nrvmachine"
+for tool in "$nrvmachine" /usr/sbin/smartd /usr/sbin/collectd; do
+    [ -x "$tool" ] || {
+        echo "bench idle: $tool is missing (run ./nrv deps and ./nrv build)" >&2
+        exit 1
+    }
+done
+
+# Wake-ups per minute the agent's timers need on a default machine: temperature every minute,
+# drives every 120 minutes, monitors and CPUs every 30.
+timer_limit=$(awk 'BEGIN { printf "%.3f", 1 + 1/120 + 1/30 + 1/30 }')
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nrv-bench-idle.XXXXXX")
+export NRV_MACHINE="$work/machine"
+pids=()
+cleanup() {
+    "$nrvmachine" shutdown >/dev/null 2>&1 || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The peers run as an ordinary user even when the bench runs as root, and only look at what such
+# a user may see; they live in the work directory and end with the bench.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all --)
+    chmod 0777 "$work"
+fi
+mkdir -p "$work/smartd" "$work/collectd"
+cat >"$work/smartd/smartd.conf" <<'CONF'
+DEVICESCAN -a
+CONF
+cat >"$work/collectd/collectd.conf" <<CONF
+Interval 60
+BaseDir "$work/collectd"
+PIDFile "$work/collectd/collectd.pid"
+LoadPlugin cpu
+LoadPlugin memory
+LoadPlugin load
+LoadPlugin csv
+<Plugin csv>
+  DataDir "$work/collectd/data"
+</Plugin>
+CONF
+chmod -R a+rwX "$work/smartd" "$work/collectd"
+
+"$nrvmachine" init "$NRV_MACHINE" >/dev/null
+"$nrvmachine" boot >/dev/null
+"$nrvmachine" run NRVALERT.EXE /EXE >/dev/null 2>&1 &
+pids+=($!)
+"${as_user[@]}" /usr/sbin/smartd --no-fork --quit=never --interval=1800 \
+    --configfile="$work/smartd/smartd.conf" --pidfile="$work/smartd/smartd.pid" \
+    --savestates="$work/smartd/state." --attributelog="$work/smartd/attr." >/dev/null 2>&1 &
+pids+=($!)
+smartd=$!
+"${as_user[@]}" /usr/sbin/collectd -f -C "$work/collectd/collectd.conf" >/dev/null 2>&1 &
+pids+=($!)
+collectd=$!
+
+# The machine's processes: pid and image name, once the agent has its window.
+machine_processes() {
+    "$nrvmachine" ps | awk 'NR > 1 { n = split($NF, p, "\\"); print $1, p[n] }'
+}
+for _ in $(seq 100); do
+    machine_processes | grep -q NRVALERT.EXE && break
+    sleep 0.1
+done
+machine_processes | grep -q NRVALERT.EXE || {
+    echo "bench idle: the agent did not start" >&2
+    exit 1
+}
+sleep 3 # past start-up: the first ticks and the peers' first reads
+
+declare -A names=()
+order=()
+while read -r pid image; do
+    names[$pid]="$image"
+    order+=("$pid")
+done < <(machine_processes)
+names[$smartd]="smartd"
+names[$collectd]="collectd"
+order+=("$smartd" "$collectd")
+
+# Context switches and nanoseconds on a CPU, summed over the process's threads.
+switches() {
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
+}
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s + 0 }'
+}
+
+declare -A sw0=() cpu0=()
+for p in "${order[@]}"; do
+    sw0[$p]=$(switches "$p")
+    cpu0[$p]=$(cpu_ns "$p")
+done
+# System calls over the same window, counted in the kernel (perf does not stop the process).
+perf_out="$work/perf.txt"
+perf_ok=0
+if command -v perf >/dev/null &&
+    perf stat -x, -e raw_syscalls:sys_enter --per-thread -p "$(
+        IFS=,
+        echo "${order[*]}"
+    )" -o "$perf_out" -- sleep "$seconds" 2>/dev/null; then
+    perf_ok=1
+else
+    sleep "$seconds"
+fi
+declare -A sw1=() cpu1=() sys=()
+for p in "${order[@]}"; do
+    sw1[$p]=$(switches "$p")
+    cpu1[$p]=$(cpu_ns "$p")
+    sys[$p]="n/a"
+done
+if [ "$perf_ok" -eq 1 ]; then
+    # --per-thread lines: "NAME-TID,COUNT,...": add each thread to its process.
+    for p in "${order[@]}"; do
+        total=0
+        for t in /proc/"$p"/task/*; do
+            tid=${t##*/}
+            n=$(awk -F, -v tid="$tid" '{ k = $1; sub(/.*-/, "", k) } k == tid && $2 ~ /^[0-9]+$/ { s += $2 }
+                END { print s + 0 }' "$perf_out")
+            total=$((total + n))
+        done
+        sys[$p]=$(awk -v n="$total" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+    done
+fi
+
+mem() { # RSS and PSS in kB
+    awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r + 0, p + 0 }' /proc/"$1"/smaps_rollup
+}
+threads() { ls /proc/"$1"/task | wc -l; }
+
+declare -A rss=() pss=() thr=() wake=() cpuh=()
+for p in "${order[@]}"; do
+    read -r rss[$p] pss[$p] < <(mem "$p")
+    thr[$p]=$(threads "$p")
+    wake[$p]=$(awk -v a="${sw0[$p]}" -v b="${sw1[$p]}" -v s="$seconds" \
+        'BEGIN { printf "%.1f", (b - a) * 60 / s }')
+    cpuh[$p]=$(awk -v a="${cpu0[$p]}" -v b="${cpu1[$p]}" -v s="$seconds" \
+        'BEGIN { printf "%.2f", (b - a) / 1e9 * 3600 / s }')
+done
+
+printf '\nIdle for %s s, side by side (time scale 1, default machine)\n\n' "$seconds"
+printf '%-14s %8s %8s %7s %12s %12s %10s\n' "process" "RSS kB" "PSS kB" "threads" \
+    "wake-ups/min" "CPU s/hour" "syscalls/s"
+for p in "${order[@]}"; do
+    printf '%-14s %8s %8s %7s %12s %12s %10s\n' "${names[$p]}" "${rss[$p]}" "${pss[$p]}" \
+        "${thr[$p]}" "${wake[$p]}" "${cpuh[$p]}" "${sys[$p]}"
+done
+
+agent=""
+for p in "${order[@]}"; do [ "${names[$p]}" = NRVALERT.EXE ] && agent=$p; done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "n/a" || b == "n/a") print "n/a";
+    else if (b + 0 == 0) print (a + 0 == 0 ? "1.00x" : "inf"); else printf "%.2fx", a / b }'; }
+printf '\nThe agent against the peers and its timers\n\n'
+printf '%-14s %12s %12s %12s\n' "" "/ smartd" "/ collectd" "/ timers"
+for col in rss pss wake cpuh sys; do
+    declare -n v=$col
+    case $col in
+        rss) label="RSS" ;; pss) label="PSS" ;; wake) label="wake-ups" ;;
+        cpuh) label="CPU" ;; sys) label="syscalls" ;;
+    esac
+    limit=""
+    [ "$col" = wake ] && limit="$(ratio "${v[$agent]}" "$timer_limit") of $timer_limit"
+    printf '%-14s %12s %12s %12s\n' "$label" "$(ratio "${v[$agent]}" "${v[$smartd]}")" \
+        "$(ratio "${v[$agent]}" "${v[$collectd]}")" "$limit"
+    unset -n v
+done
