@@ -1,7 +1,6 @@
 #include "platform/base/elf_symbol.h"
 
 #include <elf.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,19 +34,15 @@ constexpr std::uint64_t kMaxTable = 64u << 20;
 
 class ElfFile {
 public:
-    explicit ElfFile(const std::filesystem::path& path)
-        : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    explicit ElfFile(int fd) : fd_(fd) {
         struct stat st {};
-        if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+        if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
             size_ = static_cast<std::uint64_t>(st.st_size);
+            readable_ = true;
+        }
     }
-    ~ElfFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-    ElfFile(const ElfFile&) = delete;
-    ElfFile& operator=(const ElfFile&) = delete;
 
-    bool Opened() const { return fd_ >= 0; }
+    bool Readable() const { return readable_; }
 
     // Reads `size` bytes at `offset`, when they lie inside the file.
     bool Read(std::uint64_t offset, std::uint64_t size, void* out) const {
@@ -73,14 +68,14 @@ public:
 private:
     int fd_;
     std::uint64_t size_ = 0;
+    bool readable_ = false;
 };
 
 }  // namespace
 
-ElfSymbolResult ReadElfSymbolText(const std::filesystem::path& path, const char* symbol,
-                                  std::string& text) {
-    ElfFile file(path);
-    if (!file.Opened()) return ElfSymbolResult::Unreadable;
+ElfSymbolResult ReadElfSymbolText(int fd, const char* symbol, std::string& text) {
+    const ElfFile file(fd);
+    if (!file.Readable()) return ElfSymbolResult::Unreadable;
     Ehdr eh{};
     if (!file.Read(0, sizeof eh, &eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
         eh.e_ident[EI_CLASS] != kClass || eh.e_ident[EI_DATA] != kData)

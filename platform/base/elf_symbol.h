@@ -2,7 +2,6 @@
 // the file's dynamic symbol table.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace nrv {
@@ -14,9 +13,8 @@ enum class ElfSymbolResult {
     Unreadable,  // the file cannot be read
 };
 
-// The zero-terminated text the symbol SYMBOL holds (without the terminator) into `text`. A symbol
-// whose bytes hold no terminator counts as damaged (NotElf).
-ElfSymbolResult ReadElfSymbolText(const std::filesystem::path& file, const char* symbol,
-                                  std::string& text);
+// The zero-terminated text the symbol SYMBOL holds (without the terminator) into `text`, read from
+// the open file `fd`. A symbol whose bytes hold no terminator counts as damaged (NotElf).
+ElfSymbolResult ReadElfSymbolText(int fd, const char* symbol, std::string& text);
 
 }  // namespace nrv

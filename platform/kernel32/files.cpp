@@ -13,6 +13,7 @@
 #include "platform/base/handle_table.h"
 #include "platform/include/file_time.h"
 #include "platform/include/handles.h"
+#include "platform/machine/drive_files.h"
 #include "platform/machine/file_sharing.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/paths.h"
@@ -61,23 +62,20 @@ DWORD MissingFileError(const std::filesystem::path& host) {
 }
 
 DWORD OpenData(const std::filesystem::path& host, FileObject& file) {
-    if (file.access.write) {
-        DWORD error = nrv::EnsurePrivateCopy(host);
-        if (error != ERROR_SUCCESS) return error;
-    }
     // O_NONBLOCK keeps a FIFO someone put into the drive from stopping the open.
     const int mode = file.access.write ? O_RDWR : O_RDONLY;
-    int fd = open(host.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? MissingFileError(host)
-                               : nrv::FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
+    nrv::DriveFile data;
+    DWORD error = nrv::OpenInDrive(host, mode | O_NOCTTY | O_NONBLOCK, data);
+    if (error == ERROR_FILE_NOT_FOUND) return MissingFileError(host);
+    if (error != ERROR_SUCCESS) return error;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return ERROR_ACCESS_DENIED;
+    if (fstat(data.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (file.access.write) {
+        error = nrv::EnsurePrivateCopy(host, data);
+        if (error != ERROR_SUCCESS) return error;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.fd = fd;
+    fcntl(data.Fd(), F_SETFL, fcntl(data.Fd(), F_GETFL) & ~O_NONBLOCK);
+    file.fd = data.Release();
     return ERROR_SUCCESS;
 }
 

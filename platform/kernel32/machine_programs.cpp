@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/machine/drive_files.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/paths.h"
@@ -19,6 +21,9 @@ extern char** environ;
 
 namespace nrv {
 namespace {
+
+// The descriptor by which a started program reaches its image.
+constexpr int kChildImageFd = 3;
 
 bool HasDirectory(const std::string& name) {
     return name.find_first_of("\\/:") != std::string::npos;
@@ -120,18 +125,22 @@ DWORD FindProgramOfCommandLine(const std::string& commandLine, std::string& imag
 }
 
 DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
+    // The image and the current directory are opened beneath the drive and the child gets them
+    // by descriptor: no link swapped in after the check reaches outside the machine.
     std::filesystem::path image, cwdHost;
-    std::error_code ec;
+    DriveFile imageFile, cwdDir;
+    struct stat st {};
     if (ResolveWindowsPath(launch.imagePath, image) != ERROR_SUCCESS ||
-        !std::filesystem::is_regular_file(image, ec))
+        OpenInDrive(image, O_PATH, imageFile) != ERROR_SUCCESS || fstat(imageFile.Fd(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
         return ERROR_FILE_NOT_FOUND;
     std::string cwd =
         launch.currentDirectory.empty() ? CurrentDirectory() : launch.currentDirectory;
     if (ResolveWindowsPath(cwd, cwdHost) != ERROR_SUCCESS ||
-        !std::filesystem::is_directory(cwdHost, ec))
+        OpenInDrive(cwdHost, O_PATH | O_DIRECTORY, cwdDir) != ERROR_SUCCESS)
         return ERROR_DIRECTORY;
-    cwd = WindowsPathOf(cwdHost).value_or(cwd);
-    std::string imagePath = WindowsPathOf(image).value_or(launch.imagePath);
+    cwd = WindowsPathOf(cwdDir.HostPath()).value_or(cwd);
+    std::string imagePath = WindowsPathOf(imageFile.HostPath()).value_or(launch.imagePath);
 
     std::vector<std::string> argv = SplitCommandLine(launch.commandLine);
     std::vector<std::string> env = ProgramEnvironment(launch, imagePath, cwd);
@@ -155,12 +164,18 @@ DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
         posix_spawnattr_setpgroup(&setup.attr, 0);
     }
     posix_spawnattr_setflags(&setup.attr, flags);
-    posix_spawn_file_actions_addchdir_np(&setup.actions, cwdHost.c_str());
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);  // no handle crosses to the child
+    posix_spawn_file_actions_addfchdir_np(&setup.actions, cwdDir.Fd());
+    // The child runs its image from a descriptor of its own (an interpreter reads a script by
+    // that name after the start); no other handle crosses to it.
+    if (imageFile.Fd() == kChildImageFd)
+        imageFile = DriveFile(fcntl(imageFile.Fd(), F_DUPFD_CLOEXEC, kChildImageFd + 1));
+    posix_spawn_file_actions_adddup2(&setup.actions, imageFile.Fd(), kChildImageFd);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, kChildImageFd + 1);
 
     pid_t pid = 0;
-    int err = posix_spawn(&pid, image.c_str(), &setup.actions, &setup.attr, argvPointers.data(),
-                          envPointers.data());
+    const std::string childImage = "/proc/self/fd/" + std::to_string(kChildImageFd);
+    int err = posix_spawn(&pid, childImage.c_str(), &setup.actions, &setup.attr,
+                          argvPointers.data(), envPointers.data());
     if (err != 0) return SpawnError(err);
 
     // The child is ours until collected, so its /proc entry is there even if it has ended.

@@ -1,5 +1,8 @@
 #include "platform/include/message_table.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +10,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/elf_symbol.h"
+#include "platform/machine/drive_files.h"
 #include "platform/machine/paths.h"
 
 namespace nrv {
@@ -83,10 +87,14 @@ DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) 
         if (!found || ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
             return ERROR_FILE_NOT_FOUND;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
+    DriveFile file;
+    const DWORD opened = OpenInDrive(host, O_RDONLY, file);
+    if (opened == ERROR_ACCESS_DENIED) return opened;
+    struct stat st {};
+    if (opened != ERROR_SUCCESS || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
     std::string text, error;
-    switch (ReadElfSymbolText(host, NRV_MESSAGE_TABLE_SYMBOL, text)) {
+    switch (ReadElfSymbolText(file.Fd(), NRV_MESSAGE_TABLE_SYMBOL, text)) {
         case ElfSymbolResult::Found:
             return ParseMessageTable(text.c_str(), table, error) ? ERROR_SUCCESS
                                                                  : ERROR_INVALID_DATA;

@@ -1,10 +1,12 @@
 #include "platform/include/modules.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "platform/base/case_fold.h"
 #include "platform/include/handles.h"
 #include "platform/kernel32/builtin_modules.h"
+#include "platform/machine/drive_files.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/paths.h"
 
@@ -24,6 +27,7 @@ struct LoadedModule {
     std::string name;            // the file name: "NRVHCI.DLL"
     std::filesystem::path file;  // File: the canonical host path
     void* library = nullptr;     // File, Program: the dlopen handle
+    nrv::DriveFile image;        // File: held open while loaded, the loader's name for it
     const nrv::BuiltinModule* builtin = nullptr;
     std::map<std::string, FARPROC> exports;  // InProcess
     int references = 1;
@@ -125,29 +129,32 @@ bool HasDirectory(const std::string& name) {
     return name.find_first_of("\\/:") != std::string::npos;
 }
 
-// Finds the file of a module: ERROR_SUCCESS and its canonical host path, or the error.
-DWORD LocateFile(const std::string& name, std::filesystem::path& file) {
+// Finds and opens the file of a module: ERROR_SUCCESS, the open file and its real host path, or
+// the error.
+DWORD LocateFile(const std::string& name, nrv::DriveFile& opened, std::filesystem::path& file) {
     std::filesystem::path host;
-    std::error_code ec;
     if (HasDirectory(name)) {
         DWORD error = nrv::ResolveWindowsPath(name, host);
         if (error == ERROR_ACCESS_DENIED) return error;
-        if (error != ERROR_SUCCESS || !std::filesystem::is_regular_file(host, ec))
-            return ERROR_MOD_NOT_FOUND;
+        if (error != ERROR_SUCCESS) return ERROR_MOD_NOT_FOUND;
     } else {
         auto found = nrv::SearchMachineFile(name);
         if (!found || nrv::ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
             return ERROR_MOD_NOT_FOUND;
     }
-    file = std::filesystem::canonical(host, ec);
-    return ec ? ERROR_MOD_NOT_FOUND : ERROR_SUCCESS;
+    DWORD error = nrv::OpenInDrive(host, O_RDONLY, opened);
+    if (error == ERROR_ACCESS_DENIED) return error;
+    struct stat st {};
+    if (error != ERROR_SUCCESS || fstat(opened.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ERROR_MOD_NOT_FOUND;
+    file = opened.HostPath();
+    return file.empty() ? ERROR_MOD_NOT_FOUND : ERROR_SUCCESS;
 }
 
-bool IsElfFile(const std::filesystem::path& file) {
+bool IsElfFile(const nrv::DriveFile& file) {
     char magic[4] = {};
-    std::ifstream in(file, std::ios::binary);
-    return in.read(magic, sizeof magic) && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' &&
-           magic[3] == 'F';
+    return pread(file.Fd(), magic, sizeof magic, 0) == sizeof magic && magic[0] == 0x7f &&
+           magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
 // dlsym searches the libraries a module uses as well; an export must be the module's own.
@@ -194,16 +201,18 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName) {
                 if (auto* m = table.ByName(fileName, kind)) return Counted(m);
         }
     }
+    nrv::DriveFile opened;
     std::filesystem::path file;
-    DWORD error = LocateFile(name, file);
+    DWORD error = LocateFile(name, opened, file);
     if (error != ERROR_SUCCESS) return FailLoad(error);
     {
         std::lock_guard lock(table.lock);
         if (auto* m = table.ByFile(file)) return Counted(m);
     }
-    // Outside the lock: the library's initialisation may load modules of its own.
-    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) return FailLoad(IsElfFile(file) ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+    // Outside the lock: the library's initialisation may load modules of its own. The loader
+    // reads the file that was opened, whatever has become of its name since.
+    void* library = dlopen(opened.DescriptorPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) return FailLoad(IsElfFile(opened) ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
     std::unique_lock lock(table.lock);
     if (auto* m = table.ByFile(file)) {
         HMODULE handle = Counted(m);
@@ -216,6 +225,7 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName) {
     m->name = file.filename().string();
     m->file = file;
     m->library = library;
+    m->image = std::move(opened);
     table.loaded.push_back(std::move(m));
     return HandleOf(table.loaded.back().get());
 }
@@ -277,8 +287,9 @@ HMODULE GetModuleHandle(LPCSTR lpModuleName) {
     }
     const std::string name = CompletedName(lpModuleName);
     const std::string fileName = FileNameOf(name);
+    nrv::DriveFile opened;
     std::filesystem::path file;
-    const bool byFile = HasDirectory(name) && LocateFile(name, file) == ERROR_SUCCESS;
+    const bool byFile = HasDirectory(name) && LocateFile(name, opened, file) == ERROR_SUCCESS;
     std::lock_guard lock(table.lock);
     for (auto kind : {ModuleKind::InProcess, ModuleKind::Builtin})
         if (auto* m = table.ByName(fileName, kind)) return HandleOf(m);

@@ -5,33 +5,66 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "platform/base/file_errors.h"
 
 namespace nrv {
+namespace {
 
-DWORD EnsurePrivateCopy(const std::filesystem::path& hostPath) {
-    struct stat st {};
-    if (stat(hostPath.c_str(), &st) != 0) return FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
-    if (st.st_nlink <= 1) return ERROR_SUCCESS;
-    std::string temp =
-        (hostPath.parent_path() / ("." + hostPath.filename().string() + ".copy-XXXXXX")).string();
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
-    close(fd);
-    std::error_code ec;
-    std::filesystem::copy_file(hostPath, temp, std::filesystem::copy_options::overwrite_existing,
-                               ec);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!ec && (chmod(temp.c_str(), st.st_mode & 07777) != 0 ||
-                utimensat(AT_FDCWD, temp.c_str(), times, 0) != 0 ||
-                rename(temp.c_str(), hostPath.c_str()) != 0))
-        ec.assign(errno, std::generic_category());
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return FileErrorFromErrno(ec.value(), ERROR_ACCESS_DENIED);
+DWORD LastError() {
+    return FileErrorFromErrno(errno, ERROR_ACCESS_DENIED);
+}
+
+bool CopyData(int from, int to) {
+    char buffer[64 * 1024];
+    off_t at = 0;
+    for (;;) {
+        ssize_t n = pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return false;
+            done += w;
+        }
+        at += n;
     }
+}
+
+}  // namespace
+
+DWORD EnsurePrivateCopy(const std::filesystem::path& hostPath, DriveFile& file) {
+    struct stat st {};
+    if (fstat(file.Fd(), &st) != 0) return LastError();
+    if (st.st_nlink <= 1) return ERROR_SUCCESS;
+    DriveFile dir;
+    DWORD error = OpenInDrive(hostPath.parent_path(), O_PATH | O_DIRECTORY, dir);
+    if (error != ERROR_SUCCESS) return error;
+    const std::string name = hostPath.filename().string();
+    struct stat named {};
+    if (fstatat(dir.Fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+        return ERROR_ACCESS_DENIED;
+    std::random_device random;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".copy-%08x%08x", random(), random());
+    const std::string temp = "." + name + suffix;
+    DriveFile copy(
+        openat(dir.Fd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (copy.Fd() < 0) return LastError();
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!CopyData(file.Fd(), copy.Fd()) || fchmod(copy.Fd(), st.st_mode & 07777) != 0 ||
+        futimens(copy.Fd(), times) != 0 || lseek(copy.Fd(), 0, SEEK_SET) != 0 ||
+        renameat(dir.Fd(), temp.c_str(), dir.Fd(), name.c_str()) != 0) {
+        error = LastError();
+        unlinkat(dir.Fd(), temp.c_str(), 0);
+        return error;
+    }
+    file = std::move(copy);
     return ERROR_SUCCESS;
 }
 

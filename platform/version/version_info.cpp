@@ -1,5 +1,8 @@
 #include "platform/include/version_info.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -8,6 +11,7 @@
 #include "platform/base/elf_symbol.h"
 #include "platform/include/handles.h"
 #include "platform/include/version_resource.h"
+#include "platform/machine/drive_files.h"
 #include "platform/machine/paths.h"
 #include "platform/version/version_block.h"
 
@@ -26,10 +30,14 @@ DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
         if (!found || nrv::ResolveWindowsPath(*found, host) != ERROR_SUCCESS)
             return ERROR_FILE_NOT_FOUND;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
+    nrv::DriveFile file;
+    const DWORD opened = nrv::OpenInDrive(host, O_RDONLY, file);
+    if (opened == ERROR_ACCESS_DENIED) return opened;
+    struct stat st {};
+    if (opened != ERROR_SUCCESS || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
     std::string text;
-    switch (nrv::ReadElfSymbolText(host, NRV_VERSION_RESOURCE_SYMBOL, text)) {
+    switch (nrv::ReadElfSymbolText(file.Fd(), NRV_VERSION_RESOURCE_SYMBOL, text)) {
         case nrv::ElfSymbolResult::Found:
             return nrv::BuildVersionBlock(text, block) ? ERROR_SUCCESS : ERROR_INVALID_DATA;
         case nrv::ElfSymbolResult::NotFound:

@@ -2,73 +2,20 @@
 // the next poll, once, on the broadcast, to the SNMP agent extension, in the event log and to
 // the DMI library.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "tests/support/background_run.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/running_agent.h"
 
 namespace {
 
 using nlohmann::json;
 
-constexpr std::chrono::seconds kRealSeconds{20};  // bound on every wait for the agent
-
-std::vector<json> JsonLines(const std::string& text) {
-    std::vector<json> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(json::parse(line));
-    return lines;
-}
-
-std::vector<json> Matching(const std::vector<json>& lines, const json& wanted) {
-    std::vector<json> found;
-    for (const json& line : lines) {
-        bool all = true;
-        for (const auto& [key, value] : wanted.items())
-            all = all && line.value(key, json()) == value;
-        if (all) found.push_back(line);
-    }
-    return found;
-}
-
-class RunningAgent {
-public:
-    explicit RunningAgent(const nrvtest::TestMachine& m)
-        : m_(m), run_(m.Root(), {"run", "NRVALERT.EXE", "/EXE"}) {}
-    ~RunningAgent() {
-        // `run` waits in a process of its own: the agent is closed the way it is asked to close,
-        // and killed only when it does not.
-        m_.Tool({"post", "NRVALERT: Close", "0", "0"});
-        if (!run_.Wait(kRealSeconds) && pid_ > 0) kill(pid_, SIGKILL);
-    }
-    // Waits until the monitor window exists; false when the agent ended or never made it.
-    bool WaitForWindow() {
-        return nrvtest::WaitUntil(
-            [&] {
-                for (const json& w : JsonLines(m_.Tool({"windows", "--json"}).out)) {
-                    if (w["title"] == "NRVAlert") {
-                        pid_ = w["pid"].get<int>();
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kRealSeconds);
-    }
-    std::string Err() const { return run_.Err(); }
-
-private:
-    const nrvtest::TestMachine& m_;
-    nrvtest::BackgroundRun run_;
-    int pid_ = -1;
-};
+constexpr auto kRealSeconds = nrvtest::kAgentPatience;
+using nrvtest::JsonLines;
+using nrvtest::Matching;
+using nrvtest::RunningAgent;
 
 TEST(DriveAlertEndToEnd, AFailurePredictedDriveIsReportedOnceAtTheNextPoll) {
     if (!std::filesystem::exists(std::filesystem::path(NRV_PAYLOAD_DIR) / "NRVALERT.EXE"))

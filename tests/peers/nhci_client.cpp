@@ -13,19 +13,25 @@ std::size_t PageSize() {
     return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+NhciLibrary Load(const std::string& payloadPath) {
+    NhciLibrary l;
+    std::string path = std::string(NRV_PAYLOAD_DIR) + "/" + payloadPath;
+    l.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!l.handle) throw std::runtime_error("cannot load " + payloadPath + ": " + dlerror());
+    l.request = reinterpret_cast<NhciRequestProc>(dlsym(l.handle, "NHCIRequest"));
+    l.getVersion = reinterpret_cast<NhciGetVersionProc>(dlsym(l.handle, "NHCIGetVersion"));
+    return l;
+}
+
 }  // namespace
 
 const NhciLibrary& NhciLibrary::Get() {
-    static const NhciLibrary library = [] {
-        NhciLibrary l;
-        std::string path = std::string(NRV_PAYLOAD_DIR) + "/NRVHCI.DLL";
-        l.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!l.handle)
-            throw std::runtime_error(std::string("cannot load NRVHCI.DLL: ") + dlerror());
-        l.request = reinterpret_cast<NhciRequestProc>(dlsym(l.handle, "NHCIRequest"));
-        l.getVersion = reinterpret_cast<NhciGetVersionProc>(dlsym(l.handle, "NHCIGetVersion"));
-        return l;
-    }();
+    static const NhciLibrary library = Load("NRVHCI.DLL");
+    return library;
+}
+
+const NhciLibrary& NhciLibrary::Linux() {
+    static const NhciLibrary library = Load("linux/NRVHCI.DLL");
     return library;
 }
 
@@ -55,14 +61,14 @@ void* GuardedBytes::Forbidden() {
 }
 
 Answer Ask(DWORD requestClass, DWORD function, DWORD outputSize,
-           const std::vector<std::uint8_t>& input, std::uint8_t preset) {
+           const std::vector<std::uint8_t>& input, std::uint8_t preset,
+           const NhciLibrary& library) {
     GuardedBytes in(input.size() ? input.size() : 1, 0);
     for (std::size_t i = 0; i < input.size(); ++i) in.data()[i] = input[i];
     GuardedBytes out(outputSize ? outputSize : 1, preset);
     void* inputPointer = input.empty() ? GuardedBytes::Forbidden() : in.data();
     Answer a;
-    a.result =
-        NhciLibrary::Get().request(0, requestClass, function, outputSize, inputPointer, out.data());
+    a.result = library.request(0, requestClass, function, outputSize, inputPointer, out.data());
     a.out = out.Bytes();
     a.out.resize(outputSize);
     return a;

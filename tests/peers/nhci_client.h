@@ -14,9 +14,11 @@ namespace nrvtest {
 using NhciRequestProc = DWORD(WINAPI*)(DWORD, DWORD, DWORD, DWORD, LPVOID, LPVOID);
 using NhciGetVersionProc = DWORD(WINAPI*)(LPDWORD);
 
-// The library, loaded once per process.
+// The library, loaded once per process: the description-driven one, or the one for Linux
+// machines (payload folder "linux").
 struct NhciLibrary {
     static const NhciLibrary& Get();
+    static const NhciLibrary& Linux();
     void* handle = nullptr;
     NhciRequestProc request = nullptr;
     NhciGetVersionProc getVersion = nullptr;
@@ -50,7 +52,8 @@ struct Answer {
 };
 // `input` empty: the request gets an input pointer it must not read.
 Answer Ask(DWORD requestClass, DWORD function, DWORD outputSize,
-           const std::vector<std::uint8_t>& input, std::uint8_t preset = 0);
+           const std::vector<std::uint8_t>& input, std::uint8_t preset = 0,
+           const NhciLibrary& library = NhciLibrary::Get());
 std::vector<std::uint8_t> Index32(std::uint32_t index);
 
 // Little-endian fields and zero-terminated texts at byte offsets.

@@ -77,10 +77,12 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE] [--dmi FILE] [--open-urls] [--web-agent] [--web-agent-port N]",
+     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--open-urls] [--web-agent] "
+     "[--web-agent-port N]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
-     "components it talks to, and a hardware description.\n"
+     "components it talks to, and its hardware: a description (FILE), or the files\n"
+     "of the Linux machine under ROOT (default /), docs/hardware-linux.md.\n"
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
      "--open-urls lets ShellExecute hand http addresses to the desktop's browser\n"

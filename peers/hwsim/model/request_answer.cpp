@@ -188,6 +188,16 @@ std::uint32_t ApplyRaw(const RawList& raw, const RequestEntry& req, std::uint8_t
 
 }  // namespace
 
+DWORD CheckRequestCall(DWORD reserved, DWORD requestClass, DWORD function, DWORD outputSize,
+                       const void* input, const void* output, const RequestEntry*& req) {
+    if (reserved != 0) return kNhciReservedNotZero;
+    req = FindRequest(requestClass, function);
+    if (!req) return kNhciUnknownRequest;
+    if (outputSize != req->outputSize) return kNhciWrongOutputSize;
+    if (!output || (req->input != InputKind::None && !input)) return kNhciMissingBuffer;
+    return kNhciOk;
+}
+
 DWORD AnswerRequest(const HardwareState& state, const RequestEntry& req, const std::uint8_t* input,
                     std::uint8_t* output) {
     Target t = ReadTarget(req, input);

@@ -8,6 +8,11 @@
 
 namespace nrv::hwsim {
 
+// The checks of the calling contract, in their order: kNhciOk with `req` set when the call may
+// be answered, else the failure to return (nothing is written).
+DWORD CheckRequestCall(DWORD reserved, DWORD requestClass, DWORD function, DWORD outputSize,
+                       const void* input, const void* output, const RequestEntry*& req);
+
 // `input` holds the bytes req.input names (not read for requests without input); `output`
 // holds req.outputSize bytes. Bytes beyond what the answer writes keep what the caller put there.
 DWORD AnswerRequest(const HardwareState& state, const RequestEntry& req, const std::uint8_t* input,

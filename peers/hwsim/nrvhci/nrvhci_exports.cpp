@@ -44,11 +44,10 @@ NHCI_EXPORT DWORD WINAPI NHCIGetVersion(LPDWORD version) {
 
 NHCI_EXPORT DWORD WINAPI NHCIRequest(DWORD reserved, DWORD requestClass, DWORD function,
                                      DWORD outputSize, LPVOID input, LPVOID output) {
-    if (reserved != 0) return kNhciReservedNotZero;
-    const RequestEntry* req = FindRequest(requestClass, function);
-    if (!req) return kNhciUnknownRequest;
-    if (outputSize != req->outputSize) return kNhciWrongOutputSize;
-    if (!output || (req->input != InputKind::None && !input)) return kNhciMissingBuffer;
+    const RequestEntry* req = nullptr;
+    DWORD checked =
+        CheckRequestCall(reserved, requestClass, function, outputSize, input, output, req);
+    if (checked != kNhciOk) return checked;
     try {
         auto state = StateNow();
         if (!state) return kNhciNoDescription;

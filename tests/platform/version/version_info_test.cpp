@@ -1,4 +1,7 @@
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,13 +104,20 @@ TEST_F(VersionInfo, FilesWithoutAResourceAndBadNames) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
+// The symbol's text as read from the file at `path`.
+nrv::ElfSymbolResult SymbolTextOf(const std::filesystem::path& path, std::string& text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto result = nrv::ReadElfSymbolText(fd, "nrv_version_resource", text);
+    if (fd >= 0) close(fd);
+    return result;
+}
+
 TEST_F(VersionInfo, DamagedModulesAreNeverTakenForResources) {
     const auto intact = System() / "TESTVER.DLL";
     std::ifstream in(intact, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string text;
-    ASSERT_EQ(nrv::ReadElfSymbolText(intact, "nrv_version_resource", text),
-              nrv::ElfSymbolResult::Found);
+    ASSERT_EQ(SymbolTextOf(intact, text), nrv::ElfSymbolResult::Found);
     const auto cut = System() / "CUT.DLL";
     for (std::size_t size :
          {std::size_t{0}, std::size_t{3}, std::size_t{40}, std::size_t{64}, bytes.size() / 4,
@@ -115,9 +125,7 @@ TEST_F(VersionInfo, DamagedModulesAreNeverTakenForResources) {
         std::ofstream(cut, std::ios::binary | std::ios::trunc)
             .write(bytes.data(), static_cast<std::streamsize>(size));
         std::string got;
-        EXPECT_NE(nrv::ReadElfSymbolText(cut, "nrv_version_resource", got),
-                  nrv::ElfSymbolResult::Found)
-            << size;
+        EXPECT_NE(SymbolTextOf(cut, got), nrv::ElfSymbolResult::Found) << size;
     }
 }
 

@@ -1,0 +1,48 @@
+// The files of a Linux machine under a root folder: "/" on the machine itself, or a copy of a
+// machine's /sys and /proc kept elsewhere. Kernel attribute files are small texts; every read
+// is bounded, and a file that is missing or unreadable reads as nothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nrv::hwlinux {
+
+class SysTree {
+public:
+    explicit SysTree(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& Root() const { return root_; }
+    std::filesystem::path PathOf(const std::string& relative) const { return root_ / relative; }
+
+    // The file's bytes, at most `maxBytes` of them.
+    std::optional<std::string> Bytes(const std::string& relative, std::size_t maxBytes) const;
+    // The text without its trailing white space.
+    std::optional<std::string> Text(const std::string& relative) const;
+    // A decimal whole number, as kernel attributes write them.
+    std::optional<std::int64_t> Number(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+    // The names in a folder that begin with `prefix`, in natural order (hwmon2 before hwmon10).
+    std::vector<std::string> List(const std::string& relative,
+                                  const std::string& prefix = "") const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// "a/b" joined as a relative path.
+std::string Join(const std::string& a, const std::string& b);
+
+// Natural order of names: digit runs compare as numbers.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+// The name without `suffix` ("temp1_input", "_input" -> "temp1"); none when it does not end so.
+std::optional<std::string> StemOf(const std::string& name, const std::string& suffix);
+
+// The number that ends a name ("hwmon12" -> 12); none when it does not end in digits.
+std::optional<std::uint32_t> TrailingNumber(const std::string& name);
+
+}  // namespace nrv::hwlinux
