@@ -24,7 +24,7 @@ const std::map<std::string, std::set<std::string>> kPlatformBuildsOn = {
     {"drivers", {"base"}},
     {"kernel32", {"base", "machine"}},
     {"advapi32", {"base", "machine", "kernel32"}},
-    {"gdi32", {"base", "drivers"}},
+    {"gdi32", {"base", "machine", "drivers"}},
     {"user32", {"base", "machine", "kernel32", "advapi32", "gdi32", "drivers"}},
     {"version", {"base", "machine", "kernel32"}},
     {"imm32", {"base", "machine", "kernel32"}},
