@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "peers/hwsim/model/description_check.h"
 #include "platform/include/wintypes.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
@@ -129,5 +130,36 @@ void BM_ScsiAddressWalk(benchmark::State& state) {
 BENCHMARK(BM_ScsiAddressWalk)->Args({0, 0})->Args({8, 4})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The check of a whole description, as every change makes it (hw load, hw show --now, the
+// library's first request after a change): `controllers` SCSI controllers of 8 buses (about 4 KB
+// of JSON each, 256 of them about 1 MB) and `entries` timeline entries spread over them. Each entry
+// is checked on the part of the description it changes, so the cost grows with the size plus the
+// number of entries, not with their product.
+void BM_CheckDescription(benchmark::State& state) {
+    const auto controllers = static_cast<int>(state.range(0));
+    const auto entries = static_cast<int>(state.range(1));
+    auto doc = nlohmann::json::parse(ScsiServer(controllers, 8));
+    doc["timeline"] = nlohmann::json::array();
+    for (int i = 0; i < entries; ++i)
+        doc["timeline"].push_back(
+            {{"at", i},
+             {"set", "scsi/" + std::to_string(i % controllers) + "/buses/0/devices/0/capacityMB"},
+             {"value", 1000 + i}});
+    const std::string text = doc.dump();
+    for (auto _ : state) {
+        auto check = nrv::hwsim::CheckDescriptionText(text);
+        if (!check.issues.empty() || !check.doc) state.SkipWithError(check.Summary().c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_CheckDescription)
+    ->Args({64, 0})
+    ->Args({256, 0})
+    ->Args({64, 100})
+    ->Args({64, 1000})
+    ->Args({256, 100})
+    ->Args({256, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

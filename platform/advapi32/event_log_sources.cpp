@@ -1,8 +1,12 @@
 #include "platform/advapi32/event_log_sources.h"
 
+#include <map>
+#include <mutex>
+
 #include "platform/base/case_fold.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/paths.h"
+#include "platform/machine/registry_store.h"
 #include "platform/machine/registry_tree.h"
 
 namespace nrv {
@@ -43,12 +47,48 @@ std::vector<std::string> SplitFileList(const std::string& list) {
     return files;
 }
 
-}  // namespace
-
-std::optional<std::string> FindEventSourceLog(const std::string& source) {
+std::optional<std::string> LookUpEventSourceLog(const std::string& source) {
     for (const auto& log : SubkeysOf(kEventLogKey))
         if (FindSubkey(std::string(kEventLogKey) + "\\" + log, source)) return log;
     return std::nullopt;
+}
+
+// The logs of the sources looked up, kept while the registry does not change.
+class SourceLogs {
+public:
+    std::optional<std::string> Find(const std::string& source) {
+        const Machine* machine = &Machine::Current();
+        // Read first: a change during the look-up leaves the answer stale for the next caller.
+        const std::uint32_t count = RegistryChangeCount();
+        const std::string key = FoldRegistryName(source);
+        {
+            std::lock_guard lock(lock_);
+            if (machine_ != machine || count_ != count) {
+                logs_.clear();
+                machine_ = machine;
+                count_ = count;
+            }
+            auto it = logs_.find(key);
+            if (it != logs_.end()) return it->second;
+        }
+        std::optional<std::string> log = LookUpEventSourceLog(source);
+        std::lock_guard lock(lock_);
+        if (machine_ == machine && count_ == count) logs_[key] = log;
+        return log;
+    }
+
+private:
+    std::mutex lock_;
+    const Machine* machine_ = nullptr;
+    std::uint32_t count_ = 0;
+    std::map<std::string, std::optional<std::string>> logs_;
+};
+
+}  // namespace
+
+std::optional<std::string> FindEventSourceLog(const std::string& source) {
+    static SourceLogs* logs = new SourceLogs;  // used until the process's last moment
+    return logs->Find(source);
 }
 
 std::optional<std::string> FindEventLog(const std::string& log) {

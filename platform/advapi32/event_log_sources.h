@@ -14,7 +14,8 @@ inline constexpr const char* kEventLogKey = "System\\CurrentControlSet\\Services
 inline constexpr const char* kDefaultEventLog = "Application";
 
 // The log whose key holds a subkey named `source` (names without regard to case), as the log's
-// key is spelled; the first in alphabetical order when several do. nullopt when none does.
+// key is spelled; the first in alphabetical order when several do. nullopt when none does. The
+// answer is kept until the machine's registry changes.
 std::optional<std::string> FindEventSourceLog(const std::string& source);
 
 // The log's key as it is spelled, or nullopt when the registry declares no such log.

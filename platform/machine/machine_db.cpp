@@ -103,7 +103,8 @@ std::vector<unsigned char> SqlStatement::Blob(int column) const {
     return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
 }
 
-SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
+SqlDatabase::SqlDatabase(const std::string& path)
+    : path_(path), statements_(std::make_shared<SqlStatementPool>()) {
     int rc =
         sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -125,7 +126,9 @@ SqlDatabase::SqlDatabase(const std::string& path) : path_(path) {
 }
 
 SqlDatabase::~SqlDatabase() {
-    sqlite3_close(db_);
+    statements_.reset();
+    // A statement still lent out is finalized when its lease goes; the connection waits for it.
+    sqlite3_close_v2(db_);
 }
 
 void SqlDatabase::Exec(const std::string& sql) {
@@ -138,8 +141,28 @@ void SqlDatabase::Exec(const std::string& sql) {
     }
 }
 
-std::unique_ptr<SqlStatement> SqlDatabase::Prepare(const std::string& sql) {
-    return std::make_unique<SqlStatement>(db_, sql);
+SqlStatementLease::~SqlStatementLease() {
+    if (!statement_) return;  // moved from
+    statement_->Reset();
+    auto pool = pool_.lock();
+    if (!pool) return;  // the connection went first: the statement goes with this lease
+    try {
+        home_->push_back(std::move(statement_));
+    } catch (const std::bad_alloc&) {
+        // No room to keep it: it is prepared again next time.
+    }
+}
+
+SqlStatementLease SqlDatabase::Prepare(const std::string& sql) {
+    auto& idle = statements_->idle[sql];
+    std::unique_ptr<SqlStatement> statement;
+    if (idle.empty()) {
+        statement = std::make_unique<SqlStatement>(db_, sql);
+    } else {
+        statement = std::move(idle.back());
+        idle.pop_back();
+    }
+    return SqlStatementLease(statements_, &idle, std::move(statement));
 }
 
 std::int64_t SqlDatabase::LastInsertId() const {
@@ -150,21 +173,25 @@ int SqlDatabase::Changes() const {
     return sqlite3_changes(db_);
 }
 
+std::int64_t SqlDatabase::TotalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
+
 SqlTransaction::SqlTransaction(SqlDatabase& db) : db_(db) {
-    db_.Exec("BEGIN IMMEDIATE");
+    db_.Prepare("BEGIN IMMEDIATE")->Step();
 }
 
 SqlTransaction::~SqlTransaction() {
     if (!done_) {
         try {
-            db_.Exec("ROLLBACK");
+            db_.Exec("ROLLBACK");  // rare: not worth a statement kept for it
         } catch (...) {
         }
     }
 }
 
 void SqlTransaction::Commit() {
-    db_.Exec("COMMIT");
+    db_.Prepare("COMMIT")->Step();
     done_ = true;
 }
 

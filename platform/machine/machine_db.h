@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,33 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The statements a connection has prepared and nobody uses at the moment, by their text.
+struct SqlStatementPool {
+    std::map<std::string, std::vector<std::unique_ptr<SqlStatement>>, std::less<>> idle;
+};
+
+// A statement the connection keeps prepared, lent for one use: when the lease goes, the statement
+// is reset (its read ends, its bindings are cleared) and kept for the next use of the same text.
+// Lending and giving back allocate nothing once a statement is there.
+class SqlStatementLease {
+public:
+    using Idle = std::vector<std::unique_ptr<SqlStatement>>;
+    SqlStatementLease(std::weak_ptr<SqlStatementPool> pool, Idle* home,
+                      std::unique_ptr<SqlStatement> statement)
+        : pool_(std::move(pool)), home_(home), statement_(std::move(statement)) {}
+    ~SqlStatementLease();
+    SqlStatementLease(SqlStatementLease&&) = default;
+    SqlStatementLease& operator=(SqlStatementLease&&) = delete;
+
+    SqlStatement* operator->() const { return statement_.get(); }
+    SqlStatement& operator*() const { return *statement_; }
+
+private:
+    std::weak_ptr<SqlStatementPool> pool_;
+    Idle* home_;  // the pool's statements of this text; good while the pool is
+    std::unique_ptr<SqlStatement> statement_;
+};
+
 // One connection to one machine database, in WAL mode with a generous busy time-out, so that
 // several processes read and write at once and a killed writer leaves it whole.
 class SqlDatabase {
@@ -61,15 +89,19 @@ public:
     SqlDatabase& operator=(const SqlDatabase&) = delete;
 
     void Exec(const std::string& sql);
-    std::unique_ptr<SqlStatement> Prepare(const std::string& sql);
+    // The statement for `sql`, prepared on its first use on this connection.
+    SqlStatementLease Prepare(const std::string& sql);
     std::int64_t LastInsertId() const;
     int Changes() const;
+    // Rows changed on this connection since it was opened.
+    std::int64_t TotalChanges() const;
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }
 
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::shared_ptr<SqlStatementPool> statements_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back when left without Commit().

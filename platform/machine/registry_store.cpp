@@ -1,8 +1,11 @@
 #include "platform/machine/registry_store.h"
 
+#include <atomic>
+
 #include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/machine/machine_clock.h"
+#include "platform/machine/shared_record.h"
 
 namespace nrv {
 namespace {
@@ -69,6 +72,23 @@ std::vector<std::string> SplitRegistryPath(const std::string& path) {
 
 LONG RegistryDatabaseFailureCode(const SqlError& error) {
     return error.Damaged() ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
+}
+
+namespace {
+
+struct RegistryChanges {
+    std::atomic<std::uint32_t> count;
+};
+SharedRecord<RegistryChanges> g_changes("registry-changed", [](void*) {});
+
+}  // namespace
+
+std::uint32_t RegistryChangeCount() {
+    return g_changes.Of(Machine::Current()).count.load(std::memory_order_acquire);
+}
+
+void CountRegistryChange() {
+    g_changes.Of(Machine::Current()).count.fetch_add(1, std::memory_order_acq_rel);
 }
 
 RegistryStore OpenRegistryStore() {

@@ -113,17 +113,28 @@ private:
 // This thread's registry store; throws RegistryFailure when the database cannot be opened.
 RegistryStore OpenRegistryStore();
 
+// How many changes the machine's registry has seen: it moves after every transaction that changed
+// something, in any process, so a reader may keep what it read while it stays.
+std::uint32_t RegistryChangeCount();
+// Moves the count on; ChangeRegistry calls it.
+void CountRegistryChange();
+
 // Runs `work(store)` as one transaction: committed when it returns, rolled back when it throws.
 template <class Work>
 auto ChangeRegistry(Work&& work) {
     RegistryStore store = OpenRegistryStore();
+    const std::int64_t changesBefore = store.Db().TotalChanges();
     SqlTransaction transaction(store.Db());
+    auto commit = [&] {
+        transaction.Commit();
+        if (store.Db().TotalChanges() != changesBefore) CountRegistryChange();
+    };
     if constexpr (std::is_void_v<decltype(work(store))>) {
         work(store);
-        transaction.Commit();
+        commit();
     } else {
         auto result = work(store);
-        transaction.Commit();
+        commit();
         return result;
     }
 }

@@ -139,6 +139,15 @@ TEST(HwSet, RefusesBadPathsAndValuesAndLeavesTheFile) {
                   "/timeline/0/at: must be the seconds after boot"},
              Case{{"timeline/0", R"({"at": 9, "set": "ide/0/status", "value": 9.5})"},
                   "/timeline/0: at 9 s, setting /ide/0/status makes /ide/0/status"},
+             // Each entry is checked on the part it changes, with the issue at its own path.
+             Case{{"timeline/0", R"({"at": 9, "set": "ide/1/status", "value": "x"})"},
+                  "setting /ide/1/status makes /ide/1/status: must be normal"},
+             Case{{"timeline/0", R"({"at": 9, "set": "ide/-", "value": {"bogus": 1}})"},
+                  "setting /ide/- makes /ide/2/bogus: is not a field here"},
+             Case{{"timeline/0", R"({"at": 9, "set": "system/type", "value": "tower"})"},
+                  "setting /system/type makes /system/type: must be"},
+             Case{{"timeline/0", R"({"at": 9, "set": "bogus/0", "value": 1})"},
+                  "setting /bogus/0 makes /bogus: is not a field here"},
              Case{{"ide/0/status"}, "set needs PATH and VALUE"},
          }) {
         std::vector<std::string> args = {"hw", "set"};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "peers/hwsim/model/state_reader.h"
 
@@ -12,6 +13,42 @@ std::string Seconds(double at) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", at);
     return text;
+}
+
+// The list item a path runs into ("ide/2/status": item 2, "ide/-": the last), if it does.
+std::optional<std::size_t> ItemIndex(const Json& list, const std::string& segment) {
+    if (list.empty()) return std::nullopt;
+    if (segment == "-") return list.size() - 1;
+    if (segment.empty() || segment.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::size_t index = std::stoul(segment);
+    return index < list.size() ? std::optional(index) : std::nullopt;
+}
+
+// What a timeline entry setting `path` can have changed, alone in a description of its own: the
+// item of a hardware list the path runs into (at its place, the items before it absent), or else
+// the whole top-level field it lies in ("results" among them: its entries cannot be absent). The
+// state reader checks each section and each item on its own, so when the rest was valid this part
+// shows every issue the change made, at the same paths, for the cost of the part rather than of the
+// whole description.
+Json PartSetBy(const Json& now, const JsonPath& path) {
+    const auto& segments = path.Segments();
+    if (segments.empty()) return now;
+    Json part = Json::object();
+    auto section = now.find(segments[0]);
+    if (section == now.end()) return part;
+    std::optional<std::size_t> index;
+    if (segments.size() > 1 && section->is_array() && segments[0] != "results")
+        index = ItemIndex(*section, segments[1]);
+    if (!index) {
+        part[segments[0]] = *section;
+        return part;
+    }
+    Json items(Json::value_t::array);
+    for (std::size_t i = 0; i < *index; ++i) items.push_back(nullptr);
+    items.push_back((*section)[*index]);
+    part[segments[0]] = std::move(items);
+    return part;
 }
 
 }  // namespace
@@ -52,7 +89,7 @@ CompileResult CompileDescription(const Json& doc) {
             return result;
         }
         Issues stepIssues;
-        ReadHardwareState(now, stepIssues);
+        ReadHardwareState(PartSetBy(now, e.path), stepIssues);
         if (!stepIssues.empty()) {
             for (const auto& issue : stepIssues)
                 result.issues.push_back({where, what + " makes " + issue.Text()});

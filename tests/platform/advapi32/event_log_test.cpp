@@ -111,6 +111,22 @@ TEST(EventLog, SourceIsBoundToItsLogWhenRegistered) {
     DeregisterEventSource(after);
 }
 
+TEST(EventLog, ASourceAnotherProcessDeclaresIsSeenAtTheNextRegistration) {
+    nrvtest::TestMachine m;
+    HANDLE before = RegisterEventSource(nullptr, "Elsewhere");  // no log declares it yet
+    auto added =
+        m.Tool({"reg", "add", std::string("HKLM\\") + nrv::kEventLogKey + "\\System\\Elsewhere",
+                "/v", "TypesSupported", "/t", "REG_DWORD", "/d", "7", "/f"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    HANDLE after = RegisterEventSource(nullptr, "Elsewhere");
+    ASSERT_TRUE(Report(before, 1));
+    ASSERT_TRUE(Report(after, 2));
+    EXPECT_EQ(All("Application").size(), 1u);
+    EXPECT_EQ(All("System").size(), 1u);
+    DeregisterEventSource(before);
+    DeregisterEventSource(after);
+}
+
 TEST(EventLog, RegistrationRefusals) {
     {
         nrvtest::TestMachine m;
