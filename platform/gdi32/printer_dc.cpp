@@ -199,9 +199,8 @@ int StartDoc(HDC hdc, const DOCINFO* lpdi) {
     auto dc = PrinterContext(hdc);
     if (!dc || dc->printer->document) return SP_ERROR;
     auto& p = *dc->printer;
-    p.document = std::make_unique<nrv::PdfDocument>(nrv::gdi::kPrinter.dpi,
-                                                    nrv::gdi::kPrinter.sheetWidth,
-                                                    nrv::gdi::kPrinter.sheetHeight);
+    p.document = std::make_unique<nrv::PdfDocument>(
+        nrv::gdi::kPrinter.dpi, nrv::gdi::kPrinter.sheetWidth, nrv::gdi::kPrinter.sheetHeight);
     p.documentName = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : "";
     p.pageOpen = false;
     static std::atomic<int> jobs{0};

@@ -44,9 +44,15 @@ TEST(PrinterContext, AnswersThePrintersGeometry) {
     struct Cap {
         int index, value;
     };
-    const Cap caps[] = {{TECHNOLOGY, DT_RASPRINTER}, {LOGPIXELSX, 300},     {LOGPIXELSY, 300},
-                        {HORZRES, 2380},             {VERTRES, 3408},       {PHYSICALWIDTH, 2480},
-                        {PHYSICALHEIGHT, 3508},      {PHYSICALOFFSETX, 50}, {PHYSICALOFFSETY, 50}};
+    const Cap caps[] = {{TECHNOLOGY, DT_RASPRINTER},
+                        {LOGPIXELSX, 300},
+                        {LOGPIXELSY, 300},
+                        {HORZRES, 2380},
+                        {VERTRES, 3408},
+                        {PHYSICALWIDTH, 2480},
+                        {PHYSICALHEIGHT, 3508},
+                        {PHYSICALOFFSETX, 50},
+                        {PHYSICALOFFSETY, 50}};
     for (const auto& c : caps) EXPECT_EQ(GetDeviceCaps(printer.dc, c.index), c.value) << c.index;
     POINT size{}, offset{};
     EXPECT_GT(Escape(printer.dc, GETPHYSPAGESIZE, 0, nullptr, &size), 0);
@@ -91,9 +97,9 @@ TEST(PrinterContext, DocumentTextComesBackInOrder) {
     EXPECT_EQ(jobs[0].printer, "Impressora");
     const std::string read = PdfText(jobs[0].file);
     std::size_t at = 0;
-    for (const char* piece : {"Notificação de Alerta", "O disco rígido pode falhar", "perdidos",
-                              "Ações recomendadas:", "1) Faça cópia de segurança", "agora.",
-                              "Modelo: Veltra UD8400"}) {
+    for (const char* piece :
+         {"Notificação de Alerta", "O disco rígido pode falhar", "perdidos",
+          "Ações recomendadas:", "1) Faça cópia de segurança", "agora.", "Modelo: Veltra UD8400"}) {
         std::size_t found = read.find(piece, at);
         ASSERT_NE(found, std::string::npos) << piece << " after " << at << " in:\n" << read;
         at = found;
