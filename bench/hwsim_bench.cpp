@@ -27,23 +27,19 @@ RequestProc Request() {
     return proc;
 }
 
-// One machine for the whole run. The library compares a file's content for a moment after it
-// was written (its time stamps cannot yet tell it from the next); a steady measurement waits
-// that out.
+// One machine for the whole run.
 nrvtest::TestMachine& Machine() {
     static auto* m = new nrvtest::TestMachine();
     return *m;
 }
 
-// The framework runs each benchmark function several times; only a new description is written
-// (and waited out).
+// The framework runs each benchmark function several times; only a new description is written.
 std::string g_installed;
 
 void Install(const std::string& text) {
     if (text == g_installed) return;
     nrvtest::WriteDescription(Machine().Root(), text);
     g_installed = text;
-    sleep(3);
     std::uint8_t out[4];
     Request()(0, 0x13, 0x00, 4, nullptr, out);  // read it once before measuring
 }

@@ -3,7 +3,10 @@
 // CPUs, batteries and PC Card slots), answered by an in-process fake library and by the real
 // NRVHCI.DLL; and of one alert through every channel.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "platform/include/modules.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_clock.h"
+#include "platform/machine/machine_db.h"
 #include "tests/support/background_program.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
@@ -121,7 +125,6 @@ struct Agent {
 
     Agent() {
         nrvtest::WriteDescription(machine.Root(), LargeMachine());
-        sleep(3);  // the library compares contents for two seconds after a write
         nrv::MakeMachineClockVirtual(978307200LL * 1000000);
         g_osVersion.dwOSVersionInfoSize = sizeof g_osVersion;
         GetVersionEx(&g_osVersion);
@@ -232,18 +235,53 @@ void BM_RaiseAlert(benchmark::State& state, bool machinePeers) {
 BENCHMARK_CAPTURE(BM_RaiseAlert, MachinePeers, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RaiseAlert, InProcessPeers, false)->Unit(benchmark::kMicrosecond);
 
-// Windows of other programs that stopped pumping their messages: `nrvmachine listen` processes
-// of the agent's machine, stopped once their windows are up, killed at the end.
-class HungWindows {
+// The floor of an alert with the machine's peers: the three commits it makes (the event log
+// entry and the two notices), each one transaction of a machine database in WAL mode.
+void BM_ThreeMachineDatabaseCommits(benchmark::State& state) {
+    TheAgent();
+    nrv::SqlDatabase& db = nrv::MachineDatabase("bench", "CREATE TABLE IF NOT EXISTS t(x)");
+    for (auto _ : state)
+        for (int i = 0; i < 3; ++i) {
+            nrv::SqlTransaction t(db);
+            db.Prepare("INSERT INTO t VALUES(1)")->Step();
+            t.Commit();
+        }
+}
+BENCHMARK(BM_ThreeMachineDatabaseCommits)->Unit(benchmark::kMicrosecond);
+
+// The floor of a timer tick: a thread that sleeps and then reads the hardware description, as a
+// daemon polling a file would. The CPU column is the cost per tick.
+void BM_SleepAndReadFloor(benchmark::State& state) {
+    const std::string path = (TheAgent().machine.Root() / "hardware.json").string();
+    char buffer[65536];
+    for (auto _ : state) {
+        timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+        struct stat st;
+        benchmark::DoNotOptimize(stat(path.c_str(), &st));
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+        close(fd);
+    }
+}
+BENCHMARK(BM_SleepAndReadFloor)->Unit(benchmark::kMicrosecond);
+
+// Top-level windows of other programs: `nrvmachine listen` processes of the agent's machine,
+// each printing the broadcasts it gets into a file; hung ones are stopped once their windows are
+// up. All are killed at the end.
+class OtherWindows {
 public:
-    HungWindows(const nrvtest::TestMachine& machine, int count) {
+    OtherWindows(const nrvtest::TestMachine& machine, int count, bool hung) {
         for (int i = 0; i < count; ++i)
-            programs_.push_back(
-                std::make_unique<nrvtest::BackgroundProgram>(std::vector<std::string>{
-                    NRVMACHINE_BIN, "--machine", machine.Root().string(), "listen", "--json"}));
+            programs_.push_back(std::make_unique<nrvtest::BackgroundProgram>(
+                std::vector<std::string>{NRVMACHINE_BIN, "--machine", machine.Root().string(),
+                                         "listen", "--name", "HARDWARE ALERT", "--json"},
+                nrvtest::BackgroundProgram::Output::Files));
         if (!nrvtest::WaitUntil([&] { return Windows() == count; }))
             throw std::runtime_error("the listeners' windows did not come up");
-        for (auto& p : programs_) p->Signal(SIGSTOP);
+        if (hung)
+            for (auto& p : programs_) p->Signal(SIGSTOP);
     }
 
 private:
@@ -256,6 +294,17 @@ private:
     std::vector<std::unique_ptr<nrvtest::BackgroundProgram>> programs_;
 };
 
+// One alert on every channel while `listeners` other programs receive its broadcasts.
+void BM_AlertWithListeners(benchmark::State& state) {
+    Agent& agent = TheAgent();
+    OtherWindows listening(agent.machine, static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        agent.frame->RaiseAlert(1, 15, 0x400000C, 0x400000C, 1, 0);
+        nrv::PumpMessages();
+    }
+}
+BENCHMARK(BM_AlertWithListeners)->Arg(0)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
 // One alert while `hung` windows of other programs do not answer, with the send time-out of
 // Windows (5 s). The first alert after they stopped waits for them, all together, at most once;
 // the alerts after it find them known as hung and wait for none.
@@ -263,7 +312,7 @@ void BM_AlertWithHungWindows(benchmark::State& state, bool first) {
     Agent& agent = TheAgent();
     nrv::RegisterInProcessModule(kSnmpExtensionLibraryName,
                                  {{kSnmpExtensionNotifyExport, &QuietNotify}});
-    HungWindows hung(agent.machine, static_cast<int>(state.range(0)));
+    OtherWindows hung(agent.machine, static_cast<int>(state.range(0)), true);
     if (!first) agent.frame->RaiseAlert(1, 15, 0x400000C, 0x400000C, 1, 0);
     for (auto _ : state) {
         agent.frame->RaiseAlert(1, 15, 0x400000C, 0x400000C, 1, 0);

@@ -1,5 +1,9 @@
 // How fast messages move: within a thread, between threads, and between processes.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -71,6 +75,34 @@ void SendToAnotherProcess(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SendMessage(theirs, WM_GETTEXTLENGTH, 0, 0));
 }
 BENCHMARK(SendToAnotherProcess);
+
+// The floor of a send to another process: one datagram there and one back, to a process that
+// only echoes.
+void DatagramRoundTrip(benchmark::State& state) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    pid_t echo = fork();
+    if (echo == 0) {
+        char wire[128];
+        for (;;) {
+            ssize_t n = recv(pair[1], wire, sizeof wire, 0);
+            if (n <= 0 || send(pair[1], wire, static_cast<std::size_t>(n), 0) != n) _exit(0);
+        }
+    }
+    char wire[128] = {};
+    for (auto _ : state) {
+        send(pair[0], wire, sizeof wire, 0);
+        benchmark::DoNotOptimize(recv(pair[0], wire, sizeof wire, 0));
+    }
+    close(pair[0]);
+    close(pair[1]);
+    kill(echo, SIGKILL);
+    waitpid(echo, nullptr, 0);
+}
+BENCHMARK(DatagramRoundTrip);
 
 void RegisterKnownMessage(benchmark::State& state) {
     nrvtest::TestMachine m;

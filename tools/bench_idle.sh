@@ -3,7 +3,8 @@
 # by side in the same minutes with the Linux monitoring daemons a user would pick instead (smartd
 # and collectd, minimal configuration). Prints, per process: resident and proportional memory,
 # threads, wake-ups per minute (context switches of all its threads), CPU per hour and system
-# calls per second, and the agent's ratios to the peers and to what its timers need.
+# calls per second, CPU per wake-up (for the idle agent: the cost of one timer tick), and the
+# agent's ratios to the peers and to what its timers need.
 #
 #   usage: tools/bench_idle.sh BUILD [--seconds N]     (default 60 seconds of measurement)
 set -euo pipefail
@@ -17,7 +18,7 @@ while [ $# -gt 0 ]; do
             shift 2 || true
             ;;
         -h | --help)
-            sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)
@@ -166,7 +167,7 @@ mem() { # RSS and PSS in kB
 }
 threads() { ls /proc/"$1"/task | wc -l; }
 
-declare -A rss=() pss=() thr=() wake=() cpuh=()
+declare -A rss=() pss=() thr=() wake=() cpuh=() perwake=()
 for p in "${order[@]}"; do
     read -r rss[$p] pss[$p] < <(mem "$p")
     thr[$p]=$(threads "$p")
@@ -174,14 +175,16 @@ for p in "${order[@]}"; do
         'BEGIN { printf "%.1f", (b - a) * 60 / s }')
     cpuh[$p]=$(awk -v a="${cpu0[$p]}" -v b="${cpu1[$p]}" -v s="$seconds" \
         'BEGIN { printf "%.2f", (b - a) / 1e9 * 3600 / s }')
+    perwake[$p]=$(awk -v a="${cpu0[$p]}" -v b="${cpu1[$p]}" -v x="${sw0[$p]}" -v y="${sw1[$p]}" \
+        'BEGIN { if (y == x) print "-"; else printf "%.0f", (b - a) / 1e3 / (y - x) }')
 done
 
 printf '\nIdle for %s s, side by side (time scale 1, default machine)\n\n' "$seconds"
-printf '%-14s %8s %8s %7s %12s %12s %10s\n' "process" "RSS kB" "PSS kB" "threads" \
-    "wake-ups/min" "CPU s/hour" "syscalls/s"
+printf '%-14s %8s %8s %7s %12s %12s %10s %12s\n' "process" "RSS kB" "PSS kB" "threads" \
+    "wake-ups/min" "CPU s/hour" "syscalls/s" "us/wake-up"
 for p in "${order[@]}"; do
-    printf '%-14s %8s %8s %7s %12s %12s %10s\n' "${names[$p]}" "${rss[$p]}" "${pss[$p]}" \
-        "${thr[$p]}" "${wake[$p]}" "${cpuh[$p]}" "${sys[$p]}"
+    printf '%-14s %8s %8s %7s %12s %12s %10s %12s\n' "${names[$p]}" "${rss[$p]}" "${pss[$p]}" \
+        "${thr[$p]}" "${wake[$p]}" "${cpuh[$p]}" "${sys[$p]}" "${perwake[$p]}"
 done
 
 agent=""

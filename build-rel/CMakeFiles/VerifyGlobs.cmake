@@ -210,6 +210,7 @@ set(OLD_GLOB
   "/work/wt/g1/tests/platform/machine/paths_test.cpp"
   "/work/wt/g1/tests/platform/setup/machine_install_test.cpp"
   "/work/wt/g1/tests/platform/user32/broadcast_test.cpp"
+  "/work/wt/g1/tests/platform/user32/dialogs_test.cpp"
   "/work/wt/g1/tests/platform/user32/message_box_test.cpp"
   "/work/wt/g1/tests/platform/user32/messages_test.cpp"
   "/work/wt/g1/tests/platform/user32/timers_test.cpp"
@@ -235,6 +236,7 @@ set(OLD_GLOB
   "/work/wt/g1/tests/tools/reg_tool_test.cpp"
   "/work/wt/g1/tests/tools/screenshot_command_test.cpp"
   "/work/wt/g1/tests/tools/strings_tool_test.cpp"
+  "/work/wt/g1/tests/tools/window_commands_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -253,6 +255,7 @@ set(OLD_GLOB
   "/work/wt/g1/tools/nrvmachine/hw_command.cpp"
   "/work/wt/g1/tools/nrvmachine/info_command.cpp"
   "/work/wt/g1/tools/nrvmachine/init_command.cpp"
+  "/work/wt/g1/tools/nrvmachine/input_commands.cpp"
   "/work/wt/g1/tools/nrvmachine/listen_command.cpp"
   "/work/wt/g1/tools/nrvmachine/main.cpp"
   "/work/wt/g1/tools/nrvmachine/message_names.cpp"

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/advapi32/event_journal.h"
 #include "platform/advapi32/event_log_sources.h"
 #include "platform/base/case_fold.h"
 #include "platform/base/handle_table.h"
@@ -117,7 +118,8 @@ BOOL ReportEvent(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, 
         }
         const auto* data = static_cast<const BYTE*>(lpRawData);
         if (dwDataSize) entry.data.assign(data, data + dwDataSize);
-        AppendEventLogEntry(std::move(entry));
+        entry.record = AppendEventLogEntry(entry);
+        if (Machine::Current().Settings().journal) ForwardToJournal(entry);
         return TRUE;
     } catch (const std::bad_alloc&) {
         return Failed(ERROR_NOT_ENOUGH_MEMORY);

@@ -85,6 +85,7 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         settings_.windowsDirectory = j.at("windowsDirectory").get<std::string>();
         settings_.systemDirectory = j.at("systemDirectory").get<std::string>();
         settings_.utcOffsetMinutes = j.value("utcOffsetMinutes", 0);
+        settings_.journal = j.value("journal", false);
         settings_.openUrls = j.value("openUrls", false);
         settings_.webAgent = j.value("webAgent", false);
         settings_.webAgentPort = j.value("webAgentPort", kWebAgentPort);
@@ -159,6 +160,7 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
                         {"windowsDirectory", s.windowsDirectory},
                         {"systemDirectory", s.systemDirectory},
                         {"utcOffsetMinutes", s.utcOffsetMinutes},
+                        {"journal", s.journal},
                         {"openUrls", s.openUrls},
                         {"webAgent", s.webAgent},
                         {"webAgentPort", s.webAgentPort}};

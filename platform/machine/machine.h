@@ -38,6 +38,7 @@ struct MachineSettings {
     bool openUrls = false;             // ShellExecute hands http addresses to the desktop's browser
     bool webAgent = false;             // the web agent is installed and started at boot
     int webAgentPort = kWebAgentPort;  // its loopback port; 0: any free port
+    bool journal = false;              // every event log entry also goes to the host's journal
 
     static MachineSettings Defaults(PlatformKind platform);
 };

@@ -10,8 +10,9 @@
 namespace nrv {
 
 struct MachineSetupOptions {
-    std::string hardwareFile;  // --hardware FILE, or empty for the default description
-    std::string dmiFile;       // --dmi FILE: the DMI service layer's description, or none
+    std::string hardwareFile;    // --hardware FILE, or empty for the default description
+    std::string dmiFile;         // --dmi FILE: the DMI service layer's description, or none
+    bool snmpExtension = false;  // --snmp-extension: the maker's SNMP extension is installed
 };
 
 using MachineStep = void (*)(const MachineSetupOptions& options);

@@ -10,6 +10,7 @@ namespace nrv {
 namespace {
 
 constexpr const char* kAgentFile = "NRVALERT.EXE";
+constexpr const char* kSnmpAgentFile = "SNMP.EXE";
 
 void Install(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
@@ -57,6 +58,9 @@ std::string InstalledPath(const std::string& fileName, const MachineSettings& se
         return JoinWindowsPath(settings.windowsDirectory, "NrvAlert.exe");
     if (NamesEqualNoCase(fileName, kAgentFile))
         return JoinWindowsPath(settings.systemDirectory, kAgentFile);
+    // The SNMP agent of Windows 95/98 is a program of the Windows directory.
+    if (NamesEqualNoCase(fileName, kSnmpAgentFile) && !IsNtKind(settings.platform))
+        return JoinWindowsPath(settings.windowsDirectory, kSnmpAgentFile);
     return JoinWindowsPath(settings.systemDirectory, fileName);
 }
 

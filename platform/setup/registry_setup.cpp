@@ -53,6 +53,9 @@ const SeedEntry kFreshInstallation[] = {
      nullptr},
     {kNt, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System", nullptr,
      nullptr},
+    {kNt, HKEY_LOCAL_MACHINE,
+     "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System\\Service Control Manager",
+     "EventMessageFile", "%SystemRoot%\\System32\\netevent.dll"},
     {kEvery, HKEY_USERS, ".DEFAULT\\Software", nullptr, nullptr},
     {kEvery, HKEY_USERS, "<user>\\Software", nullptr, nullptr},
 };

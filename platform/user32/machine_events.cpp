@@ -3,6 +3,7 @@
 #include "platform/include/user_messages.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_setup.h"
+#include "platform/machine/notification_area.h"
 #include "platform/user32/broadcast.h"
 #include "platform/user32/message_delivery.h"
 
@@ -47,6 +48,11 @@ int PlayDeviceChange(const std::vector<WPARAM>& events) {
 
 int PlayUserChanged() {
     return BroadcastSend(WM_USERCHANGED, 0, 0).reached;
+}
+
+int PlayTaskbarRestart() {
+    tray::ForgetAllIcons();
+    return BroadcastPost(RegisterWindowMessage("TaskbarCreated"), 0, 0).reached;
 }
 
 namespace {

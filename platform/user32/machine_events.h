@@ -24,5 +24,8 @@ int PlayResume();
 int PlayDeviceChange(const std::vector<WPARAM>& events);
 // WM_USERCHANGED.
 int PlayUserChanged();
+// A taskbar restart: the notification area forgets every icon, then "TaskbarCreated" is posted to
+// every top-level window, so that programs can add their icons again.
+int PlayTaskbarRestart();
 
 }  // namespace nrv

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/user32/thread_queue.h"
 
@@ -65,37 +68,88 @@ socklen_t AddressFor(const std::string& name, sockaddr_un& addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
+// A socket connected to one peer's endpoint, kept for the next message to it.
+class PeerSocket {
+public:
+    explicit PeerSocket(int fd) : fd_(fd) {}
+    ~PeerSocket() { close(fd_); }
+    PeerSocket(const PeerSocket&) = delete;
+    PeerSocket& operator=(const PeerSocket&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The peers this process talks to, most recent last; a peer that is gone is dropped.
+class PeerSockets {
+public:
+    // The socket connected to `endpoint`; null when nothing receives there (Gone) or no socket
+    // can be had.
+    std::shared_ptr<PeerSocket> For(const std::string& endpoint, bool& gone) {
+        gone = false;
+        {
+            std::lock_guard lock(lock_);
+            for (auto it = peers_.begin(); it != peers_.end(); ++it) {
+                if (it->first != endpoint) continue;
+                auto socket = it->second;
+                std::rotate(it, it + 1, peers_.end());
+                return socket;
+            }
+        }
+        sockaddr_un addr;
+        socklen_t len = AddressFor(endpoint, addr);
+        int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return nullptr;
+        auto socket = std::make_shared<PeerSocket>(fd);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+            gone = true;
+            return nullptr;
+        }
+        std::lock_guard lock(lock_);
+        if (peers_.size() >= kKept) peers_.erase(peers_.begin());
+        peers_.emplace_back(endpoint, socket);
+        return socket;
+    }
+
+    void Drop(const std::string& endpoint) {
+        std::lock_guard lock(lock_);
+        std::erase_if(peers_, [&](const auto& p) { return p.first == endpoint; });
+    }
+
+private:
+    static constexpr std::size_t kKept = 64;
+    std::mutex lock_;
+    std::vector<std::pair<std::string, std::shared_ptr<PeerSocket>>> peers_;
+};
+
+PeerSockets& Peers() {
+    static auto* peers = new PeerSockets;  // the receiver thread replies through it to the end
+    return *peers;
+}
+
 Delivery Transmit(const std::string& endpoint, const Wire& wire,
                   std::chrono::milliseconds patience) {
-    sockaddr_un addr;
-    socklen_t len = AddressFor(endpoint, addr);
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Delivery::TimedOut;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        close(fd);
-        return Delivery::Gone;
-    }
+    bool gone = false;
+    auto peer = Peers().For(endpoint, gone);
+    if (!peer) return gone ? Delivery::Gone : Delivery::TimedOut;
+    const int fd = peer->Fd();
     auto deadline = std::chrono::steady_clock::now() + patience;
-    Delivery outcome = Delivery::TimedOut;
     for (;;) {
         if (send(fd, &wire, sizeof wire, MSG_DONTWAIT | MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(sizeof wire)) {
-            outcome = Delivery::Done;
-            break;
-        }
+            static_cast<ssize_t>(sizeof wire))
+            return Delivery::Done;
         if (errno == ECONNREFUSED || errno == ENOENT || errno == ENOTCONN) {
-            outcome = Delivery::Gone;
-            break;
+            Peers().Drop(endpoint);
+            return Delivery::Gone;
         }
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Delivery::TimedOut;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (left.count() <= 0) return Delivery::TimedOut;
         pollfd p{fd, POLLOUT, 0};
         poll(&p, 1, static_cast<int>(left.count()));
     }
-    close(fd);
-    return outcome;
 }
 
 void CompleteReply(const Wire& wire) {

@@ -85,9 +85,9 @@ RECT ClientArea(DWORD style, DWORD exStyle, SIZE size) {
     return r;
 }
 
-void DrawNonClient(gdi::DeviceContext& dc, DWORD style, DWORD exStyle, SIZE size,
+void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle, SIZE size,
                    const std::string& title, bool active) {
-    RECT r{0, 0, size.cx, size.cy};
+    RECT r{at.x, at.y, at.x + size.cx, at.y + size.cy};
     int frame = FrameWidth(style, exStyle);
     if (frame == 1) {
         FrameDeviceRect(dc, r, GetSysColor(COLOR_WINDOWFRAME));

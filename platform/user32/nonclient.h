@@ -23,9 +23,9 @@ FrameMetrics FrameOf(DWORD style, DWORD exStyle);
 // The client area within a window of SIZE, relative to the window's top-left corner.
 RECT ClientArea(DWORD style, DWORD exStyle, SIZE size);
 
-// Draws the frame, caption (ACTIVE or not) and scroll bars of a window of SIZE with TITLE at
-// device point (0, 0) of the context.
-void DrawNonClient(gdi::DeviceContext& dc, DWORD style, DWORD exStyle, SIZE size,
+// Draws the frame, caption (ACTIVE or not) and scroll bars of a window of SIZE with TITLE, its
+// top-left corner at device point AT of the context.
+void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle, SIZE size,
                    const std::string& title, bool active);
 
 }  // namespace nrv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
@@ -12,6 +13,7 @@
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/nonclient.h"
 #include "platform/user32/paint_defaults.h"
+#include "platform/user32/system_classes.h"
 #include "platform/user32/window_classes.h"
 #include "platform/user32/window_hooks.h"
 #include "platform/user32/window_surfaces.h"
@@ -118,6 +120,7 @@ using nrv::WindowState;
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                     HINSTANCE hInstance, LPVOID lpParam) {
+    nrv::EnsureSystemClasses();
     auto cls = nrv::FindWindowClass(lpClassName);
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -158,6 +161,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     initial.menu = child ? nullptr : hMenu;
     initial.instance = hInstance;
     initial.rect = RECT{X, Y, X + nWidth, Y + nHeight};
+    initial.extra.assign((static_cast<std::size_t>(std::max(cls->info.cbWndExtra, 0)) + 7) / 8, 0);
     auto record = std::make_shared<WindowRecord>(hwnd, cls->name, GetCurrentThreadId(),
                                                  nrv::CurrentThreadQueue(), std::move(initial));
     nrv::AddWindowRecord(record);
@@ -597,6 +601,9 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
         case GWLP_USERDATA:
             return state->userData;
         default:
+            if (nIndex >= 0 && nIndex % 8 == 0 &&
+                static_cast<std::size_t>(nIndex / 8) < state->extra.size())
+                return state->extra[static_cast<std::size_t>(nIndex / 8)];
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
     }
@@ -636,6 +643,13 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
                 state->userData = dwNewLong;
                 break;
             default:
+                // The class's extra bytes, a pointer-sized value every eight bytes.
+                if (nIndex >= 0 && nIndex % 8 == 0 &&
+                    static_cast<std::size_t>(nIndex / 8) < state->extra.size()) {
+                    old = std::exchange(state->extra[static_cast<std::size_t>(nIndex / 8)],
+                                        dwNewLong);
+                    break;
+                }
                 SetLastError(ERROR_INVALID_INDEX);
                 return 0;
         }

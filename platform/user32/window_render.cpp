@@ -17,7 +17,7 @@ void Compose(gdi::DeviceContext& dc, HWND hwnd, POINT at, RECT clip, bool active
     if (!g || (!root && !(g->style & WS_VISIBLE))) return;
     SIZE size{g->rect.right - g->rect.left, g->rect.bottom - g->rect.top};
     dc.state.clip = gdi::Intersect(clip, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy});
-    DrawNonClient(dc, g->style, g->exStyle, size, g->text, active);
+    DrawNonClient(dc, at, g->style, g->exStyle, size, g->text, active);
     POINT client{at.x + g->client.left, at.y + g->client.top};
     RECT clientClip = gdi::Intersect(
         clip, RECT{client.x, client.y, at.x + g->client.right, at.y + g->client.bottom});

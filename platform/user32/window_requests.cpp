@@ -1,12 +1,15 @@
 #include "platform/user32/window_requests.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "platform/base/codepage.h"
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/drawing.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
@@ -56,6 +59,7 @@ nlohmann::json LocalTree(HWND hwnd) {
         {"exStyle", Hex(g->exStyle)},
         {"visible", IsWindowVisible(hwnd) != FALSE},
         {"enabled", (g->style & WS_DISABLED) == 0},
+        {"focused", GetFocus() == hwnd},
     };
     nlohmann::json children = nlohmann::json::array();
     for (HWND child : ChildWindows(hwnd)) children.push_back(LocalTree(child));
@@ -77,6 +81,58 @@ bool Ask(HWND hwnd, UINT message, LPARAM& n) {
     LRESULT answer = 0;
     return SendToWindow(hwnd, message, ThisProcessId(), n, &answer) == Delivery::Done &&
            answer == 1;
+}
+
+HWND FindControl(HWND hwnd, int id) {
+    for (HWND child : ChildWindows(hwnd)) {
+        if (GetDlgCtrlID(child) == id) return child;
+        if (HWND inner = FindControl(child, id)) return inner;
+    }
+    return nullptr;
+}
+
+void PostTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    PostMessage(hwnd, message, wParam, lParam);
+}
+
+// Turns a request into the messages a person's action makes, posted to the owning thread's
+// queue, and the note that says when they have all been handled. 1: done; 2: no such control;
+// 3: the control is disabled or hidden (a person could not reach it); 0: a bad request.
+LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
+    std::ifstream in(RequestFile(pid, n, ".input.json"));
+    auto request = nlohmann::json::parse(in, nullptr, false);
+    if (!request.is_object()) return 0;
+    std::string action = request.value("action", "");
+    HWND target = hwnd;
+    if (request.contains("control")) {
+        target = FindControl(hwnd, request.value("control", 0));
+        if (!target) return 2;
+        if (!IsWindowVisible(target) || !IsWindowEnabled(target)) return 3;
+    }
+    RECT client{};
+    GetClientRect(target, &client);
+    LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+    if (action == "click") {
+        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+        PostTo(target, WM_LBUTTONUP, 0, middle);
+    } else if (action == "type") {
+        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+        PostTo(target, WM_LBUTTONUP, 0, middle);
+        for (char c : Utf8ToCp1252(request.value("text", "")))
+            PostTo(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+    } else if (action == "key") {
+        HWND focus = GetFocus();
+        if (!focus || (focus != hwnd && !IsDescendantWindow(focus, hwnd))) focus = hwnd;
+        auto key = static_cast<WPARAM>(request.value("key", 0));
+        PostTo(focus, WM_KEYDOWN, key, 1);
+        PostTo(focus, WM_KEYUP, key, 1);
+    } else if (action == "close") {
+        PostTo(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+        return 0;
+    }
+    PostTo(hwnd, WM_NRV_INPUT_DONE, pid, n);
+    return 1;
 }
 
 }  // namespace
@@ -108,6 +164,10 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             }
             case WM_NRV_TREE:
                 return WriteText(RequestFile(pid, lParam, ".json"), LocalTree(hwnd).dump()) ? 1 : 0;
+            case WM_NRV_INPUT:
+                return HandleInputRequest(hwnd, pid, lParam);
+            case WM_NRV_INPUT_DONE:
+                return WriteText(RequestFile(pid, lParam, ".done"), "") ? 1 : 0;
             default:
                 return 0;
         }
@@ -154,6 +214,36 @@ std::unique_ptr<ImageSurface> CaptureDesktop() {
     }
     cairo_destroy(cr);
     return screen;
+}
+
+std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
+    LPARAM n = NextRequestNumber();
+    DWORD me = ThisProcessId();
+    std::error_code ec;
+    std::filesystem::create_directories(RequestFile(me, n, "").parent_path(), ec);
+    nlohmann::json request = {{"action", input.action}};
+    if (input.action == "click" || input.action == "type") request["control"] = input.control;
+    if (input.action == "type") request["text"] = input.text;
+    if (input.action == "key") request["key"] = input.key;
+    if (!WriteText(RequestFile(me, n, ".input.json"), request.dump()))
+        return "cannot write the request";
+    LRESULT answer = 0;
+    Delivery delivery = SendToWindow(window, WM_NRV_INPUT, me, n, &answer);
+    std::filesystem::remove(RequestFile(me, n, ".input.json"), ec);
+    if (delivery != Delivery::Done) return "the window's program did not answer";
+    if (answer == 2) return "no control " + std::to_string(input.control);
+    if (answer == 3) return "control " + std::to_string(input.control) + " is disabled or hidden";
+    if (answer != 1) return "the window's program refused the request";
+    auto done = RequestFile(me, n, ".done");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    // The owner's loop handles the messages in turn; its note comes after the last of them.
+    while (!std::filesystem::exists(done, ec)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return "the window's program did not handle the input in time";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::filesystem::remove(done, ec);
+    return "";
 }
 
 std::optional<nlohmann::json> WindowTree(HWND hwnd) {

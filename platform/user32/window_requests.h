@@ -15,10 +15,12 @@
 #include "platform/include/wintypes.h"
 
 // The window system's own messages (never given to window procedures).
-#define WM_NRV_RENDER 0x0390  // wParam: asker's pid, lParam: request number
-#define WM_NRV_TREE 0x0391    // wParam: asker's pid, lParam: request number
+#define WM_NRV_RENDER 0x0390      // wParam: asker's pid, lParam: request number
+#define WM_NRV_TREE 0x0391        // wParam: asker's pid, lParam: request number
+#define WM_NRV_INPUT 0x0392       // wParam: asker's pid, lParam: request number
+#define WM_NRV_INPUT_DONE 0x0393  // posted after an input's messages: the same wParam and lParam
 #define WM_NRV_FIRST WM_NRV_RENDER
-#define WM_NRV_LAST WM_NRV_TREE
+#define WM_NRV_LAST WM_NRV_INPUT_DONE
 
 namespace nrv {
 
@@ -43,5 +45,17 @@ std::optional<CapturedWindow> CaptureWindow(HWND hwnd);
 std::unique_ptr<ImageSurface> CaptureDesktop();
 // The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled.
 std::optional<nlohmann::json> WindowTree(HWND hwnd);
+
+// What a person does to a window: "click" a control, "type" text (UTF-8) into one, press a
+// "key" (a virtual-key code) where the focus is, or "close" the window. The messages go through
+// the owning thread's queue as a person's would; the call returns once that thread has handled
+// them (at most PATIENCE_MS of real time), with a problem (empty when none).
+struct InputAction {
+    std::string action;
+    int control = 0;  // a control identifier anywhere in the window's tree
+    std::string text;
+    UINT key = 0;
+};
+std::string SendInput(HWND window, const InputAction& input, int patienceMs);
 
 }  // namespace nrv

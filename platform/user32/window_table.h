@@ -25,6 +25,7 @@ struct WindowState {
     HINSTANCE instance = nullptr;
     RECT rect{};
     LONG_PTR userData = 0;
+    std::vector<LONG_PTR> extra;  // the class's extra bytes (cbWndExtra), eight to a value
     bool needsPaint = false;
     bool destroying = false;
     bool TopLevel() const { return (style & WS_CHILD) == 0; }

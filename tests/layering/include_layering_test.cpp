@@ -26,11 +26,14 @@ const std::map<std::string, std::set<std::string>> kPlatformBuildsOn = {
     {"advapi32", {"base", "machine", "kernel32"}},
     {"gdi32", {"base", "machine", "drivers"}},
     {"user32", {"base", "machine", "kernel32", "advapi32", "gdi32", "drivers"}},
+    {"comctl32", {"base", "machine", "kernel32", "user32", "gdi32", "drivers"}},
     {"version", {"base", "machine", "kernel32"}},
     {"imm32", {"base", "machine", "kernel32"}},
     {"comdlg32", {"base", "machine", "kernel32", "user32"}},
-    {"shell32", {"base", "machine"}},
+    {"shell32", {"base", "machine", "kernel32", "user32"}},
     {"setup", {"base", "machine", "kernel32", "advapi32", "user32", "version", "shell32"}},
+    // The service control manager, a program of the machine built on the layer.
+    {"services", {"base", "machine", "kernel32", "advapi32"}},
 };
 
 // The one documented exception of peers/: the stand-ins' record of what they were told is a

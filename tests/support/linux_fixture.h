@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_machine.h"
 
@@ -50,19 +51,26 @@ private:
     std::filesystem::path dir_;
 };
 
-// A machine on the copy of a fixture, with its machine clock made virtual at `clockStart`.
+// A machine on the copy of a fixture, with its machine clock made virtual at 2001-01-01 00:00:00.
 class LinuxFixtureMachine {
 public:
     explicit LinuxFixtureMachine(const std::string& name,
-                                 const std::string& clockStart = "978307200")
-        : tree_(name), machine_({"--hardware", "linux:" + tree_.Root().string()}) {
-        if (machine_.Tool({"clock", "virtual", clockStart}).exitCode != 0)
+                                 const std::vector<std::string>& moreInitArgs = {})
+        : tree_(name), machine_(InitArgs(tree_, moreInitArgs)) {
+        if (machine_.Tool({"clock", "virtual", "978307200"}).exitCode != 0)
             throw std::runtime_error("cannot make the machine clock virtual");
     }
     const LinuxFixtureCopy& Tree() const { return tree_; }
     const TestMachine& Machine() const { return machine_; }
 
 private:
+    static std::vector<std::string> InitArgs(const LinuxFixtureCopy& tree,
+                                             const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"--hardware", "linux:" + tree.Root().string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
     LinuxFixtureCopy tree_;
     TestMachine machine_;
 };

@@ -42,7 +42,12 @@ inline std::vector<nlohmann::json> Matching(const std::vector<nlohmann::json>& l
 class RunningAgent {
 public:
     explicit RunningAgent(const TestMachine& m)
-        : m_(m), run_(m.Root(), {"run", "NRVALERT.EXE", "/EXE"}) {}
+        : m_(m),
+          run_(ToolCommand(m.Root(), {"run", "NRVALERT.EXE", "/EXE"}),
+               BackgroundProgram::Output::Files) {}
+    // The agent started by another command line that ends up running it (a wrapper).
+    RunningAgent(const TestMachine& m, const std::vector<std::string>& argv)
+        : m_(m), run_(argv, BackgroundProgram::Output::Files) {}
     ~RunningAgent() {
         // `run` waits in a process of its own: the agent is closed the way it is asked to close,
         // and killed only when it does not.
@@ -70,7 +75,7 @@ public:
 
 private:
     const TestMachine& m_;
-    BackgroundRun run_;
+    BackgroundProgram run_;
     int pid_ = -1;
 };
 

@@ -2,18 +2,11 @@
 // machines, reading ROOT; a root that is not a Linux machine's fails the init.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "tests/support/hardware_description.h"
 #include "tests/support/linux_fixture.h"
 #include "tests/support/test_machine.h"
 
 namespace {
-
-std::string FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 nrvtest::CommandResult Init(const std::filesystem::path& dir, const std::string& hardware) {
     return nrvtest::RunProgram({NRVMACHINE_BIN, "init", dir.string(), "--hardware", hardware});
@@ -21,13 +14,14 @@ nrvtest::CommandResult Init(const std::filesystem::path& dir, const std::string&
 
 TEST(InitLinuxHardware, InstallsTheLinuxLibraryAndLeavesThePayloadAlone) {
     const auto payload = std::filesystem::path(NRV_PAYLOAD_DIR);
-    const std::string described = FileBytes(payload / "NRVHCI.DLL");
+    const std::string described = nrvtest::ReadFileText(payload / "NRVHCI.DLL");
     nrvtest::TestMachine m(
         {"--hardware", "linux:" + nrvtest::LinuxFixturePath("desktop").string()});
-    EXPECT_EQ(FileBytes(m.Root() / "drive_c/WINNT/System32/NRVHCI.DLL"),
-              FileBytes(payload / "linux/NRVHCI.DLL"));
-    EXPECT_EQ(FileBytes(payload / "NRVHCI.DLL"), described);
-    EXPECT_NE(FileBytes(m.Root() / "hardware-linux.json").find("tests/fixtures/linux/desktop"),
+    EXPECT_EQ(nrvtest::ReadFileText(m.Root() / "drive_c/WINNT/System32/NRVHCI.DLL"),
+              nrvtest::ReadFileText(payload / "linux/NRVHCI.DLL"));
+    EXPECT_EQ(nrvtest::ReadFileText(payload / "NRVHCI.DLL"), described);
+    EXPECT_NE(nrvtest::ReadFileText(m.Root() / "hardware-linux.json")
+                  .find("tests/fixtures/linux/desktop"),
               std::string::npos);
 }
 

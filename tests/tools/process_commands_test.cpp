@@ -63,10 +63,15 @@ TEST(BootAndShutdown, BootStartsTheBootProgramsAndShutdownEndsEveryProcess) {
     auto boot = m.Tool({"boot"});
     EXPECT_EQ(boot.exitCode, 0);
     EXPECT_EQ(boot.err, "boot: cannot start MISSING.EXE: no such program\n");
-    // Every machine also starts its standing components at boot.
-    auto running = nrv::ListMachineProcesses();
+    // Every machine also starts its standing components at boot; an NT machine's service
+    // control manager (and the services it starts) run as the system, beside them.
+    auto all = nrv::ListMachineProcesses();
+    std::vector<nrv::MachineProcess> running;
+    for (const auto& p : all)
+        if (!p.localSystem) running.push_back(p);
     ASSERT_EQ(running.size(), 3u);
     EXPECT_EQ(running[0].imagePath, "C:\\WINNT\\System32\\NRVADMIN.EXE");
+    EXPECT_EQ(all[0].imagePath, "C:\\WINNT\\System32\\SERVICES.EXE");
     auto ps = m.Tool({"ps"});
     EXPECT_EQ(ps.exitCode, 0);
     EXPECT_EQ(ps.out.rfind("PID", 0), 0u);
@@ -78,7 +83,7 @@ TEST(BootAndShutdown, BootStartsTheBootProgramsAndShutdownEndsEveryProcess) {
     // The one that ignores the polite request is killed after the grace time.
     auto down = m.Tool({"shutdown"});
     EXPECT_EQ(down.exitCode, 0) << down.err;
-    for (const auto& p : running) EXPECT_FALSE(nrv::IsProcessAlive(p.key));
+    for (const auto& p : all) EXPECT_FALSE(nrv::IsProcessAlive(p.key));
     EXPECT_TRUE(nrv::ListMachineProcesses().empty());
     EXPECT_EQ(CountOf(m.Tool({"ps"}).out, "\n"), 1);
 }

@@ -58,7 +58,7 @@ std::int64_t PrintEntriesAfter(std::int64_t last, const EventsOptions& o, EventV
         for (const auto& e : entries) {
             last = e.record;
             if (!o.source.empty() && !nrv::NamesEqualNoCase(e.source, o.source)) continue;
-            EventView view = viewer.View(e);
+            EventView view = viewer.Describe(e);
             if (o.json)
                 std::cout << EventJson(e, view) << std::endl;
             else

@@ -31,6 +31,8 @@ int RunInfo(const std::vector<std::string>& args) {
               << "open urls:    " << (s.openUrls ? "handed to xdg-open" : "recorded only") << "\n"
               << "web agent:    " << WebAgentWords(s) << "\n"
               << "time scale:   " << s.timeScale << "\n"
+              << "journal:      "
+              << (s.journal ? "event log entries also to the host's journal" : "no") << "\n"
               << "windows dir:  " << s.windowsDirectory << "\n"
               << "system dir:   " << s.systemDirectory << "\n"
               << "files:\n";

@@ -13,7 +13,7 @@ int RunInit(const std::vector<std::string>& args) {
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
     std::string user;
     int admin = -1, printer = -1, webAgentPort = -1;
-    bool openUrls = false, webAgent = false;
+    bool openUrls = false, webAgent = false, journal = false;
     double timeScale = 1.0;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -36,6 +36,8 @@ int RunInit(const std::vector<std::string>& args) {
             timeScale = std::strtod(v.c_str(), &end);
             if (!end || *end || !(timeScale > 0) || timeScale > 1e6)
                 throw UsageError("--time-scale must be a positive number, not " + v);
+        } else if (a == "--snmp-extension") {
+            options.snmpExtension = true;
         } else if (a == "--open-urls") {
             openUrls = true;
         } else if (a == "--web-agent") {
@@ -49,6 +51,8 @@ int RunInit(const std::vector<std::string>& args) {
             webAgentPort = static_cast<int>(port);
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
+        } else if (a == "--journal") {
+            journal = true;
         } else if (a == "--dmi") {
             options.dmiFile = TakeValue(args, i);
         } else if (!a.empty() && a[0] == '-') {
@@ -65,6 +69,7 @@ int RunInit(const std::vector<std::string>& args) {
     if (admin >= 0) settings.admin = admin;
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
+    settings.journal = journal;
     settings.openUrls = openUrls;
     settings.webAgent = webAgent || webAgentPort >= 0;
     if (webAgentPort >= 0) settings.webAgentPort = webAgentPort;
@@ -77,14 +82,18 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--open-urls] [--web-agent] "
-     "[--web-agent-port N]",
+     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension] [--journal] "
+     "[--open-urls] [--web-agent] [--web-agent-port N]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
      "of the Linux machine under ROOT (default /), docs/hardware-linux.md.\n"
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
+     "--snmp-extension installs the maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL)\n"
+     "in the SNMP agent.\n"
+     "--journal writes every event log entry to the host's journal too (or to syslog\n"
+     "where no journal runs), docs/eventlog.md.\n"
      "--open-urls lets ShellExecute hand http addresses to the desktop's browser\n"
      "(xdg-open); without it they are only recorded (`nrvmachine shell log`).\n"
      "--web-agent installs the web agent: its two \"URL\" registry values, and a\n"

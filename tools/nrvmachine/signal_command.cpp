@@ -22,7 +22,8 @@ std::string Windows(int n) {
 
 int RunSignal(const std::vector<std::string>& args) {
     if (args.empty())
-        throw UsageError("needs an event: endsession, resume, devicechange or userchanged");
+        throw UsageError(
+            "needs an event: endsession, resume, devicechange, userchanged or taskbar");
     const std::string& event = args[0];
     if (event == "endsession") {
         bool logoff = false;
@@ -44,6 +45,12 @@ int RunSignal(const std::vector<std::string>& args) {
         std::cout << event << " sent to " << Windows(reached) << "\n";
         return 0;
     }
+    if (event == "taskbar") {
+        if (args.size() != 1) throw UsageError("taskbar takes no arguments");
+        std::cout << "taskbar restarted; TaskbarCreated posted to "
+                  << Windows(nrv::PlayTaskbarRestart()) << "\n";
+        return 0;
+    }
     if (event == "devicechange") {
         if (args.size() > 2) throw UsageError("devicechange takes one kind of change");
         int reached = nrv::PlayDeviceChange(DeviceEvents(args.size() == 2 ? args[1] : "arrival"));
@@ -54,7 +61,7 @@ int RunSignal(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kSignal(
-    {"signal", "signal endsession [--logoff]|resume|devicechange [KIND]|userchanged",
+    {"signal", "signal endsession [--logoff]|resume|devicechange [KIND]|userchanged|taskbar",
      "Plays one of the machine's own events to every top-level window, as Windows sends it:\n\n"
      "  endsession     WM_QUERYENDSESSION to every window, then WM_ENDSESSION (TRUE when no "
      "window\n"
@@ -63,7 +70,9 @@ const CommandRegistrar kSignal(
      "  devicechange   WM_DEVICECHANGE: KIND arrival (0x8000, then 7; the default), removal\n"
      "                 (0x8004, then 7), nodes (DBT_DEVNODES_CHANGED, 7), config\n"
      "                 (DBT_CONFIGCHANGED, 0x18) or a NUMBER\n"
-     "  userchanged    WM_USERCHANGED (0x54)",
+     "  userchanged    WM_USERCHANGED (0x54)\n"
+     "  taskbar        a taskbar restart: the notification area forgets every icon and\n"
+     "                 \"TaskbarCreated\" is posted to every top-level window",
      true, false, RunSignal});
 
 }  // namespace

@@ -6,18 +6,64 @@
 
 #include "platform/base/codepage.h"
 #include "platform/machine/desktop_db.h"
+#include "platform/user32/window_requests.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
 namespace {
 
+std::string Rect(const nlohmann::json& r) {
+    return "(" + r[0].dump() + "," + r[1].dump() + ")-(" + r[2].dump() + "," + r[3].dump() + ")";
+}
+
+void PrintTree(const nlohmann::json& node, int depth) {
+    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ');
+    char handle[24];
+    std::snprintf(handle, sizeof handle, "0x%08llX", node["hwnd"].get<unsigned long long>());
+    std::cout << handle << " class \"" << node["class"].get<std::string>() << "\"";
+    if (depth > 0) std::cout << " id " << node["id"].get<long long>();
+    std::cout << " text \"" << node["text"].get<std::string>() << "\" " << Rect(node["rect"])
+              << " style " << node["style"].get<std::string>()
+              << (node["visible"].get<bool>() ? " visible" : " hidden")
+              << (node["enabled"].get<bool>() ? "" : " disabled")
+              << (node["focused"].get<bool>() ? " focused" : "") << "\n";
+    for (const auto& child : node["children"]) PrintTree(child, depth + 1);
+}
+
 int RunWindows(const std::vector<std::string>& args) {
-    bool json = false;
+    bool json = false, tree = false;
     for (const auto& a : args) {
-        if (a != "--json") throw UsageError("unknown argument " + a);
-        json = true;
+        if (a == "--json")
+            json = true;
+        else if (a == "--tree")
+            tree = true;
+        else
+            throw UsageError("unknown argument " + a);
     }
     for (const auto& w : nrv::desktop::TopLevelWindows()) {
+        if (tree) {
+            auto found = nrv::WindowTree(w.hwnd);
+            nlohmann::json node = found ? *found : nlohmann::json();
+            if (json) {
+                nlohmann::ordered_json line = {
+                    {"pid", w.pid}, {"tid", w.tid}, {"answered", found.has_value()}};
+                if (found)
+                    line["window"] = *found;
+                else
+                    line["window"] = {{"hwnd", reinterpret_cast<std::uintptr_t>(w.hwnd)},
+                                      {"class", nrv::Cp1252ToUtf8(w.className)},
+                                      {"text", nrv::Cp1252ToUtf8(w.title)}};
+                std::cout << line.dump() << "\n";
+            } else if (found) {
+                PrintTree(node, 0);
+            } else {
+                std::printf(
+                    "0x%08llX class \"%s\" text \"%s\" (its program does not answer)\n",
+                    static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(w.hwnd)),
+                    nrv::Cp1252ToUtf8(w.className).c_str(), nrv::Cp1252ToUtf8(w.title).c_str());
+            }
+            continue;
+        }
         auto hwnd = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(w.hwnd));
         std::string title = nrv::Cp1252ToUtf8(w.title), cls = nrv::Cp1252ToUtf8(w.className);
         if (json) {
@@ -42,9 +88,12 @@ int RunWindows(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kWindows(
-    {"windows", "windows [--json]",
+    {"windows", "windows [--tree] [--json]",
      "Lists the machine's top-level windows, top-most first, then from the top of\n"
      "the Z order down: handle, process, thread, class, title and visibility.\n\n"
+     "  --tree   every window with its child windows, asked of the owning program:\n"
+     "           class, control id, text, screen rectangle, style, visible,\n"
+     "           enabled, focused\n"
      "  --json   one JSON object a line",
      true, false, RunWindows});
 

@@ -106,7 +106,10 @@ TEST(InstalledPath, FollowsThePlatformKind) {
         {nrv::PlatformKind::Win95, "NRVALERT.EXE", "C:\\WINDOWS\\NrvAlert.exe"},
         {nrv::PlatformKind::Win98, "NrvAlert.Exe", "C:\\WINDOWS\\NrvAlert.exe"},
         {nrv::PlatformKind::Win98, "NrvEvnt.Dll", "C:\\WINDOWS\\SYSTEM\\NrvEvnt.Dll"},
-        {nrv::PlatformKind::Win95, "SNMP.EXE", "C:\\WINDOWS\\SYSTEM\\SNMP.EXE"},
+        // The SNMP agent of Windows 95/98 lives in the Windows directory, NT's service in System32.
+        {nrv::PlatformKind::Win95, "SNMP.EXE", "C:\\WINDOWS\\SNMP.EXE"},
+        {nrv::PlatformKind::Nt4, "SNMP.EXE", "C:\\WINNT\\System32\\SNMP.EXE"},
+        {nrv::PlatformKind::Win98, "TESTVER.DLL", "C:\\WINDOWS\\SYSTEM\\TESTVER.DLL"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nrv::InstalledPath(c.file, nrv::MachineSettings::Defaults(c.kind)), c.path)

@@ -769,10 +769,24 @@ platform/CMakeFiles/nrvplatform.dir/user32/broadcast.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/broadcast.cpp.s"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/broadcast.cpp -o CMakeFiles/nrvplatform.dir/user32/broadcast.cpp.s
 
+platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o: /work/wt/g1/platform/user32/button_control.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_51) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o -c /work/wt/g1/platform/user32/button_control.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/button_control.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/button_control.cpp > CMakeFiles/nrvplatform.dir/user32/button_control.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/button_control.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/button_control.cpp -o CMakeFiles/nrvplatform.dir/user32/button_control.cpp.s
+
 platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o: /work/wt/g1/platform/user32/clock_driver.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_51) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_52) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o -c /work/wt/g1/platform/user32/clock_driver.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.i: cmake_force
@@ -783,10 +797,24 @@ platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.s"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/clock_driver.cpp -o CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.s
 
+platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o: /work/wt/g1/platform/user32/control_support.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_53) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o -c /work/wt/g1/platform/user32/control_support.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/control_support.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/control_support.cpp > CMakeFiles/nrvplatform.dir/user32/control_support.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/control_support.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/control_support.cpp -o CMakeFiles/nrvplatform.dir/user32/control_support.cpp.s
+
 platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o: /work/wt/g1/platform/user32/coordinates.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_52) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_54) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o -c /work/wt/g1/platform/user32/coordinates.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.i: cmake_force
@@ -797,10 +825,24 @@ platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.s"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/coordinates.cpp -o CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.s
 
+platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o: /work/wt/g1/platform/user32/dialog_manager.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_55) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o -c /work/wt/g1/platform/user32/dialog_manager.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/dialog_manager.cpp > CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/dialog_manager.cpp -o CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.s
+
 platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o: /work/wt/g1/platform/user32/draw_api.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_53) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_56) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o -c /work/wt/g1/platform/user32/draw_api.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.i: cmake_force
@@ -814,7 +856,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o: /work/wt/g1/platform/user32/draw_text.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_54) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_57) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o -c /work/wt/g1/platform/user32/draw_text.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.i: cmake_force
@@ -828,7 +870,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.o: /work/wt/g1/platform/user32/edges.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_55) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_58) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/edges.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/edges.cpp.o -c /work/wt/g1/platform/user32/edges.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.i: cmake_force
@@ -839,10 +881,66 @@ platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/edges.cpp.s"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/edges.cpp -o CMakeFiles/nrvplatform.dir/user32/edges.cpp.s
 
+platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o: /work/wt/g1/platform/user32/edit_control.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_59) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o -c /work/wt/g1/platform/user32/edit_control.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/edit_control.cpp > CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/edit_control.cpp -o CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.s
+
+platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.o: /work/wt/g1/platform/user32/focus.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_60) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/focus.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/focus.cpp.o -c /work/wt/g1/platform/user32/focus.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/focus.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/focus.cpp > CMakeFiles/nrvplatform.dir/user32/focus.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/focus.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/focus.cpp -o CMakeFiles/nrvplatform.dir/user32/focus.cpp.s
+
+platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.o: /work/wt/g1/platform/user32/icons.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_61) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/icons.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/icons.cpp.o -c /work/wt/g1/platform/user32/icons.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/icons.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/icons.cpp > CMakeFiles/nrvplatform.dir/user32/icons.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/icons.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/icons.cpp -o CMakeFiles/nrvplatform.dir/user32/icons.cpp.s
+
+platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o: /work/wt/g1/platform/user32/listbox_control.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_62) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o -c /work/wt/g1/platform/user32/listbox_control.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/listbox_control.cpp > CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/listbox_control.cpp -o CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.s
+
 platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o: /work/wt/g1/platform/user32/machine_events.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_56) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_63) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o -c /work/wt/g1/platform/user32/machine_events.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.i: cmake_force
@@ -856,7 +954,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o: /work/wt/g1/platform/user32/message_box.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_57) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_64) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o -c /work/wt/g1/platform/user32/message_box.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.i: cmake_force
@@ -870,7 +968,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o: /work/wt/g1/platform/user32/message_delivery.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_58) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_65) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o -c /work/wt/g1/platform/user32/message_delivery.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.i: cmake_force
@@ -884,7 +982,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o: /work/wt/g1/platform/user32/message_endpoint.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_59) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_66) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.o -c /work/wt/g1/platform/user32/message_endpoint.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.i: cmake_force
@@ -898,7 +996,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/message_endpoint.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o: /work/wt/g1/platform/user32/nonclient.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_60) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_67) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o -c /work/wt/g1/platform/user32/nonclient.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.i: cmake_force
@@ -912,7 +1010,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.o: /work/wt/g1/platform/user32/paint.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_61) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_68) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/paint.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/paint.cpp.o -c /work/wt/g1/platform/user32/paint.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.i: cmake_force
@@ -926,7 +1024,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o: /work/wt/g1/platform/user32/rect_api.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_62) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_69) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o -c /work/wt/g1/platform/user32/rect_api.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.i: cmake_force
@@ -937,10 +1035,38 @@ platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.s"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/rect_api.cpp -o CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.s
 
+platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o: /work/wt/g1/platform/user32/resource_script.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_70) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o -c /work/wt/g1/platform/user32/resource_script.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/resource_script.cpp > CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/resource_script.cpp -o CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.s
+
+platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o: /work/wt/g1/platform/user32/static_control.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_71) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o -c /work/wt/g1/platform/user32/static_control.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/static_control.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/static_control.cpp > CMakeFiles/nrvplatform.dir/user32/static_control.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/static_control.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/static_control.cpp -o CMakeFiles/nrvplatform.dir/user32/static_control.cpp.s
+
 platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o: /work/wt/g1/platform/user32/sys_colors.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_63) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_72) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o -c /work/wt/g1/platform/user32/sys_colors.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.i: cmake_force
@@ -951,10 +1077,38 @@ platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.s"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/sys_colors.cpp -o CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.s
 
+platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o: /work/wt/g1/platform/user32/system_classes.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_73) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o -c /work/wt/g1/platform/user32/system_classes.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/system_classes.cpp > CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/system_classes.cpp -o CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.s
+
+platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o: /work/wt/g1/platform/user32/system_icons.cpp
+platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_74) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o -c /work/wt/g1/platform/user32/system_icons.cpp
+
+platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/user32/system_icons.cpp > CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/system_icons.cpp -o CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.s
+
 platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o: /work/wt/g1/platform/user32/thread_queue.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_64) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_75) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o -c /work/wt/g1/platform/user32/thread_queue.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.i: cmake_force
@@ -968,7 +1122,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o: /work/wt/g1/platform/user32/user_messages.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_65) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_76) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o -c /work/wt/g1/platform/user32/user_messages.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.i: cmake_force
@@ -982,7 +1136,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o: /work/wt/g1/platform/user32/user_timers.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_66) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_77) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o -c /work/wt/g1/platform/user32/user_timers.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.i: cmake_force
@@ -996,7 +1150,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o: /work/wt/g1/platform/user32/user_windows.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_67) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_78) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.o -c /work/wt/g1/platform/user32/user_windows.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.i: cmake_force
@@ -1010,7 +1164,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/user_windows.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o: /work/wt/g1/platform/user32/window_classes.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_68) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_79) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.o -c /work/wt/g1/platform/user32/window_classes.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.i: cmake_force
@@ -1024,7 +1178,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/window_classes.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o: /work/wt/g1/platform/user32/window_hooks.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_69) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_80) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.o -c /work/wt/g1/platform/user32/window_hooks.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.i: cmake_force
@@ -1038,7 +1192,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/window_hooks.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o: /work/wt/g1/platform/user32/window_render.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_70) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_81) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/window_render.cpp.o -c /work/wt/g1/platform/user32/window_render.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.i: cmake_force
@@ -1052,7 +1206,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/window_render.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o: /work/wt/g1/platform/user32/window_requests.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_71) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_82) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o -c /work/wt/g1/platform/user32/window_requests.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.i: cmake_force
@@ -1066,7 +1220,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o: /work/wt/g1/platform/user32/window_surfaces.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_72) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_83) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o -c /work/wt/g1/platform/user32/window_surfaces.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.i: cmake_force
@@ -1080,7 +1234,7 @@ platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o: /work/wt/g1/platform/user32/window_table.cpp
 platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_73) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_84) "Building CXX object platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o -MF CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o.d -o CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o -c /work/wt/g1/platform/user32/window_table.cpp
 
 platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.i: cmake_force
@@ -1091,10 +1245,24 @@ platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/user32/window_table.cpp.s"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/user32/window_table.cpp -o CMakeFiles/nrvplatform.dir/user32/window_table.cpp.s
 
+platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
+platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o: /work/wt/g1/platform/comctl32/progress_control.cpp
+platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_85) "Building CXX object platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o -MF CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o.d -o CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o -c /work/wt/g1/platform/comctl32/progress_control.cpp
+
+platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.i"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/platform/comctl32/progress_control.cpp > CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.i
+
+platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.s"
+	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/platform/comctl32/progress_control.cpp -o CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.s
+
 platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.o: /work/wt/g1/platform/version/version_block.cpp
 platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_74) "Building CXX object platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_86) "Building CXX object platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.o -MF CMakeFiles/nrvplatform.dir/version/version_block.cpp.o.d -o CMakeFiles/nrvplatform.dir/version/version_block.cpp.o -c /work/wt/g1/platform/version/version_block.cpp
 
 platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.i: cmake_force
@@ -1108,7 +1276,7 @@ platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.o: /work/wt/g1/platform/version/version_info.cpp
 platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_75) "Building CXX object platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_87) "Building CXX object platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.o -MF CMakeFiles/nrvplatform.dir/version/version_info.cpp.o.d -o CMakeFiles/nrvplatform.dir/version/version_info.cpp.o -c /work/wt/g1/platform/version/version_info.cpp
 
 platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.i: cmake_force
@@ -1122,7 +1290,7 @@ platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o: /work/wt/g1/platform/imm32/imm32_module.cpp
 platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_76) "Building CXX object platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_88) "Building CXX object platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o -MF CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o.d -o CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o -c /work/wt/g1/platform/imm32/imm32_module.cpp
 
 platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.i: cmake_force
@@ -1136,7 +1304,7 @@ platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o: /work/wt/g1/platform/comdlg32/print_dialog.cpp
 platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_77) "Building CXX object platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_89) "Building CXX object platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o -MF CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o.d -o CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.o -c /work/wt/g1/platform/comdlg32/print_dialog.cpp
 
 platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.i: cmake_force
@@ -1150,7 +1318,7 @@ platform/CMakeFiles/nrvplatform.dir/comdlg32/print_dialog.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o: /work/wt/g1/platform/setup/boot_programs.cpp
 platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_78) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_90) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o -MF CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o.d -o CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.o -c /work/wt/g1/platform/setup/boot_programs.cpp
 
 platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.i: cmake_force
@@ -1164,7 +1332,7 @@ platform/CMakeFiles/nrvplatform.dir/setup/boot_programs.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o: /work/wt/g1/platform/setup/machine_directories.cpp
 platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_79) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_91) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o -MF CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o.d -o CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.o -c /work/wt/g1/platform/setup/machine_directories.cpp
 
 platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.i: cmake_force
@@ -1178,7 +1346,7 @@ platform/CMakeFiles/nrvplatform.dir/setup/machine_directories.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o: /work/wt/g1/platform/setup/machine_install.cpp
 platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_80) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_92) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o -MF CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o.d -o CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.o -c /work/wt/g1/platform/setup/machine_install.cpp
 
 platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.i: cmake_force
@@ -1192,7 +1360,7 @@ platform/CMakeFiles/nrvplatform.dir/setup/machine_install.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o: /work/wt/g1/platform/setup/process_shutdown.cpp
 platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_81) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_93) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o -MF CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o.d -o CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.o -c /work/wt/g1/platform/setup/process_shutdown.cpp
 
 platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.i: cmake_force
@@ -1206,7 +1374,7 @@ platform/CMakeFiles/nrvplatform.dir/setup/process_shutdown.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o: /work/wt/g1/platform/setup/program_run.cpp
 platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_82) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_94) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o -MF CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o.d -o CMakeFiles/nrvplatform.dir/setup/program_run.cpp.o -c /work/wt/g1/platform/setup/program_run.cpp
 
 platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.i: cmake_force
@@ -1220,7 +1388,7 @@ platform/CMakeFiles/nrvplatform.dir/setup/program_run.cpp.s: cmake_force
 platform/CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o: platform/CMakeFiles/nrvplatform.dir/flags.make
 platform/CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o: /work/wt/g1/platform/setup/registry_setup.cpp
 platform/CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o: platform/CMakeFiles/nrvplatform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_83) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_95) "Building CXX object platform/CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o"
 	cd /work/wt/g1/build-rel/platform && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT platform/CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o -MF CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o.d -o CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.o -c /work/wt/g1/platform/setup/registry_setup.cpp
 
 platform/CMakeFiles/nrvplatform.dir/setup/registry_setup.cpp.i: cmake_force
@@ -1283,11 +1451,18 @@ nrvplatform_OBJECTS = \
 "CMakeFiles/nrvplatform.dir/gdi32/gdi_objects.cpp.o" \
 "CMakeFiles/nrvplatform.dir/gdi32/text_out.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/broadcast.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/edges.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/focus.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/icons.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o" \
@@ -1295,7 +1470,11 @@ nrvplatform_OBJECTS = \
 "CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/paint.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o" \
+"CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o" \
@@ -1306,6 +1485,7 @@ nrvplatform_OBJECTS = \
 "CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o" \
 "CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o" \
+"CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o" \
 "CMakeFiles/nrvplatform.dir/version/version_block.cpp.o" \
 "CMakeFiles/nrvplatform.dir/version/version_info.cpp.o" \
 "CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o" \
@@ -1370,11 +1550,18 @@ lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/gdi32/font_files.cpp.
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/gdi32/gdi_objects.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/gdi32/text_out.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/broadcast.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/button_control.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/clock_driver.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/control_support.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/coordinates.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/dialog_manager.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/draw_api.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/draw_text.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/edges.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/edit_control.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/focus.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/icons.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/listbox_control.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/machine_events.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/message_box.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/message_delivery.cpp.o
@@ -1382,7 +1569,11 @@ lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/message_endpoi
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/nonclient.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/paint.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/rect_api.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/resource_script.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/static_control.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/sys_colors.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/system_classes.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/system_icons.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/thread_queue.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/user_messages.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/user_timers.cpp.o
@@ -1393,6 +1584,7 @@ lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/window_render.
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/window_requests.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/window_surfaces.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/user32/window_table.cpp.o
+lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/comctl32/progress_control.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/version/version_block.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/version/version_info.cpp.o
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/imm32/imm32_module.cpp.o
@@ -1408,7 +1600,7 @@ lib/libnrvplatform.so: /usr/lib/x86_64-linux-gnu/libsqlite3.so
 lib/libnrvplatform.so: /usr/lib/x86_64-linux-gnu/libfreetype.so
 lib/libnrvplatform.so: /usr/lib/x86_64-linux-gnu/libcairo.so
 lib/libnrvplatform.so: platform/CMakeFiles/nrvplatform.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_84) "Linking CXX shared library ../lib/libnrvplatform.so"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_96) "Linking CXX shared library ../lib/libnrvplatform.so"
 	cd /work/wt/g1/build-rel/platform && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/nrvplatform.dir/link.txt --verbose=$(VERBOSE)
 
 # Rule to build all files generated by this target.

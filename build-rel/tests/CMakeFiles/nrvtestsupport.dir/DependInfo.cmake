@@ -8,9 +8,10 @@ set(CMAKE_DEPENDS_LANGUAGES
 
 # The set of dependency files which are needed:
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
-  "/work/wt/g1/tests/support/background_run.cpp" "tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o" "gcc" "tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o.d"
+  "/work/wt/g1/tests/support/background_program.cpp" "tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o" "gcc" "tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o.d"
   "/work/wt/g1/tests/support/screenshot_check.cpp" "tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o" "gcc" "tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o.d"
   "/work/wt/g1/tests/support/test_machine.cpp" "tests/CMakeFiles/nrvtestsupport.dir/support/test_machine.cpp.o" "gcc" "tests/CMakeFiles/nrvtestsupport.dir/support/test_machine.cpp.o.d"
+  "/work/wt/g1/tests/support/wait_until.cpp" "tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o" "gcc" "tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -83,24 +83,38 @@ tests/CMakeFiles/nrvtestsupport.dir/support/test_machine.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvtestsupport.dir/support/test_machine.cpp.s"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/support/test_machine.cpp -o CMakeFiles/nrvtestsupport.dir/support/test_machine.cpp.s
 
-tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/flags.make
-tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o: /work/wt/g1/tests/support/background_run.cpp
-tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o"
-	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o -MF CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o.d -o CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o -c /work/wt/g1/tests/support/background_run.cpp
+tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/flags.make
+tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o: /work/wt/g1/tests/support/background_program.cpp
+tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o -MF CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o.d -o CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o -c /work/wt/g1/tests/support/background_program.cpp
 
-tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.i: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.i"
-	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tests/support/background_run.cpp > CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.i
+tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.i"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tests/support/background_program.cpp > CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.i
 
-tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.s: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.s"
-	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/support/background_run.cpp -o CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.s
+tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.s"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/support/background_program.cpp -o CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.s
+
+tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/flags.make
+tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o: /work/wt/g1/tests/support/wait_until.cpp
+tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o -MF CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o.d -o CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o -c /work/wt/g1/tests/support/wait_until.cpp
+
+tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.i"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tests/support/wait_until.cpp > CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.i
+
+tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.s"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/support/wait_until.cpp -o CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.s
 
 tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/flags.make
 tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o: /work/wt/g1/tests/support/screenshot_check.cpp
 tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o: tests/CMakeFiles/nrvtestsupport.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o -MF CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o.d -o CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o -c /work/wt/g1/tests/support/screenshot_check.cpp
 
 tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.i: cmake_force
@@ -114,18 +128,20 @@ tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.s: cmake_force
 # Object files for target nrvtestsupport
 nrvtestsupport_OBJECTS = \
 "CMakeFiles/nrvtestsupport.dir/support/test_machine.cpp.o" \
-"CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o" \
+"CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o" \
+"CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o" \
 "CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o"
 
 # External object files for target nrvtestsupport
 nrvtestsupport_EXTERNAL_OBJECTS =
 
 tests/libnrvtestsupport.a: tests/CMakeFiles/nrvtestsupport.dir/support/test_machine.cpp.o
-tests/libnrvtestsupport.a: tests/CMakeFiles/nrvtestsupport.dir/support/background_run.cpp.o
+tests/libnrvtestsupport.a: tests/CMakeFiles/nrvtestsupport.dir/support/background_program.cpp.o
+tests/libnrvtestsupport.a: tests/CMakeFiles/nrvtestsupport.dir/support/wait_until.cpp.o
 tests/libnrvtestsupport.a: tests/CMakeFiles/nrvtestsupport.dir/support/screenshot_check.cpp.o
 tests/libnrvtestsupport.a: tests/CMakeFiles/nrvtestsupport.dir/build.make
 tests/libnrvtestsupport.a: tests/CMakeFiles/nrvtestsupport.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Linking CXX static library libnrvtestsupport.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Linking CXX static library libnrvtestsupport.a"
 	cd /work/wt/g1/build-rel/tests && $(CMAKE_COMMAND) -P CMakeFiles/nrvtestsupport.dir/cmake_clean_target.cmake
 	cd /work/wt/g1/build-rel/tests && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/nrvtestsupport.dir/link.txt --verbose=$(VERBOSE)
 

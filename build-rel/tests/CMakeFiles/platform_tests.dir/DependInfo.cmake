@@ -28,6 +28,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/g1/tests/platform/machine/paths_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/machine/paths_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/machine/paths_test.cpp.o.d"
   "/work/wt/g1/tests/platform/setup/machine_install_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/setup/machine_install_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/setup/machine_install_test.cpp.o.d"
   "/work/wt/g1/tests/platform/user32/broadcast_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/user32/broadcast_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/user32/broadcast_test.cpp.o.d"
+  "/work/wt/g1/tests/platform/user32/dialogs_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o.d"
   "/work/wt/g1/tests/platform/user32/message_box_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o.d"
   "/work/wt/g1/tests/platform/user32/messages_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o.d"
   "/work/wt/g1/tests/platform/user32/timers_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o.d"
@@ -35,6 +36,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/g1/tests/platform/user32/window_test_support.cpp" "tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o.d"
   "/work/wt/g1/tests/platform/user32/windows_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o.d"
   "/work/wt/g1/tests/platform/version/version_info_test.cpp" "tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o.d"
+  "/work/wt/g1/tests/support/test_dialog_resources.cpp" "tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o" "gcc" "tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -349,10 +349,24 @@ tests/CMakeFiles/platform_tests.dir/platform/user32/broadcast_test.cpp.s: cmake_
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/platform_tests.dir/platform/user32/broadcast_test.cpp.s"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/platform/user32/broadcast_test.cpp -o CMakeFiles/platform_tests.dir/platform/user32/broadcast_test.cpp.s
 
+tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
+tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o: /work/wt/g1/tests/platform/user32/dialogs_test.cpp
+tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_21) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o -MF CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o -c /work/wt/g1/tests/platform/user32/dialogs_test.cpp
+
+tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.i"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tests/platform/user32/dialogs_test.cpp > CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.i
+
+tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.s"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/platform/user32/dialogs_test.cpp -o CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.s
+
 tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
 tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o: /work/wt/g1/tests/platform/user32/message_box_test.cpp
 tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_21) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o -MF CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o -c /work/wt/g1/tests/platform/user32/message_box_test.cpp
 
 tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.i: cmake_force
@@ -366,7 +380,7 @@ tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.s: cmak
 tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
 tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o: /work/wt/g1/tests/platform/user32/messages_test.cpp
 tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o -MF CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o -c /work/wt/g1/tests/platform/user32/messages_test.cpp
 
 tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.i: cmake_force
@@ -380,7 +394,7 @@ tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.s: cmake_f
 tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
 tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o: /work/wt/g1/tests/platform/user32/timers_test.cpp
 tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o -MF CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o -c /work/wt/g1/tests/platform/user32/timers_test.cpp
 
 tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.i: cmake_force
@@ -394,7 +408,7 @@ tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.s: cmake_for
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o: /work/wt/g1/tests/platform/user32/window_pictures_test.cpp
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_25) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o -MF CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o -c /work/wt/g1/tests/platform/user32/window_pictures_test.cpp
 
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.i: cmake_force
@@ -408,7 +422,7 @@ tests/CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.s: 
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o: /work/wt/g1/tests/platform/user32/window_test_support.cpp
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_25) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_26) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o -MF CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o -c /work/wt/g1/tests/platform/user32/window_test_support.cpp
 
 tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.i: cmake_force
@@ -422,7 +436,7 @@ tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.s: c
 tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
 tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o: /work/wt/g1/tests/platform/user32/windows_test.cpp
 tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_26) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_27) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o -MF CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o -c /work/wt/g1/tests/platform/user32/windows_test.cpp
 
 tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.i: cmake_force
@@ -436,7 +450,7 @@ tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.s: cmake_fo
 tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
 tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o: /work/wt/g1/tests/platform/version/version_info_test.cpp
 tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_27) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_28) "Building CXX object tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o -MF CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o.d -o CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o -c /work/wt/g1/tests/platform/version/version_info_test.cpp
 
 tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.i: cmake_force
@@ -446,6 +460,20 @@ tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.i: cm
 tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.s"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/platform/version/version_info_test.cpp -o CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.s
+
+tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o: tests/CMakeFiles/platform_tests.dir/flags.make
+tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o: /work/wt/g1/tests/support/test_dialog_resources.cpp
+tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o: tests/CMakeFiles/platform_tests.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_29) "Building CXX object tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o -MF CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o.d -o CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o -c /work/wt/g1/tests/support/test_dialog_resources.cpp
+
+tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.i"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tests/support/test_dialog_resources.cpp > CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.i
+
+tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.s"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/support/test_dialog_resources.cpp -o CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.s
 
 # Object files for target platform_tests
 platform_tests_OBJECTS = \
@@ -469,13 +497,15 @@ platform_tests_OBJECTS = \
 "CMakeFiles/platform_tests.dir/platform/machine/paths_test.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/setup/machine_install_test.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/user32/broadcast_test.cpp.o" \
+"CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/user32/window_pictures_test.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o" \
 "CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o" \
-"CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o"
+"CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o" \
+"CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o"
 
 # External object files for target platform_tests
 platform_tests_EXTERNAL_OBJECTS =
@@ -500,6 +530,7 @@ tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/machine/machi
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/machine/paths_test.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/setup/machine_install_test.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/broadcast_test.cpp.o
+tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/dialogs_test.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/message_box_test.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/messages_test.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/timers_test.cpp.o
@@ -507,6 +538,7 @@ tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/window
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/window_test_support.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/user32/windows_test.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/platform/version/version_info_test.cpp.o
+tests/platform_tests: tests/CMakeFiles/platform_tests.dir/support/test_dialog_resources.cpp.o
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/build.make
 tests/platform_tests: /usr/lib/x86_64-linux-gnu/libgtest.a
 tests/platform_tests: /usr/lib/x86_64-linux-gnu/libgtest_main.a
@@ -517,7 +549,7 @@ tests/platform_tests: lib/libnrvplatform.so
 tests/platform_tests: /usr/lib/x86_64-linux-gnu/libcairo.so
 tests/platform_tests: /usr/lib/x86_64-linux-gnu/libgtest.a
 tests/platform_tests: tests/CMakeFiles/platform_tests.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_28) "Linking CXX executable platform_tests"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_30) "Linking CXX executable platform_tests"
 	cd /work/wt/g1/build-rel/tests && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/platform_tests.dir/link.txt --verbose=$(VERBOSE)
 	cd /work/wt/g1/build-rel/tests && /usr/bin/cmake -D TEST_TARGET=platform_tests -D TEST_EXECUTABLE=/work/wt/g1/build-rel/tests/platform_tests -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/g1/build-rel/tests -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=ENVIRONMENT;NRV_PAYLOAD_DIR=/work/wt/g1/build-rel/payload;TIMEOUT;120" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=platform_tests_TESTS -D CTEST_FILE=/work/wt/g1/build-rel/tests/platform_tests[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
 

@@ -8,6 +8,7 @@ set(CMAKE_DEPENDS_LANGUAGES
 
 # The set of dependency files which are needed:
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/g1/tests/support/test_dialog_resources.cpp" "tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o.d"
   "/work/wt/g1/tests/tools/clock_command_test.cpp" "tests/CMakeFiles/tools_tests.dir/tools/clock_command_test.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/tools/clock_command_test.cpp.o.d"
   "/work/wt/g1/tests/tools/events_tool_test.cpp" "tests/CMakeFiles/tools_tests.dir/tools/events_tool_test.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/tools/events_tool_test.cpp.o.d"
   "/work/wt/g1/tests/tools/hw_command_test.cpp" "tests/CMakeFiles/tools_tests.dir/tools/hw_command_test.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/tools/hw_command_test.cpp.o.d"
@@ -17,6 +18,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/g1/tests/tools/reg_tool_test.cpp" "tests/CMakeFiles/tools_tests.dir/tools/reg_tool_test.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/tools/reg_tool_test.cpp.o.d"
   "/work/wt/g1/tests/tools/screenshot_command_test.cpp" "tests/CMakeFiles/tools_tests.dir/tools/screenshot_command_test.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/tools/screenshot_command_test.cpp.o.d"
   "/work/wt/g1/tests/tools/strings_tool_test.cpp" "tests/CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.o.d"
+  "/work/wt/g1/tests/tools/window_commands_test.cpp" "tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o" "gcc" "tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -195,6 +195,34 @@ tests/CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.s"
 	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/tools/strings_tool_test.cpp -o CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.s
 
+tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o: tests/CMakeFiles/tools_tests.dir/flags.make
+tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o: /work/wt/g1/tests/tools/window_commands_test.cpp
+tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o: tests/CMakeFiles/tools_tests.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o -MF CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o.d -o CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o -c /work/wt/g1/tests/tools/window_commands_test.cpp
+
+tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.i"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tests/tools/window_commands_test.cpp > CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.i
+
+tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.s"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/tools/window_commands_test.cpp -o CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.s
+
+tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o: tests/CMakeFiles/tools_tests.dir/flags.make
+tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o: /work/wt/g1/tests/support/test_dialog_resources.cpp
+tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o: tests/CMakeFiles/tools_tests.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o -MF CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o.d -o CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o -c /work/wt/g1/tests/support/test_dialog_resources.cpp
+
+tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.i"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tests/support/test_dialog_resources.cpp > CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.i
+
+tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.s"
+	cd /work/wt/g1/build-rel/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tests/support/test_dialog_resources.cpp -o CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.s
+
 # Object files for target tools_tests
 tools_tests_OBJECTS = \
 "CMakeFiles/tools_tests.dir/tools/clock_command_test.cpp.o" \
@@ -205,7 +233,9 @@ tools_tests_OBJECTS = \
 "CMakeFiles/tools_tests.dir/tools/process_commands_test.cpp.o" \
 "CMakeFiles/tools_tests.dir/tools/reg_tool_test.cpp.o" \
 "CMakeFiles/tools_tests.dir/tools/screenshot_command_test.cpp.o" \
-"CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.o"
+"CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.o" \
+"CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o" \
+"CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o"
 
 # External object files for target tools_tests
 tools_tests_EXTERNAL_OBJECTS =
@@ -219,6 +249,8 @@ tests/tools_tests: tests/CMakeFiles/tools_tests.dir/tools/process_commands_test.
 tests/tools_tests: tests/CMakeFiles/tools_tests.dir/tools/reg_tool_test.cpp.o
 tests/tools_tests: tests/CMakeFiles/tools_tests.dir/tools/screenshot_command_test.cpp.o
 tests/tools_tests: tests/CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.o
+tests/tools_tests: tests/CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o
+tests/tools_tests: tests/CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o
 tests/tools_tests: tests/CMakeFiles/tools_tests.dir/build.make
 tests/tools_tests: /usr/lib/x86_64-linux-gnu/libgtest.a
 tests/tools_tests: /usr/lib/x86_64-linux-gnu/libgtest_main.a
@@ -228,7 +260,7 @@ tests/tools_tests: lib/libnrvplatform.so
 tests/tools_tests: /usr/lib/x86_64-linux-gnu/libcairo.so
 tests/tools_tests: /usr/lib/x86_64-linux-gnu/libgtest.a
 tests/tools_tests: tests/CMakeFiles/tools_tests.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Linking CXX executable tools_tests"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Linking CXX executable tools_tests"
 	cd /work/wt/g1/build-rel/tests && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/tools_tests.dir/link.txt --verbose=$(VERBOSE)
 	cd /work/wt/g1/build-rel/tests && /usr/bin/cmake -D TEST_TARGET=tools_tests -D TEST_EXECUTABLE=/work/wt/g1/build-rel/tests/tools_tests -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/g1/build-rel/tests -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=ENVIRONMENT;NRV_PAYLOAD_DIR=/work/wt/g1/build-rel/payload;TIMEOUT;120" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=tools_tests_TESTS -D CTEST_FILE=/work/wt/g1/build-rel/tests/tools_tests[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
 

@@ -1,4 +1,6 @@
 file(REMOVE_RECURSE
+  "CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o"
+  "CMakeFiles/tools_tests.dir/support/test_dialog_resources.cpp.o.d"
   "CMakeFiles/tools_tests.dir/tools/clock_command_test.cpp.o"
   "CMakeFiles/tools_tests.dir/tools/clock_command_test.cpp.o.d"
   "CMakeFiles/tools_tests.dir/tools/events_tool_test.cpp.o"
@@ -17,6 +19,8 @@ file(REMOVE_RECURSE
   "CMakeFiles/tools_tests.dir/tools/screenshot_command_test.cpp.o.d"
   "CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.o"
   "CMakeFiles/tools_tests.dir/tools/strings_tool_test.cpp.o.d"
+  "CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o"
+  "CMakeFiles/tools_tests.dir/tools/window_commands_test.cpp.o.d"
   "tools_tests"
   "tools_tests.pdb"
   "tools_tests[1]_tests.cmake"

@@ -17,6 +17,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/g1/tools/nrvmachine/hw_command.cpp" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/hw_command.cpp.o" "gcc" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/hw_command.cpp.o.d"
   "/work/wt/g1/tools/nrvmachine/info_command.cpp" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/info_command.cpp.o" "gcc" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/info_command.cpp.o.d"
   "/work/wt/g1/tools/nrvmachine/init_command.cpp" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.o" "gcc" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.o.d"
+  "/work/wt/g1/tools/nrvmachine/input_commands.cpp" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o" "gcc" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o.d"
   "/work/wt/g1/tools/nrvmachine/listen_command.cpp" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o" "gcc" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o.d"
   "/work/wt/g1/tools/nrvmachine/main.cpp" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o" "gcc" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o.d"
   "/work/wt/g1/tools/nrvmachine/message_names.cpp" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o" "gcc" "tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o.d"

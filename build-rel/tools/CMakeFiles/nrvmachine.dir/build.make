@@ -195,10 +195,24 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.s"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tools/nrvmachine/init_command.cpp -o CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.s
 
+tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
+tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o: /work/wt/g1/tools/nrvmachine/input_commands.cpp
+tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o"
+	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o -c /work/wt/g1/tools/nrvmachine/input_commands.cpp
+
+tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.i"
+	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/g1/tools/nrvmachine/input_commands.cpp > CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.i
+
+tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.s"
+	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/g1/tools/nrvmachine/input_commands.cpp -o CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.s
+
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o: /work/wt/g1/tools/nrvmachine/listen_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o -c /work/wt/g1/tools/nrvmachine/listen_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.i: cmake_force
@@ -212,7 +226,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o: /work/wt/g1/tools/nrvmachine/main.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o -c /work/wt/g1/tools/nrvmachine/main.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.i: cmake_force
@@ -226,7 +240,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o: /work/wt/g1/tools/nrvmachine/message_names.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o -c /work/wt/g1/tools/nrvmachine/message_names.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.i: cmake_force
@@ -240,7 +254,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o: /work/wt/g1/tools/nrvmachine/notice_format.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.o -c /work/wt/g1/tools/nrvmachine/notice_format.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.i: cmake_force
@@ -254,7 +268,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/notice_format.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o: /work/wt/g1/tools/nrvmachine/notices_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.o -c /work/wt/g1/tools/nrvmachine/notices_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.i: cmake_force
@@ -268,7 +282,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o: /work/wt/g1/tools/nrvmachine/notices_init_step.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.o -c /work/wt/g1/tools/nrvmachine/notices_init_step.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.i: cmake_force
@@ -282,7 +296,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/notices_init_step.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o: /work/wt/g1/tools/nrvmachine/post_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.o -c /work/wt/g1/tools/nrvmachine/post_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.i: cmake_force
@@ -296,7 +310,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/post_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o: /work/wt/g1/tools/nrvmachine/ps_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.o -c /work/wt/g1/tools/nrvmachine/ps_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.i: cmake_force
@@ -310,7 +324,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/ps_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o: /work/wt/g1/tools/nrvmachine/reg_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_19) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.o -c /work/wt/g1/tools/nrvmachine/reg_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.i: cmake_force
@@ -324,7 +338,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o: /work/wt/g1/tools/nrvmachine/reg_file.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_19) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_20) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.o -c /work/wt/g1/tools/nrvmachine/reg_file.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.i: cmake_force
@@ -338,7 +352,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_file.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o: /work/wt/g1/tools/nrvmachine/reg_key_path.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_20) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_21) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.o -c /work/wt/g1/tools/nrvmachine/reg_key_path.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.i: cmake_force
@@ -352,7 +366,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_key_path.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o: /work/wt/g1/tools/nrvmachine/reg_value_text.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_21) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.o -c /work/wt/g1/tools/nrvmachine/reg_value_text.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.i: cmake_force
@@ -366,7 +380,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/reg_value_text.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o: /work/wt/g1/tools/nrvmachine/run_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.o -c /work/wt/g1/tools/nrvmachine/run_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.i: cmake_force
@@ -380,7 +394,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/run_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o: /work/wt/g1/tools/nrvmachine/screenshot_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.o -c /work/wt/g1/tools/nrvmachine/screenshot_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.i: cmake_force
@@ -394,7 +408,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/screenshot_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o: /work/wt/g1/tools/nrvmachine/shutdown_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_25) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.o -c /work/wt/g1/tools/nrvmachine/shutdown_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.i: cmake_force
@@ -408,7 +422,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/shutdown_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o: /work/wt/g1/tools/nrvmachine/signal_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_25) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_26) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.o -c /work/wt/g1/tools/nrvmachine/signal_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.i: cmake_force
@@ -422,7 +436,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/signal_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o: /work/wt/g1/tools/nrvmachine/standing_components.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_26) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_27) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.o -c /work/wt/g1/tools/nrvmachine/standing_components.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.i: cmake_force
@@ -436,7 +450,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/standing_components.cpp.s: cmake_forc
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o: /work/wt/g1/tools/nrvmachine/strings_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_27) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_28) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.o -c /work/wt/g1/tools/nrvmachine/strings_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.i: cmake_force
@@ -450,7 +464,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/strings_command.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o: /work/wt/g1/tools/nrvmachine/window_lookup.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_28) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_29) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.o -c /work/wt/g1/tools/nrvmachine/window_lookup.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.i: cmake_force
@@ -464,7 +478,7 @@ tools/CMakeFiles/nrvmachine.dir/nrvmachine/window_lookup.cpp.s: cmake_force
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/flags.make
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o: /work/wt/g1/tools/nrvmachine/windows_command.cpp
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o: tools/CMakeFiles/nrvmachine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_29) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_30) "Building CXX object tools/CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o"
 	cd /work/wt/g1/build-rel/tools && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tools/CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o -MF CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o.d -o CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.o -c /work/wt/g1/tools/nrvmachine/windows_command.cpp
 
 tools/CMakeFiles/nrvmachine.dir/nrvmachine/windows_command.cpp.i: cmake_force
@@ -486,6 +500,7 @@ nrvmachine_OBJECTS = \
 "CMakeFiles/nrvmachine.dir/nrvmachine/hw_command.cpp.o" \
 "CMakeFiles/nrvmachine.dir/nrvmachine/info_command.cpp.o" \
 "CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.o" \
+"CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o" \
 "CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o" \
 "CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o" \
 "CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o" \
@@ -519,6 +534,7 @@ bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/hardware_init_step.cp
 bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/hw_command.cpp.o
 bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/info_command.cpp.o
 bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.o
+bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o
 bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o
 bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o
 bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/nrvmachine/message_names.cpp.o
@@ -547,7 +563,7 @@ bin/nrvmachine: /usr/lib/x86_64-linux-gnu/libsqlite3.so
 bin/nrvmachine: lib/libnrvplatform.so
 bin/nrvmachine: /usr/lib/x86_64-linux-gnu/libcairo.so
 bin/nrvmachine: tools/CMakeFiles/nrvmachine.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_30) "Linking CXX executable ../bin/nrvmachine"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/g1/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_31) "Linking CXX executable ../bin/nrvmachine"
 	cd /work/wt/g1/build-rel/tools && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/nrvmachine.dir/link.txt --verbose=$(VERBOSE)
 
 # Rule to build all files generated by this target.

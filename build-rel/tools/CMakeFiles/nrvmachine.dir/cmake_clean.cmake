@@ -19,6 +19,8 @@ file(REMOVE_RECURSE
   "CMakeFiles/nrvmachine.dir/nrvmachine/info_command.cpp.o.d"
   "CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.o"
   "CMakeFiles/nrvmachine.dir/nrvmachine/init_command.cpp.o.d"
+  "CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o"
+  "CMakeFiles/nrvmachine.dir/nrvmachine/input_commands.cpp.o.d"
   "CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o"
   "CMakeFiles/nrvmachine.dir/nrvmachine/listen_command.cpp.o.d"
   "CMakeFiles/nrvmachine.dir/nrvmachine/main.cpp.o"

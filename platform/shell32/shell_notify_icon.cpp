@@ -1,0 +1,56 @@
+#include "platform/include/shell_notify_icon.h"
+
+#include <cstring>
+
+#include "platform/include/handles.h"
+#include "platform/include/processes.h"
+#include "platform/include/user_windows.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/notification_area.h"
+
+namespace {
+
+nrv::tray::NotifyIcon IconOf(const NOTIFYICONDATA& data) {
+    nrv::tray::NotifyIcon icon;
+    icon.owner = data.hWnd;
+    icon.id = data.uID;
+    icon.pid = GetCurrentProcessId();
+    if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
+    if (data.uFlags & NIF_ICON) icon.icon = reinterpret_cast<std::uintptr_t>(data.hIcon);
+    if (data.uFlags & NIF_TIP)
+        icon.tip.assign(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1));
+    return icon;
+}
+
+bool ChangeArea(DWORD message, const NOTIFYICONDATA& data) {
+    switch (message) {
+        case NIM_ADD:
+            return nrv::tray::AddIcon(IconOf(data));
+        case NIM_MODIFY:
+            return nrv::tray::ModifyIcon(IconOf(data), data.uFlags);
+        default:
+            return nrv::tray::DeleteIcon(data.hWnd, data.uID);
+    }
+}
+
+}  // namespace
+
+BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData) {
+    try {
+        if (nrv::Machine::Current().Settings().platform == nrv::PlatformKind::Nt351) {
+            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+            return FALSE;
+        }
+        if (!lpData ||
+            (lpData->cbSize != NOTIFYICONDATA_V1_SIZE && lpData->cbSize != sizeof *lpData) ||
+            dwMessage > NIM_DELETE || !IsWindow(lpData->hWnd)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return ChangeArea(dwMessage, *lpData) ? TRUE : FALSE;
+    } catch (const nrv::MachineError&) {
+        SetLastError(ERROR_NOT_READY);
+        return FALSE;
+    }
+}

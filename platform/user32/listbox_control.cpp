@@ -1,0 +1,336 @@
+// The list box: items with texts or item data, one selection, owner-drawn items of fixed or
+// variable height, scrolling by its top item, the mouse and the arrow keys.
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/case_fold.h"
+#include "platform/user32/control_support.h"
+#include "platform/user32/system_classes.h"
+
+namespace nrv {
+namespace {
+
+struct Item {
+    std::string text;
+    ULONG_PTR data = 0;
+    int height = 0;
+};
+
+struct ListState {
+    std::vector<Item> items;
+    int selected = LB_ERR;
+    int top = 0;
+    int itemHeight = 0;  // of text items and fixed owner-drawn ones
+};
+
+struct Lists {
+    std::mutex lock;
+    std::map<HWND, ListState> byWindow;
+};
+Lists& Table() {
+    static auto* table = new Lists;  // outlives every thread's clean-up
+    return *table;
+}
+
+template <class F>
+auto With(HWND hwnd, F f) {
+    Lists& t = Table();
+    std::lock_guard lock(t.lock);
+    return f(t.byWindow[hwnd]);
+}
+
+bool OwnerDrawn(HWND hwnd) {
+    return (WindowStyle(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+bool KeepsStrings(HWND hwnd) {
+    return !OwnerDrawn(hwnd) || (WindowStyle(hwnd) & LBS_HASSTRINGS);
+}
+
+int TextHeight(HWND hwnd) {
+    HDC dc = GetDC(hwnd);
+    if (HFONT font = ControlFont(hwnd)) SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(hwnd, dc);
+    return tm.tmHeight;
+}
+
+int MeasureItem(HWND hwnd, int index, ULONG_PTR data) {
+    int height = With(hwnd, [](ListState& s) { return s.itemHeight; });
+    if (!(WindowStyle(hwnd) & LBS_OWNERDRAWVARIABLE)) return height;
+    MEASUREITEMSTRUCT mis{ODT_LISTBOX,
+                          static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                          static_cast<UINT>(index),
+                          0,
+                          static_cast<UINT>(height),
+                          data};
+    if (HWND parent = GetParent(hwnd))
+        SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    return static_cast<int>(mis.itemHeight);
+}
+
+LRESULT Insert(HWND hwnd, int at, LPARAM lParam) {
+    Item item;
+    if (KeepsStrings(hwnd))
+        item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+    else
+        item.data = static_cast<ULONG_PTR>(lParam);
+    int index = With(hwnd, [&](ListState& s) {
+        int count = static_cast<int>(s.items.size());
+        int i = at < 0 || at > count ? count : at;
+        if (at == -2 && (WindowStyle(hwnd) & LBS_SORT))  // LB_ADDSTRING of a sorted list
+            i = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), item,
+                                                  [](const Item& a, const Item& b) {
+                                                      return FoldCase(a.text) < FoldCase(b.text);
+                                                  }) -
+                                 s.items.begin());
+        s.items.insert(s.items.begin() + i, item);
+        if (s.selected >= i) ++s.selected;
+        return i;
+    });
+    int height = MeasureItem(hwnd, index, item.data);
+    With(hwnd,
+         [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].height = height; });
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return index;
+}
+
+// The rectangle of item INDEX in client coordinates, counting from the top item.
+RECT ItemRect(HWND hwnd, const ListState& s, int index) {
+    RECT client = ClientRectOf(hwnd);
+    int y = 0;
+    if (index >= s.top)
+        for (int i = s.top; i < index; ++i) y += s.items[static_cast<std::size_t>(i)].height;
+    else
+        for (int i = index; i < s.top; ++i) y -= s.items[static_cast<std::size_t>(i)].height;
+    return RECT{0, y, client.right, y + s.items[static_cast<std::size_t>(index)].height};
+}
+
+int ItemAt(HWND hwnd, int y) {
+    return With(hwnd, [&](ListState& s) {
+        for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
+            RECT r = ItemRect(hwnd, s, i);
+            if (y >= r.top && y < r.bottom) return i;
+        }
+        return LB_ERR;
+    });
+}
+
+void SetSelection(HWND hwnd, int index, bool notify) {
+    bool changed = With(hwnd, [&](ListState& s) {
+        int wanted = index >= 0 && index < static_cast<int>(s.items.size()) ? index : LB_ERR;
+        if (s.selected == wanted) return false;
+        s.selected = wanted;
+        return true;
+    });
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (changed && notify && (WindowStyle(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
+}
+
+void PaintList(HWND hwnd) {
+    ControlPaint paint(hwnd);
+    HDC dc = paint.dc();
+    RECT client = ClientRectOf(hwnd);
+    HBRUSH background = ControlColors(hwnd, dc, WM_CTLCOLORLISTBOX);
+    FillRect(dc, &client, background);
+    ListState s = With(hwnd, [](ListState& state) { return state; });
+    bool focused = GetFocus() == hwnd;
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
+        RECT r = ItemRect(hwnd, s, i);
+        if (r.top >= client.bottom) break;
+        const Item& item = s.items[static_cast<std::size_t>(i)];
+        bool selected = i == s.selected;
+        if (OwnerDrawn(hwnd)) {
+            DRAWITEMSTRUCT dis{ODT_LISTBOX,
+                               static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                               static_cast<UINT>(i),
+                               ODA_DRAWENTIRE,
+                               static_cast<UINT>((selected ? ODS_SELECTED : 0) |
+                                                 (selected && focused ? ODS_FOCUS : 0)),
+                               hwnd,
+                               dc,
+                               r,
+                               item.data};
+            if (HWND parent = GetParent(hwnd))
+                SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+            continue;
+        }
+        if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT text{r.left + 2, r.top, r.right, r.bottom};
+        DrawText(dc, item.text.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+        if (selected && focused) DrawFocusRect(dc, &r);
+    }
+}
+
+LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleFontMessage(hwnd, message, wParam, lParam, result)) {
+        if (message == WM_SETFONT)
+            With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+        return result;
+    }
+    auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    auto valid = [&](int i) {
+        return With(hwnd,
+                    [&](ListState& s) { return i >= 0 && i < static_cast<int>(s.items.size()); });
+    };
+    switch (message) {
+        case WM_CREATE:
+            With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+            return 0;
+        case WM_NCDESTROY: {
+            Lists& t = Table();
+            std::lock_guard lock(t.lock);
+            t.byWindow.erase(hwnd);
+            return 0;
+        }
+        case LB_ADDSTRING:
+            return Insert(hwnd, -2, lParam);
+        case LB_INSERTSTRING:
+            return Insert(hwnd, index, lParam);
+        case LB_DELETESTRING: {
+            if (!valid(index)) return LB_ERR;
+            LRESULT left = With(hwnd, [&](ListState& s) {
+                s.items.erase(s.items.begin() + index);
+                if (s.selected == index)
+                    s.selected = LB_ERR;
+                else if (s.selected > index)
+                    --s.selected;
+                return static_cast<LRESULT>(s.items.size());
+            });
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return left;
+        }
+        case LB_RESETCONTENT:
+            With(hwnd, [](ListState& s) {
+                s.items.clear();
+                s.selected = LB_ERR;
+                return s.top = 0;
+            });
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case LB_GETCOUNT:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.items.size()); });
+        case LB_SETCURSEL:
+            SetSelection(hwnd, index, false);
+            return valid(index) ? index : LB_ERR;
+        case LB_GETCURSEL:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.selected); });
+        case LB_GETTEXT:
+        case LB_GETTEXTLEN: {
+            if (!valid(index)) return LB_ERR;
+            std::string text = With(
+                hwnd, [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].text; });
+            if (message == LB_GETTEXT && lParam)
+                std::copy(text.c_str(), text.c_str() + text.size() + 1,
+                          reinterpret_cast<char*>(lParam));
+            return static_cast<LRESULT>(text.size());
+        }
+        case LB_GETITEMDATA:
+            if (!valid(index)) return LB_ERR;
+            return With(hwnd, [&](ListState& s) {
+                return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].data);
+            });
+        case LB_SETITEMDATA:
+            if (!valid(index)) return LB_ERR;
+            With(hwnd, [&](ListState& s) {
+                return s.items[static_cast<std::size_t>(index)].data =
+                           static_cast<ULONG_PTR>(lParam);
+            });
+            return 0;
+        case LB_GETITEMHEIGHT:
+            if (valid(index))
+                return With(hwnd, [&](ListState& s) {
+                    return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].height);
+                });
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.itemHeight); });
+        case LB_SETITEMHEIGHT:
+            With(hwnd, [&](ListState& s) {
+                if (index >= 0 && index < static_cast<int>(s.items.size()) &&
+                    (WindowStyle(hwnd) & LBS_OWNERDRAWVARIABLE))
+                    s.items[static_cast<std::size_t>(index)].height = LOWORD(lParam);
+                else
+                    s.itemHeight = LOWORD(lParam);
+                return 0;
+            });
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case LB_GETITEMRECT:
+            if (!valid(index) || !lParam) return LB_ERR;
+            *reinterpret_cast<RECT*>(lParam) =
+                With(hwnd, [&](ListState& s) { return ItemRect(hwnd, s, index); });
+            return 1;
+        case LB_GETTOPINDEX:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.top); });
+        case LB_SETTOPINDEX:
+            if (!valid(index)) return LB_ERR;
+            With(hwnd, [&](ListState& s) { return s.top = index; });
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case LB_FINDSTRING: {
+            std::string wanted = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            return With(hwnd, [&](ListState& s) {
+                int count = static_cast<int>(s.items.size());
+                for (int n = 1; n <= count; ++n) {
+                    int i = (index + n + count) % count;
+                    if (FoldCase(s.items[static_cast<std::size_t>(i)].text)
+                            .rfind(FoldCase(wanted), 0) == 0)
+                        return static_cast<LRESULT>(i);
+                }
+                return static_cast<LRESULT>(LB_ERR);
+            });
+        }
+        case LB_ITEMFROMPOINT: {
+            int at = ItemAt(hwnd, GET_Y_LPARAM(lParam));
+            return at == LB_ERR ? MAKELONG(0, 1) : MAKELONG(at, 0);
+        }
+        case LB_SETHORIZONTALEXTENT:
+            return 0;
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd);
+            int at = ItemAt(hwnd, GET_Y_LPARAM(lParam));
+            if (at != LB_ERR) SetSelection(hwnd, at, true);
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK:
+            if (ItemAt(hwnd, GET_Y_LPARAM(lParam)) != LB_ERR && (WindowStyle(hwnd) & LBS_NOTIFY))
+                NotifyParent(hwnd, LBN_DBLCLK);
+            return 0;
+        case WM_KEYDOWN: {
+            int count = With(hwnd, [](ListState& s) { return static_cast<int>(s.items.size()); });
+            int current = With(hwnd, [](ListState& s) { return s.selected; });
+            int next = current;
+            if (wParam == VK_DOWN) next = std::min(current + 1, count - 1);
+            if (wParam == VK_UP) next = std::max(current - 1, 0);
+            if (wParam == VK_HOME) next = 0;
+            if (wParam == VK_END) next = count - 1;
+            if (next != current && count > 0) SetSelection(hwnd, next, true);
+            return 0;
+        }
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintList(hwnd);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+const bool kListClass =
+    AddSystemClassProvider([] { RegisterControlClass("ListBox", ListProc, 0, CS_DBLCLKS); });
+
+}  // namespace
+}  // namespace nrv

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/codepage.h"
+#include "platform/include/commctrl.h"
+#include "platform/include/dialogs.h"
+#include "platform/include/threads.h"
+#include "platform/user32/window_render.h"
+#include "tests/support/screenshot_check.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+const HINSTANCE kProgram = reinterpret_cast<HINSTANCE>(0x00400000);
+
+// What a dialog procedure of the tests does on WM_INITDIALOG, and what it heard.
+struct Script {
+    std::function<void(HWND)> init;
+    std::vector<int> commands;
+};
+Script* g_script = nullptr;
+
+INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        if (g_script && g_script->init) g_script->init(dialog);
+        return TRUE;
+    }
+    if (message == WM_COMMAND) {
+        if (g_script) g_script->commands.push_back(LOWORD(wParam));
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override { g_script = &script; }
+    void TearDown() override { g_script = nullptr; }
+    INT_PTR Run(int templateId) {
+        return DialogBoxParam(kProgram, MAKEINTRESOURCE(templateId), nullptr, TestDialogProc, 0);
+    }
+    nrvtest::TestMachine machine;
+    Script script;
+};
+
+void PostClick(HWND control) {
+    PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+void PostKey(HWND window, UINT key) {
+    PostMessage(window, WM_KEYDOWN, key, 1);
+    PostMessage(window, WM_KEYUP, key, 1);
+}
+
+TEST_F(Dialogs, ControlsLieAtThePixelsTheirDialogUnitsGiveWithTheFontsBaseUnits) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    // 8-point MS Sans Serif: base units 6 x 13, so x * 6 / 4 and y * 13 / 8.
+    EXPECT_EQ(client.right, 186 * 6 / 4);
+    EXPECT_EQ(client.bottom, MulDiv(70, 13, 8));
+    struct Case {
+        int id;
+        RECT pixels;
+    } cases[] = {
+        {1700, {MulDiv(7, 6, 4), MulDiv(19, 13, 8), MulDiv(179, 6, 4), MulDiv(33, 13, 8)}},
+        {IDOK, {MulDiv(39, 6, 4), MulDiv(48, 13, 8), MulDiv(89, 6, 4), MulDiv(62, 13, 8)}},
+        {IDCANCEL, {MulDiv(95, 6, 4), MulDiv(48, 13, 8), MulDiv(145, 6, 4), MulDiv(62, 13, 8)}},
+    };
+    for (const auto& c : cases) {
+        HWND control = GetDlgItem(dialog, c.id);
+        ASSERT_TRUE(control) << c.id;
+        RECT r{};
+        GetWindowRect(control, &r);
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(dialog, &topLeft);
+        EXPECT_EQ(topLeft.x, c.pixels.left) << c.id;
+        EXPECT_EQ(topLeft.y, c.pixels.top) << c.id;
+        EXPECT_EQ(r.right - r.left, c.pixels.right - c.pixels.left) << c.id;
+        EXPECT_EQ(r.bottom - r.top, c.pixels.bottom - c.pixels.top) << c.id;
+    }
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(dialog, &units);
+    EXPECT_EQ(units.right, 6);
+    EXPECT_EQ(units.bottom, 13);
+    // The edit control of a 3-D dialog has the sunken client edge instead of a border.
+    EXPECT_TRUE(GetWindowLongPtr(GetDlgItem(dialog, 1700), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_FALSE(GetWindowLongPtr(GetDlgItem(dialog, 1700), GWL_STYLE) & WS_BORDER);
+    std::string text;
+    char buffer[64];
+    GetWindowText(GetDlgItem(dialog, -1), buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), nrv::Utf8ToCp1252("Destino de Interrupção:"));
+    DestroyWindow(dialog);
+}
+
+TEST_F(Dialogs, AClickOnTheDefaultButtonAndEnterBothEndTheDialogWithOk) {
+    script.init = [](HWND dialog) { PostClick(GetDlgItem(dialog, IDOK)); };
+    EXPECT_EQ(Run(200), IDOK);
+    script.init = [](HWND dialog) { PostKey(GetDlgItem(dialog, 1700), VK_RETURN); };
+    EXPECT_EQ(Run(200), IDOK);
+    // Enter in the edit control goes to the default button, not into the text.
+    script.init = [](HWND dialog) {
+        PostMessage(GetDlgItem(dialog, 1700), WM_CHAR, 'a', 1);
+        PostKey(GetDlgItem(dialog, 1700), VK_RETURN);
+    };
+    script.commands.clear();
+    EXPECT_EQ(Run(200), IDOK);
+    script.init = [](HWND dialog) { PostKey(GetDlgItem(dialog, 1700), VK_ESCAPE); };
+    EXPECT_EQ(Run(200), IDCANCEL);
+    script.init = [](HWND dialog) { PostMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); };
+    EXPECT_EQ(Run(200), IDCANCEL);
+    script.init = [](HWND dialog) { PostClick(GetDlgItem(dialog, IDCANCEL)); };
+    EXPECT_EQ(Run(200), IDCANCEL);
+}
+
+TEST_F(Dialogs, TabMovesTheFocusAlongTheTabStopsAndWrapsAround) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    // WM_INITDIALOG answered TRUE: the first tab stop has the focus.
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1700));
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) {
+        MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
+        EXPECT_TRUE(IsDialogMessage(dialog, &msg));
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDOK, IDCANCEL, 1700, IDOK}));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, 1700), TRUE),
+              GetDlgItem(dialog, IDCANCEL));
+    // Enter on a focused push button presses that button.
+    SetFocus(GetDlgItem(dialog, IDCANCEL));
+    MSG enter{GetFocus(), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+    script.commands.clear();
+    IsDialogMessage(dialog, &enter);
+    EXPECT_EQ(script.commands, std::vector<int>{IDCANCEL});
+    DestroyWindow(dialog);
+}
+
+TEST_F(Dialogs, TypedTextAndDialogItemCalls) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    HWND edit = GetDlgItem(dialog, 1700);
+    for (char c : std::string("10.0.0.x"))
+        SendMessage(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+    SendMessage(edit, WM_CHAR, '\b', 1);
+    SendMessage(edit, WM_CHAR, '9', 1);
+    char text[32];
+    EXPECT_EQ(GetDlgItemText(dialog, 1700, text, sizeof text), 8u);
+    EXPECT_STREQ(text, "10.0.0.9");
+    EXPECT_TRUE(SendMessage(edit, EM_GETMODIFY, 0, 0));
+    SetDlgItemInt(dialog, 1700, 42, FALSE);
+    BOOL ok = FALSE;
+    EXPECT_EQ(GetDlgItemInt(dialog, 1700, &ok, FALSE), 42u);
+    EXPECT_TRUE(ok);
+    SetDlgItemText(dialog, 1700, "x1");
+    GetDlgItemInt(dialog, 1700, &ok, FALSE);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(SendMessage(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+    DestroyWindow(dialog);
+}
+
+TEST_F(Dialogs, StandardControlsAnswerTheirMessages) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(201), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    // An auto check box toggles on a click and tells its parent.
+    script.commands.clear();
+    SendDlgItemMessage(dialog, 10, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 10), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(script.commands, std::vector<int>{10});
+    HWND list = GetDlgItem(dialog, 13);
+    for (const char* item : {"Temperatura", "Disco", "Memória"})
+        SendMessage(list, LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(nrv::Utf8ToCp1252(item).c_str()));
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 3);
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    char text[32];
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text)), 11);
+    EXPECT_STREQ(text, "Temperatura");
+    HWND progress = GetDlgItem(dialog, 14);
+    SendMessage(progress, PBM_SETRANGE32, 0, 120);
+    SendMessage(progress, PBM_SETPOS, 200, 0);
+    EXPECT_EQ(SendMessage(progress, PBM_GETPOS, 0, 0), 120);
+    SendMessage(progress, PBM_SETPOS, 60, 0);
+    // The icon static loaded the system's stop icon named in its text.
+    EXPECT_TRUE(SendDlgItemMessage(dialog, 11, STM_GETICON, 0, 0));
+    EXPECT_TRUE(GetWindowLongPtr(GetDlgItem(dialog, 15), GWL_EXSTYLE) & WS_EX_STATICEDGE);
+    ShowWindow(dialog, SW_SHOW);
+    auto image = nrv::RenderWindow(dialog, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "dialog_controls"));
+    DestroyWindow(dialog);
+}
+
+TEST_F(Dialogs, MissingTemplatesAndControlClassesFailTheDialog) {
+    EXPECT_EQ(Run(999), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(Run(202), -1);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The dialog templates the test programs carry (platform and tools tests).
+#include "platform/include/resources.h"
+
+NRV_RESOURCES(R"({
+  "dialogs": {
+    "200": {
+      "style": ["DS_MODALFRAME", "WS_POPUP", "WS_CAPTION", "WS_SYSMENU"],
+      "rect": [0, 0, 186, 70], "caption": "Destino", "font": {"points": 8, "face": "MS Sans Serif"},
+      "controls": [
+        {"id": -1, "class": "STATIC", "text": "Destino de Interrupção:", "rect": [7, 7, 172, 8], "style": ["SS_LEFT", "WS_GROUP"]},
+        {"id": 1700, "class": "EDIT", "text": "", "rect": [7, 19, 172, 14], "style": ["ES_AUTOHSCROLL", "WS_BORDER", "WS_TABSTOP"]},
+        {"id": 1, "class": "BUTTON", "text": "OK", "rect": [39, 48, 50, 14], "style": ["BS_DEFPUSHBUTTON", "WS_TABSTOP"]},
+        {"id": 2, "class": "BUTTON", "text": "Cancelar", "rect": [95, 48, 50, 14], "style": ["BS_PUSHBUTTON", "WS_TABSTOP"]}
+      ]
+    },
+    "201": {
+      "style": ["DS_MODALFRAME", "WS_POPUP", "WS_CAPTION", "WS_SYSMENU"],
+      "rect": [0, 0, 200, 120], "caption": "Controles", "font": {"points": 8, "face": "MS Sans Serif"},
+      "controls": [
+        {"id": 10, "class": "BUTTON", "text": "Ativar", "rect": [7, 7, 100, 10], "style": ["BS_AUTOCHECKBOX", "WS_TABSTOP"]},
+        {"id": -1, "class": "BUTTON", "text": "Grupo", "rect": [7, 20, 186, 40], "style": ["BS_GROUPBOX"]},
+        {"id": 11, "class": "STATIC", "text": "#32513", "rect": [14, 32, 18, 20], "style": ["SS_ICON"]},
+        {"id": 12, "class": "STATIC", "text": "Centrado", "rect": [40, 34, 140, 8], "style": ["SS_CENTER"]},
+        {"id": 13, "class": "LISTBOX", "rect": [7, 64, 90, 40], "style": ["LBS_NOTIFY", "WS_BORDER", "WS_VSCROLL", "WS_TABSTOP"]},
+        {"id": 14, "class": "msctls_progress32", "text": "", "rect": [104, 64, 89, 8], "style": ["WS_BORDER"]},
+        {"id": 15, "class": "STATIC", "text": "Afundado", "rect": [104, 78, 89, 10], "style": ["SS_LEFTNOWORDWRAP", "SS_SUNKEN"]},
+        {"id": 16, "class": "BUTTON", "text": "Desligado", "rect": [104, 92, 89, 14], "style": ["BS_PUSHBUTTON", "WS_DISABLED"]}
+      ]
+    },
+    "202": {
+      "style": ["WS_POPUP", "WS_CAPTION"], "rect": [0, 0, 50, 20], "caption": "Falha",
+      "controls": [{"id": 1, "class": "NoSuchClass", "rect": [0, 0, 10, 10]}]
+    }
+  }
+})");

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/include/clock_driver.h"
+#include "platform/include/dialogs.h"
+#include "tests/support/background_run.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+const HINSTANCE kProgram = reinterpret_cast<HINSTANCE>(0x00400000);
+std::vector<int> g_commands;
+
+// A modeless dialog that only records the buttons it hears.
+INT_PTR CALLBACK DestinationProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        g_commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+class WindowCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_commands.clear();
+        dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, DestinationProc, 0);
+        ASSERT_TRUE(dialog);
+        ShowWindow(dialog, SW_SHOW);
+    }
+    void TearDown() override {
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+    }
+    // Runs an nrvmachine command while this thread's loop answers the dialog, as its program's
+    // would: messages go through IsDialogMessage.
+    int Run(const std::vector<std::string>& args, std::string& out) {
+        nrvtest::BackgroundRun run(machine.Root(), args);
+        std::optional<int> code;
+        nrvtest::WaitUntil(
+            [&] {
+                MSG msg{};
+                while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                    if (!IsDialogMessage(dialog, &msg)) {
+                        TranslateMessage(&msg);
+                        DispatchMessage(&msg);
+                    }
+                code = run.Wait(std::chrono::milliseconds(0));
+                return code.has_value();
+            },
+            std::chrono::seconds(20));
+        out = run.Out() + run.Err();
+        return code.value_or(-1);
+    }
+    nrvtest::TestMachine machine;
+    HWND dialog = nullptr;
+};
+
+TEST_F(WindowCommands, TheTreeShowsEveryControlWithItsIdTextAndRectangle) {
+    std::string out;
+    ASSERT_EQ(Run({"windows", "--tree", "--json"}, out), 0) << out;
+    auto line = nlohmann::json::parse(out.substr(0, out.find('\n')));
+    ASSERT_TRUE(line["answered"].get<bool>());
+    const auto& window = line["window"];
+    EXPECT_EQ(window["class"], "#32770");
+    EXPECT_EQ(window["text"], "Destino");
+    ASSERT_EQ(window["children"].size(), 4u);
+    const auto& edit = window["children"][1];
+    EXPECT_EQ(edit["class"], "Edit");
+    EXPECT_EQ(edit["id"], 1700);
+    EXPECT_TRUE(edit["focused"].get<bool>());
+    EXPECT_EQ(window["children"][0]["text"], "Destino de Interrupção:");
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, IDOK), &r);
+    EXPECT_EQ(window["children"][2]["rect"],
+              nlohmann::json::array({r.left, r.top, r.right, r.bottom}));
+    ASSERT_EQ(Run({"windows", "--tree"}, out), 0) << out;
+    EXPECT_NE(out.find("  0x"), std::string::npos) << out;
+    EXPECT_NE(out.find("class \"Button\" id 1 text \"OK\""), std::string::npos) << out;
+}
+
+TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {
+    std::string out;
+    ASSERT_EQ(Run({"type", "Destino", "1700", "10.1.2.3"}, out), 0) << out;
+    char text[32];
+    GetDlgItemText(dialog, 1700, text, sizeof text);
+    EXPECT_STREQ(text, "10.1.2.3");
+    // Enter in the edit control presses the default button.
+    ASSERT_EQ(Run({"key", "Destino", "enter"}, out), 0) << out;
+    EXPECT_EQ(g_commands, std::vector<int>{IDOK});
+    ASSERT_EQ(Run({"click", "Destino", "2"}, out), 0) << out;
+    EXPECT_EQ(g_commands, (std::vector<int>{IDOK, IDCANCEL}));
+    // The click left the focus on the cancel button: Enter presses it.
+    ASSERT_EQ(Run({"key", "Destino", "enter"}, out), 0) << out;
+    EXPECT_EQ(g_commands.back(), IDCANCEL);
+    g_commands.clear();
+    ASSERT_EQ(Run({"close", "Destino"}, out), 0) << out;
+    EXPECT_EQ(g_commands, std::vector<int>{IDCANCEL});
+    EXPECT_NE(Run({"click", "Destino", "4242"}, out), 0);
+    EXPECT_NE(out.find("no control 4242"), std::string::npos) << out;
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    EXPECT_NE(Run({"click", "Destino", "1"}, out), 0);
+    EXPECT_NE(out.find("disabled"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// nrvmachine click, type, key, close: what a person does to a window, through the owning
+// thread's queue, waiting until that thread has handled it.
+#include <iostream>
+#include <map>
+
+#include "platform/include/dialogs.h"
+#include "platform/user32/window_requests.h"
+#include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/window_lookup.h"
+
+namespace nrvtool {
+namespace {
+
+constexpr int kPatienceMs = 5000;
+
+int ControlId(const std::string& text) {
+    return static_cast<int>(static_cast<long long>(ParseNumber(text, "CONTROL")));
+}
+
+UINT KeyCode(const std::string& name) {
+    static const std::map<std::string, UINT> keys = {
+        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE},  {"esc", VK_ESCAPE},
+        {"tab", VK_TAB},      {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
+        {"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},      {"right", VK_RIGHT},
+        {"home", VK_HOME},    {"end", VK_END},       {"f1", VK_F1},
+    };
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (auto it = keys.find(lower); it != keys.end()) return it->second;
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return static_cast<UINT>(std::toupper(static_cast<unsigned char>(name[0])));
+    return static_cast<UINT>(ParseNumber(name, "KEY"));
+}
+
+int Act(const std::string& windowName, const nrv::InputAction& input, const std::string& done) {
+    auto window = FindNamedWindow(windowName);
+    std::string problem = nrv::SendInput(window.hwnd, input, kPatienceMs);
+    if (!problem.empty()) throw CommandError(problem);
+    std::cout << done << "\n";
+    return 0;
+}
+
+int RunClick(const std::vector<std::string>& args) {
+    if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
+    nrv::InputAction input{"click", ControlId(args[1]), "", 0};
+    return Act(args[0], input, "clicked " + args[1]);
+}
+
+int RunType(const std::vector<std::string>& args) {
+    if (args.size() != 3) throw UsageError("needs WINDOW CONTROL TEXT");
+    nrv::InputAction input{"type", ControlId(args[1]), args[2], 0};
+    return Act(args[0], input, "typed into " + args[1]);
+}
+
+int RunKey(const std::vector<std::string>& args) {
+    if (args.size() != 2) throw UsageError("needs WINDOW KEY");
+    nrv::InputAction input{"key", 0, "", KeyCode(args[1])};
+    return Act(args[0], input, "pressed " + args[1]);
+}
+
+int RunClose(const std::vector<std::string>& args) {
+    if (args.size() != 1) throw UsageError("needs WINDOW");
+    nrv::InputAction input{"close", 0, "", 0};
+    return Act(args[0], input, "closed " + args[0]);
+}
+
+const CommandRegistrar kClick(
+    {"click", "click WINDOW CONTROL",
+     "Clicks a control with the left mouse button, in its middle.\n\n"
+     "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
+     "identifier anywhere in it. A disabled or hidden control cannot be clicked.",
+     true, false, RunClick});
+const CommandRegistrar kType(
+    {"type", "type WINDOW CONTROL TEXT",
+     "Clicks into a control and types TEXT (UTF-8) into it, one character at a\n"
+     "time.\n\nWINDOW and CONTROL as for click.",
+     true, false, RunType});
+const CommandRegistrar kKey(
+    {"key", "key WINDOW KEY",
+     "Presses and releases a key where the window's focus is: enter, escape, tab,\n"
+     "space, backspace, delete, up, down, left, right, home, end, f1, a letter or\n"
+     "digit, or a virtual-key number.",
+     true, false, RunKey});
+const CommandRegistrar kClose(
+    {"close", "close WINDOW",
+     "Closes a window with its close box (WM_SYSCOMMAND SC_CLOSE): a dialog takes\n"
+     "it as its cancel button.",
+     true, false, RunClose});
+
+}  // namespace
+}  // namespace nrvtool

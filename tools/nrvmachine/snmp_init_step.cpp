@@ -1,0 +1,66 @@
+// Init step: the SNMP agent of a fresh installation. Every kind keeps its parameters under
+// Services\SNMP\Parameters (ExtensionAgents, TrapConfiguration); on Windows NT the agent is the
+// automatic service "SNMP", on Windows 95/98 the program SNMP.EXE of the Windows directory,
+// started at boot. --snmp-extension adds the maker's extension "QLTAgent" (NRVAGENT.DLL).
+#include <cstring>
+
+#include "platform/base/codepage.h"
+#include "platform/include/winsvc.h"
+#include "platform/machine/machine_setup.h"
+#include "platform/machine/paths.h"
+#include "platform/machine/registry_tree.h"
+#include "platform/setup/boot_programs.h"
+
+namespace nrvtool {
+namespace {
+
+constexpr const char* kSnmpKey = "System\\CurrentControlSet\\Services\\SNMP";
+constexpr const char* kExtensionKey = "SOFTWARE\\Norvel\\QLTAgent\\CurrentVersion";
+
+nrv::RegistryValue Text(const char* name, DWORD type, const std::string& text) {
+    return {name, type, std::vector<BYTE>(text.c_str(), text.c_str() + text.size() + 1)};
+}
+
+nrv::RegistryValue Dword(const char* name, DWORD v) {
+    nrv::RegistryValue value{name, REG_DWORD, std::vector<BYTE>(4)};
+    std::memcpy(value.data.data(), &v, 4);
+    return value;
+}
+
+void InstallSnmpAgent(const nrv::MachineSetupOptions& options) {
+    const auto& settings = nrv::Machine::Current().Settings();
+    const std::string key = kSnmpKey;
+    nrv::RegistryChanges changes;
+    changes.CreateKey(HKEY_LOCAL_MACHINE, key + "\\Parameters\\ExtensionAgents");
+    changes.CreateKey(HKEY_LOCAL_MACHINE, key + "\\Parameters\\TrapConfiguration");
+    if (nrv::IsNtKind(settings.platform)) {
+        changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("Type", SERVICE_WIN32_OWN_PROCESS));
+        changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("Start", SERVICE_AUTO_START));
+        changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("ErrorControl", SERVICE_ERROR_NORMAL));
+        changes.SetValue(HKEY_LOCAL_MACHINE, key,
+                         Text("ImagePath", REG_EXPAND_SZ, "%SystemRoot%\\System32\\snmp.exe"));
+        changes.SetValue(HKEY_LOCAL_MACHINE, key,
+                         Text("DisplayName", REG_SZ, nrv::Utf8ToCp1252("Serviço SNMP")));
+        changes.SetValue(HKEY_LOCAL_MACHINE, key, Text("ObjectName", REG_SZ, "LocalSystem"));
+        changes.SetValue(
+            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\EventLog\\System\\SNMP",
+            Text("EventMessageFile", REG_EXPAND_SZ, "%SystemRoot%\\System32\\snmp.exe"));
+    }
+    if (options.snmpExtension) {
+        changes.SetValue(HKEY_LOCAL_MACHINE, key + "\\Parameters\\ExtensionAgents",
+                         Text("QLTAgent", REG_SZ, kExtensionKey));
+        changes.SetValue(HKEY_LOCAL_MACHINE, kExtensionKey,
+                         Text("Pathname", REG_EXPAND_SZ,
+                              nrv::JoinWindowsPath(settings.systemDirectory, "NRVAGENT.DLL")));
+    }
+    nrv::Identity system{"SYSTEM", true, true};
+    if (nrv::ApplyRegistryChanges(changes, system) != ERROR_SUCCESS)
+        throw nrv::MachineError("cannot enter the SNMP agent in the registry");
+    if (!nrv::IsNtKind(settings.platform) && nrv::AddBootProgram("SNMP.EXE") != ERROR_SUCCESS)
+        throw nrv::MachineError("cannot add SNMP.EXE to the boot programs");
+}
+
+const nrv::InitStepRegistrar kSnmpAgent(61, "SNMP agent", InstallSnmpAgent);
+
+}  // namespace
+}  // namespace nrvtool

@@ -1,0 +1,112 @@
+// nrvmachine tray: the icons of the taskbar's notification area, and the mouse over them as the
+// taskbar reports it to the icons' owners.
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/codepage.h"
+#include "platform/include/user_messages.h"
+#include "platform/machine/notification_area.h"
+#include "tools/nrvmachine/command.h"
+
+namespace nrvtool {
+namespace {
+
+using nrv::tray::NotifyIcon;
+
+std::string Hex(std::uintptr_t value) {
+    std::ostringstream out;
+    out << "0x" << std::hex << std::uppercase << value;
+    return out.str();
+}
+
+int List(const std::vector<std::string>& args) {
+    bool json = false;
+    for (const auto& a : args) {
+        if (a != "--json") throw UsageError("unknown option " + a);
+        json = true;
+    }
+    auto icons = nrv::tray::Icons();
+    if (json) {
+        for (const NotifyIcon& icon : icons) {
+            std::cout << nlohmann::json{{"window",
+                                         Hex(reinterpret_cast<std::uintptr_t>(icon.owner))},
+                                        {"id", icon.id},
+                                        {"pid", icon.pid},
+                                        {"callbackMessage", icon.callbackMessage},
+                                        {"icon", icon.icon},
+                                        {"tip", nrv::Cp1252ToUtf8(icon.tip)}}
+                             .dump()
+                      << "\n";
+        }
+        return 0;
+    }
+    if (icons.empty()) std::cout << "the notification area is empty\n";
+    for (const NotifyIcon& icon : icons) {
+        std::cout << std::left << std::setw(10) << Hex(reinterpret_cast<std::uintptr_t>(icon.owner))
+                  << " id " << std::setw(5) << icon.id << " \"" << nrv::Cp1252ToUtf8(icon.tip)
+                  << "\"  (callback " << Hex(icon.callbackMessage) << ", process " << icon.pid
+                  << ")\n";
+    }
+    return 0;
+}
+
+// ICON: its id, its tip, or WINDOW:ID; exactly one icon must answer to it.
+NotifyIcon FindIcon(const std::string& name) {
+    std::vector<NotifyIcon> found;
+    for (const NotifyIcon& icon : nrv::tray::Icons()) {
+        std::string tip = nrv::Cp1252ToUtf8(icon.tip);
+        std::string pair =
+            Hex(reinterpret_cast<std::uintptr_t>(icon.owner)) + ":" + std::to_string(icon.id);
+        if (name == std::to_string(icon.id) || name == tip || name == pair) found.push_back(icon);
+    }
+    if (found.empty()) throw CommandError("no icon " + name + " in the notification area");
+    if (found.size() > 1)
+        throw CommandError("more than one icon answers to " + name + "; name it WINDOW:ID");
+    return found.front();
+}
+
+// What the taskbar posts for each gesture, in order.
+std::vector<LPARAM> MouseMessages(const std::string& gesture) {
+    if (gesture == "click") return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    if (gesture == "dblclick")
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+}
+
+int Gesture(const std::string& gesture, const std::vector<std::string>& args) {
+    if (args.size() != 1) throw UsageError(gesture + " needs ICON");
+    NotifyIcon icon = FindIcon(args[0]);
+    if (icon.callbackMessage == 0) throw CommandError("the icon asks for no mouse messages");
+    for (LPARAM m : MouseMessages(gesture)) {
+        if (!PostMessage(icon.owner, icon.callbackMessage, icon.id, m))
+            throw CommandError("the icon's window is gone");
+    }
+    std::cout << gesture << " posted to " << Hex(reinterpret_cast<std::uintptr_t>(icon.owner))
+              << "\n";
+    return 0;
+}
+
+int RunTray(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] == "--json") return List(args);
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "click" || args[0] == "dblclick" || args[0] == "rclick")
+        return Gesture(args[0], rest);
+    throw UsageError("unknown subcommand " + args[0] + " (click, dblclick, rclick)");
+}
+
+const CommandRegistrar kTray(
+    {"tray", "tray [--json] | click ICON | dblclick ICON | rclick ICON",
+     "Lists the icons of the taskbar's notification area (owner window, id, tip, callback\n"
+     "message), or plays the mouse over one as the taskbar reports it to its owner:\n"
+     "  click      WM_LBUTTONDOWN, WM_LBUTTONUP\n"
+     "  dblclick   WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP\n"
+     "  rclick     WM_RBUTTONDOWN, WM_RBUTTONUP\n"
+     "each posted as the icon's callback message with wParam the icon's id and lParam the mouse\n"
+     "message. ICON is the icon's id, its tip, or WINDOW:ID.",
+     true, false, RunTray});
+
+}  // namespace
+}  // namespace nrvtool
