@@ -207,7 +207,3 @@ int CAlertApp::ExitInstance() {
     int exitCode = CWinApp::ExitInstance();
     return startupFailed_ ? kStartupFailedExitCode : exitCode;
 }
-
-void CAlertApp::StartTrayIcon() {}
-
-void CAlertApp::StopTrayIcon() {}

@@ -4,6 +4,8 @@
 // monitor window and starts the tray icon.
 #pragma once
 
+#include <atomic>
+
 #include "framework/core/win_app.h"
 #include "platform/include/wintypes.h"
 
@@ -14,7 +16,7 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    // The tray icon (it arrives with the tray unit; until then there is no icon to show).
+    // The tray icon and the thread that keeps adding it (tray_icon.cpp).
     void StartTrayIcon();
     void StopTrayIcon();
 
@@ -25,6 +27,9 @@ public:
     HANDLE instanceEvent = nullptr;
     HANDLE serviceThread = nullptr;
     HMODULE hardwareLibrary = nullptr;
+    HANDLE trayThread = nullptr;
+    HANDLE trayStopEvent = nullptr;
+    std::atomic<DWORD> trayThreadId{0};  // cleared by the tray thread as it ends
 
     // The exit code when start-up failed (a second instance, the hardware library missing or of
     // the wrong version, the service never starting), so that scripts can tell.
@@ -41,8 +46,9 @@ private:
     bool startupFailed_ = false;
 };
 
-// Whether start-up shows the tray icon: on Windows 95/98 unless "HideTaskbarIcon" says not, and on
-// Windows NT from version 4 on (NT 3.51 has no notification area), whatever the value says.
+// Whether start-up starts the tray icon: on Windows 95/98 unless "HideTaskbarIcon" says not, and on
+// Windows NT from version 4 on (NT 3.51 has no notification area). StartTrayIcon itself honours
+// "HideTaskbarIcon" on every platform, so a hidden icon stays hidden on NT too.
 bool ShouldStartTrayIcon(BOOL hideTaskbarIcon, DWORD platformId, DWORD majorVersion);
 
 // The single-instance event and the help file the application object uses.

@@ -2,17 +2,16 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "platform/advapi32/event_journal.h"
 #include "platform/advapi32/event_log_sources.h"
 #include "platform/base/case_fold.h"
+#include "platform/base/error_mapping.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/machine/event_log_store.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/machine_db.h"
 #include "platform/machine/paths.h"
 
 namespace nrv {
@@ -54,17 +53,13 @@ BOOL Failed(DWORD error) {
     return FALSE;
 }
 
-DWORD StoreFailureCode(const SqlError& error) {
-    return error.Damaged() ? ERROR_EVENTLOG_FILE_CORRUPT : ERROR_WRITE_FAULT;
-}
-
 }  // namespace
 }  // namespace nrv
 
 using namespace nrv;
 
 HANDLE RegisterEventSource(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
-    try {
+    return ApiCall(ApiFamily::EventLog, HANDLE{nullptr}, [&]() -> HANDLE {
         const MachineSettings& settings = Machine::Current().Settings();
         if (!IsNtKind(settings.platform)) {
             SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
@@ -81,12 +76,7 @@ HANDLE RegisterEventSource(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
         std::string log = FindEventSourceLog(lpSourceName).value_or(kDefaultEventLog);
         return RegisterHandle(
             std::make_shared<EventSourceObject>(lpSourceName, log, settings.computerName));
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    } catch (const MachineError&) {
-        SetLastError(ERROR_EVENTLOG_CANT_START);
-    }
-    return nullptr;
+    });
 }
 
 BOOL DeregisterEventSource(HANDLE hEventLog) {
@@ -102,7 +92,7 @@ BOOL ReportEvent(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, 
     if ((wNumStrings && !lpStrings) || (dwDataSize && !lpRawData))
         return Failed(ERROR_INVALID_PARAMETER);
     if (dwDataSize > EVENTLOG_MAX_DATA_SIZE) return Failed(ERROR_INVALID_PARAMETER);
-    try {
+    return ApiCall(ApiFamily::EventLog, FALSE, [&]() -> BOOL {
         EventLogEntry entry;
         entry.log = source->log;
         entry.source = source->source;
@@ -118,16 +108,9 @@ BOOL ReportEvent(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, 
         }
         const auto* data = static_cast<const BYTE*>(lpRawData);
         if (dwDataSize) entry.data.assign(data, data + dwDataSize);
+        // A log that cannot be opened is reported as it is (error_mapping.h), never replaced.
         entry.record = AppendEventLogEntry(entry);
         if (Machine::Current().Settings().journal) ForwardToJournal(entry);
         return TRUE;
-    } catch (const std::bad_alloc&) {
-        return Failed(ERROR_NOT_ENOUGH_MEMORY);
-    } catch (const SqlError& error) {
-        return Failed(StoreFailureCode(error));
-    } catch (const MachineError&) {
-        // The machine is there but its log cannot be opened: report it, never replace it.
-        return Failed(Machine::Available() ? ERROR_EVENTLOG_FILE_CORRUPT
-                                           : ERROR_EVENTLOG_CANT_START);
-    }
+    });
 }

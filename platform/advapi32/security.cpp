@@ -1,5 +1,6 @@
 #include "platform/include/security.h"
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 
@@ -48,8 +49,12 @@ BOOL EveryoneAccessOf(const SECURITY_ATTRIBUTES* attributes, ACCESS_MASK allAcce
         SetLastError(ERROR_INVALID_SECURITY_DESCR);
         return FALSE;
     }
-    if ((sd->Control & SE_DACL_PRESENT) && IsNtKind(Machine::Current().Settings().platform))
-        access = sd->EveryoneAccess & allAccess;
+    if (!(sd->Control & SE_DACL_PRESENT)) return TRUE;
+    // Windows 95 and 98 keep no access lists: there the descriptor changes nothing.
+    bool nt = false;
+    if (!ApiCall(ApiFamily::Other, [&] { nt = IsNtKind(Machine::Current().Settings().platform); }))
+        return FALSE;
+    if (nt) access = sd->EveryoneAccess & allAccess;
     return TRUE;
 }
 

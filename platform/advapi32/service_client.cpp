@@ -1,5 +1,6 @@
 #include "platform/advapi32/service_client.h"
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/service_manager_link.h"
@@ -10,8 +11,8 @@ namespace nrv {
 DWORD AskServiceManager(const nlohmann::json& request, nlohmann::json& answer) {
     try {
         if (!IsNtKind(Machine::Current().Settings().platform)) return ERROR_CALL_NOT_IMPLEMENTED;
-    } catch (const MachineError&) {
-        return ERROR_NOT_READY;
+    } catch (...) {
+        return CodeOfCurrentFailure(ApiFamily::Other);
     }
     auto reply = CallServiceManager(request);
     if (!reply) return RPC_S_SERVER_UNAVAILABLE;

@@ -1,5 +1,6 @@
 #include "platform/include/print_dialog.h"
 
+#include "platform/base/error_mapping.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -16,11 +17,10 @@ BOOL Fail(DWORD error) {
 BOOL PrintDlg(LPPRINTDLG lppd) {
     if (!lppd || lppd->lStructSize != sizeof(PRINTDLG)) return Fail(CDERR_INITIALIZATION);
     if (!(lppd->Flags & PD_RETURNDEFAULT)) return Fail(CDERR_INITIALIZATION);
-    try {
-        if (!nrv::Machine::Current().Settings().printer) return Fail(PDERR_NODEFAULTPRN);
-    } catch (const nrv::MachineError&) {
-        return Fail(PDERR_NODEFAULTPRN);
-    }
+    // A machine that cannot be read has no printer either; the last error says why.
+    bool printer = nrv::ApiCall(nrv::ApiFamily::Other, false,
+                                [] { return nrv::Machine::Current().Settings().printer; });
+    if (!printer) return Fail(PDERR_NODEFAULTPRN);
     t_dialogError = 0;
     return TRUE;
 }

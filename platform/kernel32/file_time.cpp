@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 
@@ -107,9 +108,13 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileT
         return FALSE;
     }
     const auto ticks = static_cast<std::int64_t>(nrv::FileTimeTicks(*lpFileTime));
-    const std::int64_t offset =
-        static_cast<std::int64_t>(nrv::Machine::Current().Settings().utcOffsetMinutes) * 60 *
-        kTicksPerSecond;
+    std::int64_t offset = 0;
+    if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+            offset =
+                static_cast<std::int64_t>(nrv::Machine::Current().Settings().utcOffsetMinutes) *
+                60 * kTicksPerSecond;
+        }))
+        return FALSE;
     if ((offset < 0 && ticks < -offset) || (offset > 0 && ticks > kMaxTicks - offset)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

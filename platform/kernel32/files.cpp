@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/base/file_errors.h"
+#include "platform/base/error_mapping.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/file_time.h"
 #include "platform/include/handles.h"
@@ -136,23 +136,25 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     const std::string name = lpFileName;
     if (IsDeviceName(name)) return Fail(ERROR_FILE_NOT_FOUND);
     if (dwCreationDisposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
-    std::filesystem::path host;
-    DWORD error = nrv::ResolveWindowsPath(name, host);
-    if (error != ERROR_SUCCESS) return Fail(error);
-    std::error_code ec;
-    const auto status = std::filesystem::status(host, ec);
-    if (!std::filesystem::exists(status)) return Fail(MissingFileError(host));
-    if (!std::filesystem::is_regular_file(status)) return Fail(ERROR_ACCESS_DENIED);
+    return nrv::ApiCall(nrv::ApiFamily::Other, INVALID_HANDLE_VALUE, [&] {
+        std::filesystem::path host;
+        DWORD error = nrv::ResolveWindowsPath(name, host);
+        if (error != ERROR_SUCCESS) return Fail(error);
+        std::error_code ec;
+        const auto status = std::filesystem::status(host, ec);
+        if (!std::filesystem::exists(status)) return Fail(MissingFileError(host));
+        if (!std::filesystem::is_regular_file(status)) return Fail(ERROR_ACCESS_DENIED);
 
-    const nrv::FileAccess access{(dwDesiredAccess & GENERIC_READ) != 0,
-                                 (dwDesiredAccess & GENERIC_WRITE) != 0};
-    const nrv::FileAccess shared{(dwShareMode & FILE_SHARE_READ) != 0,
-                                 (dwShareMode & FILE_SHARE_WRITE) != 0};
-    auto file = std::make_shared<FileObject>(access);
-    error = file->share.Admit(host, access, shared, [&] { return OpenData(host, *file); });
-    if (error != ERROR_SUCCESS) return Fail(error);
-    SetLastError(ERROR_SUCCESS);
-    return nrv::RegisterHandle(std::move(file));
+        const nrv::FileAccess access{(dwDesiredAccess & GENERIC_READ) != 0,
+                                     (dwDesiredAccess & GENERIC_WRITE) != 0};
+        const nrv::FileAccess shared{(dwShareMode & FILE_SHARE_READ) != 0,
+                                     (dwShareMode & FILE_SHARE_WRITE) != 0};
+        auto file = std::make_shared<FileObject>(access);
+        error = file->share.Admit(host, access, shared, [&] { return OpenData(host, *file); });
+        if (error != ERROR_SUCCESS) return Fail(error);
+        SetLastError(ERROR_SUCCESS);
+        return nrv::RegisterHandle(std::move(file));
+    });
 }
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
@@ -194,8 +196,9 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
         if (n < 0) return FailWith(nrv::FileErrorFromErrno(errno, ERROR_WRITE_FAULT));
         done += static_cast<DWORD>(n);
     }
-    if (done > 0) {
-        const std::int64_t now = nrv::MachineNowMicros();
+    std::int64_t now = 0;
+    // Written all the same when the machine's clock cannot be read; only the stamp is missing.
+    if (done > 0 && nrv::ApiCall(nrv::ApiFamily::Other, [&] { now = nrv::MachineNowMicros(); })) {
         const struct timespec times[2] = {{0, UTIME_OMIT},
                                           {now / 1'000'000, (now % 1'000'000) * 1000}};
         futimens(file->fd, times);

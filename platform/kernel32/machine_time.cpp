@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/clock_driver.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
@@ -72,7 +73,9 @@ void SleepOnVirtualClock(DWORD ms) {
 }  // namespace
 
 std::time_t MachineTime(std::time_t* out) {
-    std::time_t now = static_cast<std::time_t>(MachineNowMicros() / 1000000);
+    std::time_t now = ApiCall(ApiFamily::Other, std::time_t{-1}, [] {
+        return static_cast<std::time_t>(MachineNowMicros() / 1000000);
+    });
     if (out) *out = now;
     return now;
 }
@@ -81,7 +84,9 @@ std::time_t MachineMktime(std::tm* localTime) {
     if (!localTime) return -1;
     std::tm copy = *localTime;
     std::time_t asUtc = timegm(&copy);  // normalises the fields, independent of the host's zone
-    std::time_t t = static_cast<std::time_t>(asUtc - LocalOffsetSeconds());
+    std::int64_t offset = 0;
+    if (!ApiCall(ApiFamily::Other, [&] { offset = LocalOffsetSeconds(); })) return -1;
+    std::time_t t = static_cast<std::time_t>(asUtc - offset);
     if (t < 0 || t > kMachineTimeMax) return -1;
     copy.tm_isdst = 0;
     *localTime = copy;
@@ -89,7 +94,9 @@ std::time_t MachineMktime(std::tm* localTime) {
 }
 
 std::tm* MachineLocaltime(const std::time_t* t) {
-    return t ? BreakDown(*t, LocalOffsetSeconds()) : nullptr;
+    std::int64_t offset = 0;
+    if (!t || !ApiCall(ApiFamily::Other, [&] { offset = LocalOffsetSeconds(); })) return nullptr;
+    return BreakDown(*t, offset);
 }
 
 std::tm* MachineGmtime(const std::time_t* t) {
@@ -99,7 +106,7 @@ std::tm* MachineGmtime(const std::time_t* t) {
 }  // namespace nrv
 
 DWORD GetTickCount() {
-    return nrv::MachineTickCount();
+    return nrv::ApiCall(nrv::ApiFamily::Other, DWORD{0}, [] { return nrv::MachineTickCount(); });
 }
 
 void Sleep(DWORD dwMilliseconds) {
@@ -110,26 +117,37 @@ void Sleep(DWORD dwMilliseconds) {
     if (dwMilliseconds == INFINITE) {
         for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
     }
-    if (nrv::MachineClockIsVirtual()) {
-        nrv::SleepOnVirtualClock(dwMilliseconds);
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        nrv::RealMicrosFor(static_cast<std::int64_t>(dwMilliseconds) * 1000)));
+    // Without a machine to keep time by it returns at once, with the last error set.
+    nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+        if (nrv::MachineClockIsVirtual()) {
+            nrv::SleepOnVirtualClock(dwMilliseconds);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            nrv::RealMicrosFor(static_cast<std::int64_t>(dwMilliseconds) * 1000)));
+    });
 }
 
+// Without a machine to keep time by, the times are all zero and the last error is set.
 void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
-    nrv::FillSystemTime(nrv::MachineNowMicros(), lpSystemTime);
+    *lpSystemTime = SYSTEMTIME{};
+    nrv::ApiCall(nrv::ApiFamily::Other,
+                 [&] { nrv::FillSystemTime(nrv::MachineNowMicros(), lpSystemTime); });
 }
 
 void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
-    nrv::FillSystemTime(nrv::MachineNowMicros() + nrv::LocalOffsetSeconds() * 1000000,
-                        lpSystemTime);
+    *lpSystemTime = SYSTEMTIME{};
+    nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+        nrv::FillSystemTime(nrv::MachineNowMicros() + nrv::LocalOffsetSeconds() * 1000000,
+                            lpSystemTime);
+    });
 }
 
 void GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime) {
-    std::uint64_t ft =
-        nrv::kFileTimeTo1970 + static_cast<std::uint64_t>(nrv::MachineNowMicros()) * 10;
+    *lpSystemTimeAsFileTime = FILETIME{};
+    std::int64_t now = 0;
+    if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] { now = nrv::MachineNowMicros(); })) return;
+    std::uint64_t ft = nrv::kFileTimeTo1970 + static_cast<std::uint64_t>(now) * 10;
     lpSystemTimeAsFileTime->dwLowDateTime = static_cast<DWORD>(ft & 0xFFFFFFFFu);
     lpSystemTimeAsFileTime->dwHighDateTime = static_cast<DWORD>(ft >> 32);
 }

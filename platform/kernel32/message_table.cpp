@@ -10,6 +10,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/elf_symbol.h"
+#include "platform/base/error_mapping.h"
 #include "platform/machine/drive_files.h"
 #include "platform/machine/paths.h"
 
@@ -76,7 +77,9 @@ bool ParseMessageTable(const char* json, MessageTable& table, std::string& error
     return true;
 }
 
-DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) {
+namespace {
+
+DWORD FindMessageTable(const std::string& windowsPath, MessageTable& table) {
     std::filesystem::path host;
     if (windowsPath.find_first_of("\\/:") != std::string::npos) {
         DWORD error = ResolveWindowsPath(windowsPath, host);
@@ -106,6 +109,16 @@ DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) 
             break;
     }
     return ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+DWORD ReadMessageTableFile(const std::string& windowsPath, MessageTable& table) {
+    try {
+        return FindMessageTable(windowsPath, table);
+    } catch (...) {
+        return CodeOfCurrentFailure(ApiFamily::Other);
+    }
 }
 
 }  // namespace nrv

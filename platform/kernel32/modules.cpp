@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/base/case_fold.h"
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/kernel32/builtin_modules.h"
 #include "platform/machine/drive_files.h"
@@ -203,7 +204,9 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName) {
     }
     nrv::DriveFile opened;
     std::filesystem::path file;
-    DWORD error = LocateFile(name, opened, file);
+    DWORD error = ERROR_SUCCESS;
+    if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] { error = LocateFile(name, opened, file); }))
+        return nullptr;
     if (error != ERROR_SUCCESS) return FailLoad(error);
     {
         std::lock_guard lock(table.lock);
@@ -262,7 +265,12 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     if (reinterpret_cast<std::uintptr_t>(lpProcName) > 0xFFFF) {
         switch (m->kind) {
             case ModuleKind::Builtin:
-                proc = m->builtin->Find(lpProcName, nrv::Machine::Current().Settings().platform);
+                // Which exports there are depends on the machine's platform.
+                if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+                        proc = m->builtin->Find(lpProcName,
+                                                nrv::Machine::Current().Settings().platform);
+                    }))
+                    return nullptr;
                 break;
             case ModuleKind::InProcess: {
                 auto it = m->exports.find(lpProcName);
@@ -289,7 +297,11 @@ HMODULE GetModuleHandle(LPCSTR lpModuleName) {
     const std::string fileName = FileNameOf(name);
     nrv::DriveFile opened;
     std::filesystem::path file;
-    const bool byFile = HasDirectory(name) && LocateFile(name, opened, file) == ERROR_SUCCESS;
+    bool byFile = false;
+    if (HasDirectory(name) && !nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+            byFile = LocateFile(name, opened, file) == ERROR_SUCCESS;
+        }))
+        return nullptr;
     std::lock_guard lock(table.lock);
     for (auto kind : {ModuleKind::InProcess, ModuleKind::Builtin})
         if (auto* m = table.ByName(fileName, kind)) return HandleOf(m);

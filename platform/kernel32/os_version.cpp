@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 
@@ -39,14 +40,11 @@ BOOL GetVersionEx(LPOSVERSIONINFO lpVersionInformation) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    nrv::PlatformKind kind;
-    try {
-        kind = nrv::Machine::Current().Settings().platform;
-    } catch (const nrv::MachineError&) {
-        SetLastError(ERROR_NOT_READY);  // no machine to run on
-        return FALSE;
-    }
-    const auto& v = kVersions[static_cast<int>(kind)];
+    int kind = nrv::ApiCall(nrv::ApiFamily::Other, -1, [] {
+        return static_cast<int>(nrv::Machine::Current().Settings().platform);
+    });
+    if (kind < 0) return FALSE;
+    const auto& v = kVersions[kind];
     lpVersionInformation->dwMajorVersion = v.major;
     lpVersionInformation->dwMinorVersion = v.minor;
     lpVersionInformation->dwBuildNumber = v.build;

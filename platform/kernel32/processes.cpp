@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/error_mapping.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/kernel32/machine_programs.h"
@@ -115,15 +116,12 @@ public:
     bool IsProcess() const { return !primaryThread_; }
 
     DWORD Wait(DWORD timeoutMs) override {
-        try {
+        return ApiCall(ApiFamily::Other, DWORD{WAIT_FAILED}, [&] {
             return WaitForChange(timeoutMs, child_->EndWord(), [&](DWORD& result) {
                 result = WAIT_OBJECT_0;
                 return child_->Ended();
             });
-        } catch (const MachineError&) {
-            SetLastError(ERROR_NOT_READY);
-            return WAIT_FAILED;
-        }
+        });
     }
 
 private:
@@ -184,7 +182,7 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATT
                                lpProcessInformation);
     if (error != ERROR_SUCCESS) return Fail(error);
     if (!lpApplicationName && !lpCommandLine) return Fail(ERROR_INVALID_PARAMETER);
-    try {
+    return ApiCall(ApiFamily::Other, FALSE, [&]() -> BOOL {
         ProgramLaunch launch;
         if (lpApplicationName) {
             error = FindMachineProgram(lpApplicationName, false, launch.imagePath);
@@ -209,9 +207,7 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATT
         lpProcessInformation->dwProcessId = static_cast<DWORD>(started.pid);
         lpProcessInformation->dwThreadId = static_cast<DWORD>(started.pid);
         return TRUE;
-    } catch (const MachineError&) {
-        return Fail(ERROR_NOT_READY);
-    }
+    });
 }
 
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/error_mapping.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/kernel32/unnamed_objects.h"
@@ -12,9 +13,6 @@
 
 namespace nrv {
 namespace {
-
-// What an API call reports when the machine itself cannot be reached.
-constexpr DWORD kMachineUnavailable = ERROR_NOT_READY;
 
 // A handle to an event or mutex, with the rights it was opened with.
 class SyncHandle : public KernelObject {
@@ -65,16 +63,13 @@ public:
 
 protected:
     DWORD WaitGranted(DWORD timeoutMs) override {
-        try {
+        return ApiCall(ApiFamily::Other, DWORD{WAIT_FAILED}, [&] {
             ObjectCaller caller = ObjectCaller::Current();
             std::int64_t pulses = Kind() == ObjectKind::Event ? PulseCountOf(id_) : 0;
             return WaitForChange(timeoutMs, ObjectChanges(), [&](DWORD& result) {
                 return TryWaitObject(id_, Kind(), pulses, caller, result);
             });
-        } catch (const MachineError&) {
-            SetLastError(kMachineUnavailable);
-            return WAIT_FAILED;
-        }
+        });
     }
 
 private:
@@ -141,7 +136,7 @@ HANDLE Create(ObjectKind kind, DWORD allAccess, LPSECURITY_ATTRIBUTES attributes
               bool initialState, LPCSTR lpName) {
     ObjectRequest request{kind, "", manualReset, initialState, allAccess};
     if (!NameOf(lpName, request.name)) return nullptr;
-    try {
+    return ApiCall(ApiFamily::Other, HANDLE{nullptr}, [&]() -> HANDLE {
         if (!EveryoneAccessOf(attributes, allAccess, request.everyoneAccess)) return nullptr;
         if (request.name.empty()) {
             Identity creator = CurrentProcessIdentity();
@@ -165,10 +160,7 @@ HANDLE Create(ObjectKind kind, DWORD allAccess, LPSECURITY_ATTRIBUTES attributes
             RegisterHandle(std::make_shared<NamedObject>(id, kind, allAccess, caller.process));
         SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return h;
-    } catch (const MachineError&) {
-        SetLastError(kMachineUnavailable);
-        return nullptr;
-    }
+    });
 }
 
 HANDLE Open(ObjectKind kind, DWORD access, LPCSTR lpName) {
@@ -178,7 +170,7 @@ HANDLE Open(ObjectKind kind, DWORD access, LPCSTR lpName) {
         return nullptr;
     }
     if (!NameOf(lpName, name)) return nullptr;
-    try {
+    return ApiCall(ApiFamily::Other, HANDLE{nullptr}, [&]() -> HANDLE {
         ObjectCaller caller = ObjectCaller::Current();
         std::int64_t id = 0;
         DWORD error = OpenObject(kind, name, access, caller, id);
@@ -187,10 +179,7 @@ HANDLE Open(ObjectKind kind, DWORD access, LPCSTR lpName) {
             return nullptr;
         }
         return RegisterHandle(std::make_shared<NamedObject>(id, kind, access, caller.process));
-    } catch (const MachineError&) {
-        SetLastError(kMachineUnavailable);
-        return nullptr;
-    }
+    });
 }
 
 // The object behind a handle of KIND that grants ACCESS, or null with the last error set.
@@ -211,13 +200,10 @@ template <class Action>
 BOOL OnEvent(HANDLE h, Action action) {
     auto event = Lookup(h, ObjectKind::Event, EVENT_MODIFY_STATE);
     if (!event) return FALSE;
-    try {
+    return ApiCall(ApiFamily::Other, FALSE, [&] {
         action(*event);
         return TRUE;
-    } catch (const MachineError&) {
-        SetLastError(kMachineUnavailable);
-        return FALSE;
-    }
+    });
 }
 
 }  // namespace
@@ -232,13 +218,11 @@ BOOL GetKernelObjectCreator(HANDLE object, Identity* creator) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    try {
+    return ApiCall(ApiFamily::Other, FALSE, [&] {
         if (o->Creator(*creator)) return TRUE;
         SetLastError(ERROR_INVALID_HANDLE);
-    } catch (const MachineError&) {
-        SetLastError(kMachineUnavailable);
-    }
-    return FALSE;
+        return FALSE;
+    });
 }
 
 }  // namespace nrv
@@ -279,12 +263,10 @@ HANDLE OpenMutex(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
 BOOL ReleaseMutex(HANDLE hMutex) {
     auto mutex = nrv::Lookup(hMutex, ObjectKind::Mutex, 0);
     if (!mutex) return FALSE;
-    try {
+    return nrv::ApiCall(nrv::ApiFamily::Other, FALSE, [&] {
         DWORD error = mutex->Release();
         if (error == ERROR_SUCCESS) return TRUE;
         SetLastError(error);
-    } catch (const nrv::MachineError&) {
-        SetLastError(nrv::kMachineUnavailable);
-    }
-    return FALSE;
+        return FALSE;
+    });
 }

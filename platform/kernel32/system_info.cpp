@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 
@@ -15,14 +16,22 @@ UINT CopyDirectory(const std::string& dir, LPSTR buffer, UINT size) {
     return length;
 }
 
+// The machine's settings; false, with the last error set, when the machine cannot be read.
+bool ReadSettings(nrv::MachineSettings& settings) {
+    return nrv::ApiCall(nrv::ApiFamily::Other,
+                        [&] { settings = nrv::Machine::Current().Settings(); });
+}
+
 }  // namespace
 
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize) {
-    return CopyDirectory(nrv::Machine::Current().Settings().windowsDirectory, lpBuffer, uSize);
+    nrv::MachineSettings settings;
+    return ReadSettings(settings) ? CopyDirectory(settings.windowsDirectory, lpBuffer, uSize) : 0;
 }
 
 UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize) {
-    return CopyDirectory(nrv::Machine::Current().Settings().systemDirectory, lpBuffer, uSize);
+    nrv::MachineSettings settings;
+    return ReadSettings(settings) ? CopyDirectory(settings.systemDirectory, lpBuffer, uSize) : 0;
 }
 
 BOOL GetComputerName(LPSTR lpBuffer, LPDWORD nSize) {
@@ -30,7 +39,9 @@ BOOL GetComputerName(LPSTR lpBuffer, LPDWORD nSize) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string& name = nrv::Machine::Current().Settings().computerName;
+    nrv::MachineSettings settings;
+    if (!ReadSettings(settings)) return FALSE;
+    const std::string& name = settings.computerName;
     const auto length = static_cast<DWORD>(name.size());
     if (!lpBuffer || *nSize <= length) {
         *nSize = length + 1;
@@ -47,7 +58,10 @@ BOOL GetUserName(LPSTR lpBuffer, LPDWORD pcbBuffer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string name = nrv::Machine::Current().CurrentIdentity().user;
+    std::string name;
+    if (!nrv::ApiCall(nrv::ApiFamily::Other,
+                      [&] { name = nrv::Machine::Current().CurrentIdentity().user; }))
+        return FALSE;
     const auto needed = static_cast<DWORD>(name.size() + 1);
     if (!lpBuffer || *pcbBuffer < needed) {
         *pcbBuffer = needed;

@@ -123,6 +123,7 @@ const SystemMessage kSystemMessages[] = {
     {ERROR_CLASS_DOES_NOT_EXIST, "A classe não existe."},
     {ERROR_INVALID_THREAD_ID, "Identificador de thread inválido."},
     {ERROR_TIMEOUT, "Esta operação retornou porque o tempo limite expirou."},
+    {ERROR_FILE_CORRUPT, "O arquivo ou diretório está corrompido e ilegível."},
     {ERROR_EVENTLOG_FILE_CORRUPT, "O arquivo do log de eventos está danificado."},
     {ERROR_EVENTLOG_CANT_START,
      "Não foi possível abrir o arquivo do log de eventos, e o serviço de log de eventos não foi "

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/base/file_errors.h"
+#include "platform/base/error_mapping.h"
 #include "platform/machine/machine.h"
 
 namespace nrv {

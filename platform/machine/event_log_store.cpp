@@ -54,7 +54,8 @@ std::vector<std::string> UnpackStrings(const std::vector<unsigned char>& packed,
         while (end < packed.size() && packed[end] != 0) ++end;
         if (end == packed.size())
             throw MachineError("damaged event log record " + std::to_string(record) +
-                               ": its strings are cut short");
+                                   ": its strings are cut short",
+                               Failure::StoreDamaged);
         strings.emplace_back(packed.begin() + static_cast<std::ptrdiff_t>(at),
                              packed.begin() + static_cast<std::ptrdiff_t>(end));
         at = end + 1;

@@ -5,14 +5,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/nrv_extensions.h"
 
 namespace nrv {
 
-// A machine that is missing, unreadable or damaged. Tools report `what()` on one line and exit 2.
-class MachineError : public std::runtime_error {
+// A machine that is missing, unreadable or damaged (by default its settings; one of its stores
+// when the failure says so). Tools report `what()` on one line and exit 2; APIs answer the code
+// platform/base/error_mapping.h gives.
+class MachineError : public PlatformFailure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit MachineError(const std::string& what, Failure failure = Failure::MachineUnreadable)
+        : PlatformFailure(failure, what) {}
 };
 
 enum class PlatformKind { Win95, Win98, Nt351, Nt4, Win2000 };

@@ -37,8 +37,9 @@ void Bound(int rc) {
 
 }  // namespace
 
-bool SqlError::Damaged() const {
-    return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB;
+SqlError::SqlError(const std::string& what, int code)
+    : MachineError(what, code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Failure::StoreDamaged
+                                                                         : Failure::StoreUnusable) {
 }
 
 SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -115,7 +116,7 @@ SqlDatabase::SqlDatabase(const std::string& path)
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw MachineError("cannot open " + path + ": " + msg);
+        throw MachineError("cannot open " + path + ": " + msg, Failure::StoreUnusable);
     }
     sqlite3_busy_timeout(db_, 30000);
     // The machine's databases are small and an idle process keeps several connections: a small
@@ -128,7 +129,7 @@ SqlDatabase::SqlDatabase(const std::string& path)
     } catch (const MachineError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw MachineError("damaged database " + path + ": " + e.what());
+        throw MachineError("damaged database " + path + ": " + e.what(), e.Kind());
     }
 }
 
@@ -217,7 +218,7 @@ SqlDatabase& MachineDatabase(const std::string& name, const char* schema) {
             try {
                 db->Exec(schema);
             } catch (const MachineError& e) {
-                throw MachineError(std::string("damaged machine database: ") + e.what());
+                throw MachineError(std::string("damaged machine database: ") + e.what(), e.Kind());
             }
         }
         entry.db = std::move(db);

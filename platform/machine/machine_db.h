@@ -16,14 +16,11 @@ struct sqlite3_stmt;
 namespace nrv {
 
 // A statement or command that SQLite refused, with SQLite's primary result code.
+// A database that is not one or whose content is damaged is a damaged store; any other refusal
+// makes it unusable.
 class SqlError : public MachineError {
 public:
-    SqlError(const std::string& what, int code) : MachineError(what), code_(code) {}
-    // The file is not a database or its content is damaged.
-    bool Damaged() const;
-
-private:
-    int code_;
+    SqlError(const std::string& what, int code);
 };
 
 class SqlStatement {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/base/file_errors.h"
+#include "platform/base/error_mapping.h"
 
 namespace nrv {
 namespace {

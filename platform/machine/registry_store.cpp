@@ -70,10 +70,6 @@ std::vector<std::string> SplitRegistryPath(const std::string& path) {
     return names;
 }
 
-LONG RegistryDatabaseFailureCode(const SqlError& error) {
-    return error.Damaged() ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
-}
-
 namespace {
 
 struct RegistryChanges {
@@ -92,13 +88,8 @@ void CountRegistryChange() {
 }
 
 RegistryStore OpenRegistryStore() {
-    try {
-        return RegistryStore(MachineDatabase("registry", kSchema));
-    } catch (const MachineError&) {
-        // The machine is there but its registry cannot be opened: report it, never replace it.
-        throw RegistryFailure{Machine::Available() ? ERROR_REGISTRY_CORRUPT
-                                                   : ERROR_REGISTRY_IO_FAILED};
-    }
+    // A registry that cannot be opened is reported as it is (error_mapping.h), never replaced.
+    return RegistryStore(MachineDatabase("registry", kSchema));
 }
 
 bool RegistryStore::KeyExists(std::int64_t key) {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/registry.h"
 #include "platform/include/wintypes.h"
 #include "platform/machine/machine.h"
@@ -110,7 +110,7 @@ private:
     SqlDatabase& db_;
 };
 
-// This thread's registry store; throws RegistryFailure when the database cannot be opened.
+// This thread's registry store; throws MachineError when the database cannot be opened.
 RegistryStore OpenRegistryStore();
 
 // How many changes the machine's registry has seen: it moves after every transaction that changed
@@ -139,9 +139,6 @@ auto ChangeRegistry(Work&& work) {
     }
 }
 
-// The code for a failure of the registry database.
-LONG RegistryDatabaseFailureCode(const SqlError& error);
-
 // Runs a registry operation and returns its code: ERROR_SUCCESS, or the failure's.
 template <class Operation>
 LONG RegistryResult(Operation&& operation) {
@@ -150,12 +147,8 @@ LONG RegistryResult(Operation&& operation) {
         return ERROR_SUCCESS;
     } catch (const RegistryFailure& failure) {
         return failure.code;
-    } catch (const SqlError& error) {
-        return RegistryDatabaseFailureCode(error);
-    } catch (const MachineError&) {
-        return ERROR_REGISTRY_IO_FAILED;  // no machine, or its settings are unreadable
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
+    } catch (...) {
+        return static_cast<LONG>(CodeOfCurrentFailure(ApiFamily::Registry));
     }
 }
 

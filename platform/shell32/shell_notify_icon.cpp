@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/include/processes.h"
 #include "platform/include/user_windows.h"
@@ -36,7 +37,7 @@ bool ChangeArea(DWORD message, const NOTIFYICONDATA& data) {
 }  // namespace
 
 BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData) {
-    try {
+    return nrv::ApiCall(nrv::ApiFamily::Other, FALSE, [&]() -> BOOL {
         if (nrv::Machine::Current().Settings().platform == nrv::PlatformKind::Nt351) {
             SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
             return FALSE;
@@ -49,8 +50,5 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData) {
         }
         SetLastError(ERROR_SUCCESS);
         return ChangeArea(dwMessage, *lpData) ? TRUE : FALSE;
-    } catch (const nrv::MachineError&) {
-        SetLastError(ERROR_NOT_READY);
-        return FALSE;
-    }
+    });
 }

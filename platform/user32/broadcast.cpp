@@ -3,18 +3,22 @@
 #include <set>
 #include <thread>
 
+#include "platform/base/error_mapping.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/thread_queue.h"
 
 namespace nrv {
 namespace {
 
-std::vector<desktop::TopLevelWindow> Recipients() {
-    try {
-        return desktop::TopLevelWindows();
-    } catch (const std::exception&) {
-        return {};
-    }
+// Every top-level window of the machine; none, with the outcome's `listed` and the last error
+// set, when the machine's table cannot be read.
+std::vector<desktop::TopLevelWindow> Recipients(BroadcastOutcome& outcome) {
+    std::vector<desktop::TopLevelWindow> windows;
+    outcome.listed = ApiCall(ApiFamily::Other, FALSE, [&] {
+        windows = desktop::TopLevelWindows();
+        return TRUE;
+    });
+    return windows;
 }
 
 }  // namespace
@@ -22,7 +26,7 @@ std::vector<desktop::TopLevelWindow> Recipients() {
 BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam) {
     BroadcastOutcome outcome;
     std::set<DWORD> hung;
-    for (const auto& window : Recipients()) {
+    for (const auto& window : Recipients(outcome)) {
         if (hung.count(window.pid)) {
             ++outcome.timedOut;
             continue;
@@ -36,6 +40,7 @@ BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam) {
                 ++outcome.timedOut;
                 break;
             case Delivery::Gone:
+            case Delivery::Failed:
                 break;
         }
     }
@@ -44,7 +49,8 @@ BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
                                const std::function<void(HWND, LRESULT)>& answer) {
-    const auto windows = Recipients();
+    BroadcastOutcome outcome;
+    const auto windows = Recipients(outcome);
     std::vector<Delivery> outcomes(windows.size(), Delivery::Gone);
     std::vector<LRESULT> results(windows.size(), 0);
     // Other processes' windows get the message at once, each from a thread of its own, so the
@@ -71,7 +77,6 @@ BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
     me->WaitRunningSends([&] { return running == 0; }, std::nullopt);
     for (auto& sender : senders) sender.join();
 
-    BroadcastOutcome outcome;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         switch (outcomes[i]) {
             case Delivery::Done:
@@ -82,6 +87,7 @@ BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
                 ++outcome.timedOut;
                 break;
             case Delivery::Gone:
+            case Delivery::Failed:
                 break;
         }
     }

@@ -11,6 +11,8 @@ namespace nrv {
 struct BroadcastOutcome {
     int reached = 0;   // windows that got the message (for a send: that answered)
     int timedOut = 0;  // windows that did not answer in time, or hung ones (see message_delivery.h)
+    BOOL listed = TRUE;  // FALSE when the machine's table of windows could not be read (the last
+                         // error says why): the message went nowhere
 };
 
 BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam);

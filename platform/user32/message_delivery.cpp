@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/threads.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
@@ -34,6 +35,15 @@ Delivery SendToThread(const std::shared_ptr<ThreadQueue>& owner, HWND hwnd, UINT
     me->WaitRunningSends([&] { return answer->done; }, std::nullopt);
     *result = answer->value;
     return Delivery::Done;
+}
+
+// Looks a top-level window up in the machine's table; false, with the last error set, when the
+// table cannot be read.
+bool FindOnDesktop(HWND hwnd, std::optional<desktop::TopLevelWindow>& found) {
+    return ApiCall(ApiFamily::Other, false, [&] {
+        found = desktop::FindTopLevel(hwnd);
+        return true;
+    });
 }
 
 Delivery RemoteOutcome(const desktop::TopLevelWindow& window, Delivery outcome) {
@@ -127,24 +137,21 @@ Delivery SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
         return SendToThread(record->queue, hwnd, message, wParam, lParam, result);
     }
     std::optional<desktop::TopLevelWindow> remote;
-    try {
-        remote = desktop::FindTopLevel(hwnd);
-    } catch (const std::exception&) {
-    }
+    if (!FindOnDesktop(hwnd, remote)) return Delivery::Failed;
     if (!remote || remote->pid == ThisProcessId()) return Delivery::Gone;
     return SendToTopLevel(*remote, message, wParam, lParam, result);
 }
 
 Delivery PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto record = FindWindowRecord(hwnd))
-        return record->queue->Post(MSG{hwnd, message, wParam, lParam, MachineTickCount(), {0, 0}})
+    if (auto record = FindWindowRecord(hwnd)) {
+        DWORD time = 0;
+        if (!ApiCall(ApiFamily::Other, [&] { time = MachineTickCount(); })) return Delivery::Failed;
+        return record->queue->Post(MSG{hwnd, message, wParam, lParam, time, {0, 0}})
                    ? Delivery::Done
                    : Delivery::Gone;
-    std::optional<desktop::TopLevelWindow> remote;
-    try {
-        remote = desktop::FindTopLevel(hwnd);
-    } catch (const std::exception&) {
     }
+    std::optional<desktop::TopLevelWindow> remote;
+    if (!FindOnDesktop(hwnd, remote)) return Delivery::Failed;
     if (!remote || remote->pid == ThisProcessId()) return Delivery::Gone;
     return PostToTopLevel(*remote, message, wParam, lParam);
 }
@@ -169,8 +176,11 @@ Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPA
 }
 
 void DeliverPostFromProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto record = FindWindowRecord(hwnd))
-        record->queue->Post(MSG{hwnd, message, wParam, lParam, MachineTickCount(), {0, 0}});
+    if (auto record = FindWindowRecord(hwnd)) {
+        DWORD time = 0;  // it has come: kept even when the machine's clock cannot be read
+        ApiCall(ApiFamily::Other, [&] { time = MachineTickCount(); });
+        record->queue->Post(MSG{hwnd, message, wParam, lParam, time, {0, 0}});
+    }
 }
 
 void DeliverSendFromProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -12,7 +12,8 @@
 
 namespace nrv {
 
-enum class Delivery { Done, Gone, TimedOut };
+// Failed: the machine's tables could not be read; the last error says why.
+enum class Delivery { Done, Gone, TimedOut, Failed };
 
 // This process's endpoint; the first call opens it and starts the receiver.
 std::string LocalEndpoint();

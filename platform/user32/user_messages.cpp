@@ -1,5 +1,6 @@
 #include "platform/include/user_messages.h"
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
@@ -44,16 +45,15 @@ WPARAM CharacterOf(WPARAM key) {
 }  // namespace nrv
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (hWnd == HWND_BROADCAST) {
-        nrv::BroadcastPost(Msg, wParam, lParam);
-        return TRUE;
-    }
+    if (hWnd == HWND_BROADCAST) return nrv::BroadcastPost(Msg, wParam, lParam).listed;
     if (!hWnd) return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
     switch (nrv::PostToWindow(hWnd, Msg, wParam, lParam)) {
         case nrv::Delivery::Done:
             return TRUE;
         case nrv::Delivery::TimedOut:
             SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        case nrv::Delivery::Failed:
             return FALSE;
         case nrv::Delivery::Gone:
             break;
@@ -63,10 +63,11 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    DWORD time = 0;
+    if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] { time = nrv::MachineTickCount(); })) return FALSE;
     auto queue = idThread == GetCurrentThreadId() ? nrv::CurrentThreadQueue()
                                                   : nrv::FindThreadQueue(idThread);
-    if (!queue ||
-        !queue->Post(MSG{nullptr, Msg, wParam, lParam, nrv::MachineTickCount(), {0, 0}})) {
+    if (!queue || !queue->Post(MSG{nullptr, Msg, wParam, lParam, time, {0, 0}})) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
@@ -85,6 +86,8 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case nrv::Delivery::TimedOut:
             SetLastError(ERROR_TIMEOUT);
             return 0;
+        case nrv::Delivery::Failed:
+            return 0;
         case nrv::Delivery::Gone:
             break;
     }
@@ -98,12 +101,14 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
         return -1;
     }
     auto queue = nrv::CurrentThreadQueue();
-    for (;;) {
-        queue->RunSentMessages();
-        if (nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
-            return lpMsg->message == WM_QUIT ? FALSE : TRUE;
-        queue->WaitForWork();
-    }
+    return nrv::ApiCall(nrv::ApiFamily::Other, BOOL{-1}, [&]() -> BOOL {
+        for (;;) {
+            queue->RunSentMessages();
+            if (nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+                return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+            queue->WaitForWork();
+        }
+    });
 }
 
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
@@ -112,15 +117,19 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
         return FALSE;
     }
     auto queue = nrv::CurrentThreadQueue();
-    queue->RunSentMessages();
-    return nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax,
-                         (wRemoveMsg & PM_REMOVE) != 0);
+    return nrv::ApiCall(nrv::ApiFamily::Other, FALSE, [&]() -> BOOL {
+        queue->RunSentMessages();
+        return nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax,
+                             (wRemoveMsg & PM_REMOVE) != 0);
+    });
 }
 
 BOOL WaitMessage() {
     auto queue = nrv::CurrentThreadQueue();
-    queue->WaitForWork();
-    return TRUE;
+    return nrv::ApiCall(nrv::ApiFamily::Other, FALSE, [&] {
+        queue->WaitForWork();
+        return TRUE;
+    });
 }
 
 BOOL TranslateMessage(const MSG* lpMsg) {
@@ -138,7 +147,9 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
         // Only a procedure this thread gave SetTimer is called: a posted WM_TIMER names no code.
         auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
         if (!nrv::CurrentThreadQueue()->IsTimerProc(proc)) return 0;
-        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, nrv::MachineTickCount());
+        DWORD now = 0;
+        if (!nrv::ApiCall(nrv::ApiFamily::Other, [&] { now = nrv::MachineTickCount(); })) return 0;
+        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, now);
         return 0;
     }
     if (!lpMsg->hwnd) return 0;
@@ -163,10 +174,6 @@ UINT RegisterWindowMessage(LPCSTR lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    try {
-        return nrv::desktop::RegisterMessageName(lpString);
-    } catch (const std::exception&) {
-        SetLastError(ERROR_CANTOPEN);
-        return 0;
-    }
+    return nrv::ApiCall(nrv::ApiFamily::Other, UINT{0},
+                        [&] { return nrv::desktop::RegisterMessageName(lpString); });
 }

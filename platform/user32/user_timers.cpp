@@ -1,5 +1,6 @@
 #include "platform/include/user_timers.h"
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/user32/thread_queue.h"
@@ -12,12 +13,12 @@ namespace {
 std::shared_ptr<ThreadQueue> TimerQueue(HWND hwnd) {
     if (!hwnd) return CurrentThreadQueue();
     if (auto record = FindWindowRecord(hwnd)) return record->queue;
-    bool elsewhere = false;
-    try {
-        elsewhere = desktop::FindTopLevel(hwnd).has_value();
-    } catch (const std::exception&) {
-    }
-    SetLastError(elsewhere ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+    std::optional<desktop::TopLevelWindow> elsewhere;
+    bool listed = ApiCall(ApiFamily::Other, false, [&] {
+        elsewhere = desktop::FindTopLevel(hwnd);
+        return true;
+    });
+    if (listed) SetLastError(elsewhere ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
 }
 
@@ -27,7 +28,8 @@ std::shared_ptr<ThreadQueue> TimerQueue(HWND hwnd) {
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
     auto queue = nrv::TimerQueue(hWnd);
     if (!queue) return 0;
-    return queue->SetTimer(hWnd, nIDEvent, uElapse, lpTimerFunc);
+    return nrv::ApiCall(nrv::ApiFamily::Other, UINT_PTR{0},
+                        [&] { return queue->SetTimer(hWnd, nIDEvent, uElapse, lpTimerFunc); });
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {

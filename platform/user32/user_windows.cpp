@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
@@ -28,14 +29,12 @@ constexpr int kDefaultY = 32;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-// The machine's tables can fail (a damaged or missing machine); the window system goes on in
-// the process and the window is simply not seen from outside.
+// Runs work on the machine's desktop tables; false, with the last error set by the one mapping
+// (error_mapping.h), when they cannot be read. Where such a failure only keeps a change from
+// being seen from outside, the window system goes on in the process.
 template <class F>
-void Desktop(F update) {
-    try {
-        update();
-    } catch (const std::exception&) {
-    }
+bool Desktop(F work) {
+    return ApiCall(ApiFamily::Other, work);
 }
 
 // A window of this process that the calling thread may change; sets the last error otherwise.
@@ -43,8 +42,8 @@ std::shared_ptr<WindowRecord> OwnWindow(HWND hwnd) {
     auto record = FindWindowRecord(hwnd);
     if (record) return record;
     std::optional<desktop::TopLevelWindow> remote;
-    Desktop([&] { remote = desktop::FindTopLevel(hwnd); });
-    SetLastError(remote ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+    if (Desktop([&] { remote = desktop::FindTopLevel(hwnd); }))
+        SetLastError(remote ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
 }
 
@@ -144,12 +143,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         nHeight = child ? 0 : nrv::kDefaultHeight;
     }
     HWND hwnd = nullptr;
-    try {
-        hwnd = nrv::desktop::AllocateWindowHandle();
-    } catch (const std::exception&) {
-        SetLastError(ERROR_CANTOPEN);
-        return nullptr;
-    }
+    if (!nrv::Desktop([&] { hwnd = nrv::desktop::AllocateWindowHandle(); })) return nullptr;
     WindowState initial;
     initial.proc = cls->info.lpfnWndProc;
     initial.style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);  // shown at the end, as on Windows
@@ -174,7 +168,11 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         entry.className = cls->name;
         entry.title = nrv::CopyOrEmpty(lpWindowName);
         entry.topmost = (dwExStyle & WS_EX_TOPMOST) != 0;
-        nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); });
+        // A top-level window no other process could reach would miss every broadcast.
+        if (!nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); })) {
+            nrv::RemoveWindowRecord(hwnd);
+            return nullptr;
+        }
     }
 
     CREATESTRUCT cs{lpParam,
@@ -265,7 +263,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 state->text = text;
                 topLevel = state->TopLevel();
             }
-            if (topLevel) nrv::Desktop([&] { nrv::desktop::SetTopLevelTitle(hWnd, text); });
+            if (topLevel && !nrv::Desktop([&] { nrv::desktop::SetTopLevelTitle(hWnd, text); }))
+                return FALSE;  // kept here, but other processes still see the old title
             return TRUE;
         }
         case WM_GETTEXT: {
@@ -310,9 +309,9 @@ int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
         return nrv::CopyOut(record->state.Lock()->text, lpString, nMaxCount);
     }
     std::optional<nrv::desktop::TopLevelWindow> remote;
-    nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
+    bool listed = nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
     if (!remote) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        if (listed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         if (lpString && nMaxCount > 0) *lpString = '\0';
         return 0;
     }
@@ -326,7 +325,7 @@ int GetWindowTextLength(HWND hWnd) {
         return static_cast<int>(record->state.Lock()->text.size());
     }
     std::optional<nrv::desktop::TopLevelWindow> remote;
-    nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
+    if (!nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); })) return 0;
     if (!remote) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -447,7 +446,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
         return record->threadId;
     }
     std::optional<nrv::desktop::TopLevelWindow> remote;
-    nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
+    if (!nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); })) return 0;
     if (!remote) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -462,7 +461,7 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
         return FALSE;
     }
     std::vector<nrv::desktop::TopLevelWindow> windows;
-    nrv::Desktop([&] { windows = nrv::desktop::TopLevelWindows(); });
+    if (!nrv::Desktop([&] { windows = nrv::desktop::TopLevelWindows(); })) return FALSE;
     for (const auto& w : windows)
         if (!lpEnumFunc(w.hwnd, lParam)) return FALSE;
     return TRUE;
@@ -474,13 +473,10 @@ BOOL SetForegroundWindow(HWND hWnd) {
         return FALSE;
     }
     HWND top = nrv::TopLevelAncestor(hWnd);
-    bool done = false;
-    nrv::Desktop([&] {
+    return nrv::Desktop([&] {
         nrv::desktop::SetForeground(top);
         nrv::desktop::RaiseTopLevel(top);
-        done = true;
     });
-    return done ? TRUE : FALSE;
 }
 
 HWND GetForegroundWindow() {
@@ -573,7 +569,7 @@ int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
     if (auto record = FindWindowRecord(hWnd))
         return nrv::CopyOut(record->className, lpClassName, nMaxCount);
     std::optional<nrv::desktop::TopLevelWindow> remote;
-    nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
+    if (!nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); })) return 0;
     if (!remote) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;

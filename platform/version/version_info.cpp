@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/elf_symbol.h"
+#include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
 #include "platform/include/version_resource.h"
 #include "platform/machine/drive_files.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
+DWORD FindVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
     if (!name) return ERROR_INVALID_PARAMETER;
     std::filesystem::path host;
     const std::string fileName = name;
@@ -48,6 +49,15 @@ DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
             break;
     }
     return ERROR_ACCESS_DENIED;
+}
+
+// The version block of a file, or the error; a machine that cannot be read gives its code.
+DWORD ReadVersionBlock(LPCSTR name, std::vector<BYTE>& block) {
+    try {
+        return FindVersionBlock(name, block);
+    } catch (...) {
+        return nrv::CodeOfCurrentFailure(nrv::ApiFamily::Other);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,20 @@ TEST(AlertApp, ConstructionReadsTheVersionTheHelpFileAndTheTaskbarSwitch) {
     EXPECT_TRUE(app.hideTaskbarIcon);
 }
 
+// "HideTaskbarIcon" keeps the icon away on every platform: the tray start itself looks at it,
+// also when WM_USERCHANGED asks for the icon again.
+TEST(AlertApp, TheTaskbarSwitchKeepsTheTrayThreadFromStartingOnEveryPlatform) {
+    for (const char* platform : {"win98", "nt4", "win2000"}) {
+        nrvtest::TestMachine m({"--platform", platform});
+        CAlertApp app;
+        app.hideTaskbarIcon = TRUE;
+        app.StartTrayIcon();
+        EXPECT_EQ(app.trayThread, nullptr) << platform;
+        EXPECT_EQ(app.trayThreadId.load(), 0u) << platform;
+        app.StopTrayIcon();
+    }
+}
+
 TEST(AlertApp, ExitWhileWindowsEndsReturnsFiveOnceAndReleasesNothing) {
     nrvtest::TestMachine m;
     CAlertApp app;

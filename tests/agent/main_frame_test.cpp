@@ -204,6 +204,9 @@ TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
     auto log = machine_.Root() / "snmp-starts.txt";
     std::filesystem::path program;
     ASSERT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\System32\\SNMP.EXE", program), ERROR_SUCCESS);
+    // The installed SNMP.EXE shares its file with the build's payload: a new file, not a write
+    // through the link, or every machine's SNMP agent would become this stand-in.
+    std::filesystem::remove(program);
     std::ofstream(program) << "#!/bin/sh\necho \"start:$*\" >> '" << log.string() << "'\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     auto starts = [&] {

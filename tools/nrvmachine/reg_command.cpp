@@ -127,7 +127,8 @@ std::string Describe(LONG code) {
 // message. A damaged registry database fails the tool as a damaged machine does (exit 2).
 void Check(LONG code, const std::string& what, const std::string& where = "") {
     if (code == ERROR_SUCCESS) return;
-    if (code == ERROR_REGISTRY_CORRUPT || code == ERROR_REGISTRY_IO_FAILED)
+    if (code == ERROR_REGISTRY_CORRUPT || code == ERROR_REGISTRY_IO_FAILED ||
+        code == ERROR_NOT_READY)
         throw nrv::MachineError("the registry database is damaged or unreadable: " +
                                 nrv::Machine::Current().DatabasePath("registry").string());
     throw CommandError(where + Describe(code) + ": " + what);
