@@ -1,5 +1,6 @@
 #include "agent/app/alert_app.h"
 
+#include "agent/app/about_dialog.h"
 #include "agent/app/app_message_box.h"
 #include "agent/app/command_line.h"
 #include "agent/app/process_values.h"
@@ -206,4 +207,13 @@ int CAlertApp::ExitInstance() {
     }
     int exitCode = CWinApp::ExitInstance();
     return startupFailed_ ? kStartupFailedExitCode : exitCode;
+}
+
+BEGIN_MESSAGE_MAP(CAlertApp, CWinApp)
+ON_COMMAND(kAppAboutCommand, OnAppAbout)
+END_MESSAGE_MAP()
+
+void CAlertApp::OnAppAbout() {
+    CAboutAlertDlg about;
+    about.DoModal();
 }

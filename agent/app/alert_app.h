@@ -22,6 +22,8 @@ public:
 
     // The application object of this process.
     static CAlertApp* Current();
+    // The framework's about command: the about box, modally.
+    void OnAppAbout();
 
     BOOL hideTaskbarIcon = FALSE;
     HANDLE instanceEvent = nullptr;
@@ -44,6 +46,8 @@ private:
     BOOL FailStartup();
 
     bool startupFailed_ = false;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // Whether start-up starts the tray icon: on Windows 95/98 unless "HideTaskbarIcon" says not, and on

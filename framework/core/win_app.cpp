@@ -100,6 +100,7 @@ BOOL CWinApp::Enable3dControls() {
 }
 
 void CWinApp::SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) {
+    m_dialogColors = TRUE;
     m_dialogBkColor = clrCtlBk;
     m_dialogTextColor = clrCtlText;
 }

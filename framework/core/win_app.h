@@ -37,6 +37,7 @@ public:
     void SetDialogBkColor(COLORREF clrCtlBk = RGB(192, 192, 192),
                           COLORREF clrCtlText = RGB(0, 0, 0));
     BOOL m_3dControls = FALSE;
+    BOOL m_dialogColors = FALSE;  // SetDialogBkColor was called: dialogs paint with its colours
     COLORREF m_dialogBkColor = RGB(255, 255, 255);
     COLORREF m_dialogTextColor = RGB(0, 0, 0);
 

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "framework/core/win_app.h"
+#include "framework/gdi/gdi.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/threads.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -63,6 +65,7 @@ LPCTSTR AfxFrameWindowClass() {
 
 void AfxDeleteTemporaryWindows() {
     t_temporary.Clear();
+    AfxDeleteTemporaryDCs();
 }
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
@@ -125,6 +128,17 @@ LRESULT CALLBACK CWnd::CreationHook(int code, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+HHOOK CWnd::HookCreation(CWnd* wnd) {
+    HHOOK hook = SetWindowsHookEx(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
+    t_creating = wnd;
+    return hook;
+}
+
+void CWnd::UnhookCreation(HHOOK hook) {
+    t_creating = nullptr;
+    if (hook) UnhookWindowsHookEx(hook);
+}
+
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                     int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
                     LPVOID lpParam) {
@@ -144,13 +158,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         PostNcDestroy();
         return FALSE;
     }
-    HHOOK hook = SetWindowsHookEx(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
-    t_creating = this;
+    HHOOK hook = HookCreation(this);
     HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName,
                                  static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
                                  cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    t_creating = nullptr;
-    if (hook) UnhookWindowsHookEx(hook);
+    UnhookCreation(hook);
     return hwnd ? TRUE : FALSE;
 }
 
@@ -181,6 +193,17 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    // Owner drawing is passed back to the control's own object, when it has one.
+    if (message == WM_DRAWITEM || message == WM_MEASUREITEM) {
+        HWND control =
+            message == WM_DRAWITEM
+                ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem
+                : ::GetDlgItem(m_hWnd, static_cast<int>(
+                                           reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
+        CWnd* child = FromHandlePermanent(control);
+        if (child && child != this && child->OnChildNotify(message, wParam, lParam, pResult))
+            return TRUE;
+    }
     if (message == WM_COMMAND) {
         if (!OnCommand(wParam, lParam)) return FALSE;
         *pResult = 0;
@@ -344,4 +367,80 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         wnd->PostNcDestroy();
     }
     return result;
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    HWND owner = pAlternateOwner ? pAlternateOwner->m_hWnd : ::GetParent(m_hWnd);
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner && ::IsWindowVisible(owner)) ::GetWindowRect(owner, &area);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    POINT at{area.left + (area.right - area.left - w) / 2,
+             area.top + (area.bottom - area.top - h) / 2};
+    if (GetWindowLongPtr(m_hWnd, GWL_STYLE) & WS_CHILD) ::ScreenToClient(::GetParent(m_hWnd), &at);
+    ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWnd::ScreenToClient(LPPOINT lpPoint) const {
+    ::ScreenToClient(m_hWnd, lpPoint);
+}
+
+void CWnd::ScreenToClient(LPRECT lpRect) const {
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+
+void CWnd::ClientToScreen(LPPOINT lpPoint) const {
+    ::ClientToScreen(m_hWnd, lpPoint);
+}
+
+void CWnd::ClientToScreen(LPRECT lpRect) const {
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const {
+    HWND item = ::GetDlgItem(m_hWnd, nID);
+    return item ? FromHandle(item) : nullptr;
+}
+
+void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString) {
+    ::SetDlgItemText(m_hWnd, nID, lpszString);
+}
+
+std::string CWnd::GetDlgItemText(int nID) const {
+    HWND item = ::GetDlgItem(m_hWnd, nID);
+    return item ? FromHandle(item)->GetWindowText() : std::string();
+}
+
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::SendDlgItemMessage(m_hWnd, nID, message, wParam, lParam);
+}
+
+void CWnd::SetFont(HFONT hFont, BOOL bRedraw) {
+    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), bRedraw);
+}
+
+HFONT CWnd::GetFont() const {
+    return reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+}
+
+void CWnd::Invalidate(BOOL bErase) {
+    ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+    if (!Attach(hWnd)) return FALSE;
+    auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
+    if (previous != AfxWndProc) m_pfnSuper = previous;
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
+    HWND item = pParent ? ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID)) : nullptr;
+    return item ? SubclassWindow(item) : FALSE;
+}
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
 }

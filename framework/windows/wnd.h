@@ -8,6 +8,7 @@
 #include "platform/include/message_box.h"
 #include "platform/include/user_timers.h"
 #include "platform/include/user_windows.h"
+#include "platform/include/wingdi.h"
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -71,6 +72,27 @@ public:
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
+    // Geometry, children and fonts.
+    // Centres a pop-up over its owner (or the alternate one), a window without one on the screen.
+    void CenterWindow(CWnd* pAlternateOwner = nullptr);
+    void ScreenToClient(LPPOINT lpPoint) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    void ClientToScreen(LPPOINT lpPoint) const;
+    void ClientToScreen(LPRECT lpRect) const;
+    CWnd* GetDlgItem(int nID) const;
+    void SetDlgItemText(int nID, LPCTSTR lpszString);
+    std::string GetDlgItemText(int nID) const;
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void SetFont(HFONT hFont, BOOL bRedraw = TRUE);
+    HFONT GetFont() const;
+    void Invalidate(BOOL bErase = TRUE);
+    // Attaches a window that exists already and routes its messages through the object.
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    // A control's own handling of what its parent passes back to it (WM_DRAWITEM,
+    // WM_MEASUREITEM); TRUE when handled.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
     // For SetWindowPos.
     static const CWnd wndTop;
     static const CWnd wndBottom;
@@ -93,6 +115,9 @@ public:
     void OnSize(UINT nType, int cx, int cy);
 
 protected:
+    // The next window the calling thread makes is attached to WND before its first message.
+    static HHOOK HookCreation(CWnd* wnd);
+    static void UnhookCreation(HHOOK hook);
     WNDPROC m_pfnSuper = nullptr;  // the class's own procedure, when it is not the framework's
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);

@@ -85,10 +85,13 @@ void LoadExtensionAgents(AgentStart& start) {
             path = Expand(ReadText(agentKey, "Pathname"));
             RegCloseKey(agentKey);
         }
-        if (!path.empty() && LoadLibrary(path.c_str()))
+        HMODULE module = path.empty() ? nullptr : LoadLibrary(path.c_str());
+        if (module) {
             start.extensionAgents.push_back(path);
-        else
+            start.agentModules.push_back(module);
+        } else {
             start.failedAgents.push_back(path.empty() ? value : path);
+        }
     }
     RegCloseKey(list);
 }
@@ -101,7 +104,11 @@ void ReadTrapConfiguration(AgentStart& start) {
         HKEY key = nullptr;
         if (RegOpenKeyEx(traps, community.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
         start.trapCommunities.push_back(community);
-        start.trapDestinations += ValueNames(key).size();
+        for (const auto& value : ValueNames(key)) {
+            ++start.trapDestinations;
+            std::string host = ReadText(key, value.c_str());
+            if (!host.empty()) start.trapTargets.push_back({community, host});
+        }
         RegCloseKey(key);
     }
     RegCloseKey(traps);

@@ -22,7 +22,8 @@ int RunProgram() {
     HANDLE close = CreateEvent(nullptr, TRUE, FALSE, kCloseEvent);
     if (!close) return 1;
     ResetEvent(close);  // a -CLOSE of an earlier agent may still hold it set
-    StartAgent();
+    const AgentStart start = StartAgent();
+    TrapForwarder traps(start, ReadTrapSettings());
     for (;;) {
         WaitForSingleObject(close, INFINITE);
         const StandInOptions options = ReadStandInOptions();
@@ -33,6 +34,7 @@ int RunProgram() {
         // A hung agent takes no notice; it waits for the next request, which it ignores too.
         ResetEvent(close);
     }
+    traps.Stop();
     ReleaseMutex(running);
     CloseHandle(running);
     CloseHandle(close);

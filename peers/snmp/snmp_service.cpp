@@ -59,9 +59,12 @@ void WINAPI ServiceMain(DWORD, LPSTR*) {
     g_handle = RegisterServiceCtrlHandler("SNMP", Handler);
     if (!g_handle) return;
     Report(SERVICE_START_PENDING, 3000);
-    LogStart(StartAgent());
+    const AgentStart start = StartAgent();
+    LogStart(start);
+    TrapForwarder traps(start, ReadTrapSettings());
     Report(SERVICE_RUNNING, 0);
     WaitForSingleObject(g_stopRequested, INFINITE);
+    traps.Stop();
     const StandInOptions options = ReadStandInOptions();
     if (options.hangOnStop) {
         // Stuck in stop-pending for good, as a hung agent is; the shut-down ends the process.

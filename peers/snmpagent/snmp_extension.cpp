@@ -1,10 +1,14 @@
-// NRVAGENT.DLL: the SNMP agent extension. Where the maker's library would send traps, this one
-// records every notice and test trap in the machine, for `nrvmachine notices` to show.
+// NRVAGENT.DLL: the SNMP agent extension. The agent's notices and test traps are recorded in the
+// machine (`nrvmachine notices` shows them) and wake the SNMP agent, whose copy of this library
+// hands each over as a trap (SnmpExtensionInit, SnmpExtensionTrap).
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "peers/notices_store/notice_recorder.h"
+#include "peers/snmpagent/trap_queue.h"
+#include "platform/include/machine_time.h"
 #include "platform/include/version_resource.h"
 #include "platform/include/wintypes.h"
 
@@ -38,16 +42,82 @@ extern "C" BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue)
     std::optional<std::string_view> text;
     if (alertType == kMemoryConfigurationChanged)
         text = TextAt(reinterpret_cast<LPCSTR>(snmpValue));
-    return nrvpeer::RecordNotice(kModuleName, nrvpeer::NoticeChannel::Snmp, alertType, snmpValue,
-                                 text)
-               ? TRUE
-               : FALSE;
+    if (!nrvpeer::RecordNotice(kModuleName, nrvpeer::NoticeChannel::Snmp, alertType, snmpValue,
+                               text))
+        return FALSE;
+    nrvagent::SignalTrapPending();
+    return TRUE;
 }
 
 // The test trap of the settings console: the address of a zero-terminated text; the caller
 // removes the argument.
 extern "C" BOOL NrvGenericTrap(LPCSTR text) {
-    return nrvpeer::RecordNotice(kModuleName, nrvpeer::NoticeChannel::SnmpTest, 0, 0, TextAt(text))
-               ? TRUE
-               : FALSE;
+    if (!nrvpeer::RecordNotice(kModuleName, nrvpeer::NoticeChannel::SnmpTest, 0, 0, TextAt(text)))
+        return FALSE;
+    nrvagent::SignalTrapPending();
+    return TRUE;
+}
+
+namespace {
+
+// What SnmpExtensionTrap hands over, kept until its next call.
+struct HandedTrap {
+    std::array<UINT, nrvagent::kAlertTrapsOid.size()> enterprise;
+    std::array<UINT, nrvagent::kAlertValueOid.size()> valueName;
+    std::array<UINT, nrvagent::kAlertTextOid.size()> textName;
+    std::string text;
+    snmpext::SnmpVarBind variables[2];
+};
+
+nrvagent::TrapQueue g_queue;
+HandedTrap g_handed;
+DWORD g_uptimeReference = 0;
+
+template <std::size_t N>
+snmpext::AsnObjectIdentifier Oid(std::array<UINT, N>& ids) {
+    return {static_cast<UINT>(N), ids.data()};
+}
+
+}  // namespace
+
+// The SNMP agent takes the extension up: the traps it hands over are those noticed from now on.
+extern "C" BOOL WINAPI SnmpExtensionInit(DWORD uptimeReference, HANDLE* trapEvent,
+                                         snmpext::AsnObjectIdentifier* supportedRegion) {
+    if (!trapEvent) return FALSE;
+    g_uptimeReference = uptimeReference;
+    *trapEvent = g_queue.Start();
+    if (supportedRegion) {
+        g_handed.enterprise = nrvagent::kAlertTrapsOid;
+        *supportedRegion = Oid(g_handed.enterprise);
+    }
+    return *trapEvent ? TRUE : FALSE;
+}
+
+// The next trap: enterprise-specific, the alert type as its code, the value and the text.
+extern "C" BOOL WINAPI SnmpExtensionTrap(snmpext::AsnObjectIdentifier* enterprise,
+                                         LONG* genericTrap, LONG* specificTrap, DWORD* timeStamp,
+                                         snmpext::SnmpVarBindList* variables) {
+    if (!enterprise || !genericTrap || !specificTrap || !timeStamp || !variables) return FALSE;
+    nrvagent::AlertTrap trap;
+    if (!g_queue.Next(trap)) return FALSE;
+    HandedTrap& h = g_handed;
+    h.enterprise = nrvagent::kAlertTrapsOid;
+    h.valueName = nrvagent::kAlertValueOid;
+    h.textName = nrvagent::kAlertTextOid;
+    h.text = trap.text;
+    h.variables[0].name = Oid(h.valueName);
+    h.variables[0].value.asnType = snmpext::kAsnGauge32;
+    h.variables[0].value.asnValue.unsigned32 = trap.value;
+    h.variables[1].name = Oid(h.textName);
+    h.variables[1].value.asnType = snmpext::kAsnOctetString;
+    h.variables[1].value.asnValue.string = {reinterpret_cast<BYTE*>(h.text.data()),
+                                            static_cast<UINT>(h.text.size()), FALSE};
+    *enterprise = Oid(h.enterprise);
+    *genericTrap = snmpext::kEnterpriseSpecificTrap;
+    *specificTrap = trap.specific;
+    // Hundredths of a second since the agent's reference, as sysUpTime counts.
+    *timeStamp = (GetTickCount() - g_uptimeReference) / 10;
+    variables->list = h.variables;
+    variables->len = 2;
+    return TRUE;
 }

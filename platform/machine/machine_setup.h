@@ -10,9 +10,11 @@
 namespace nrv {
 
 struct MachineSetupOptions {
-    std::string hardwareFile;    // --hardware FILE, or empty for the default description
-    std::string dmiFile;         // --dmi FILE: the DMI service layer's description, or none
-    bool snmpExtension = false;  // --snmp-extension: the maker's SNMP extension is installed
+    std::string hardwareFile;        // --hardware FILE, or empty for the default description
+    std::string dmiFile;             // --dmi FILE: the DMI service layer's description, or none
+    bool snmpExtension = false;      // --snmp-extension: the maker's SNMP extension is installed
+    int trapPort = 162;              // --trap-port N: where the SNMP agent sends its traps
+    std::string trapVersion = "v1";  // --trap-version v1|v2c|inform: how it sends them
 };
 
 using MachineStep = void (*)(const MachineSetupOptions& options);

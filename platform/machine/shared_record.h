@@ -35,7 +35,7 @@ public:
         if (mapped && mapped->machine == &machine) return *mapped->record;
         auto* record = static_cast<R*>(MapSharedRecord(machine, name_, sizeof(R), initialise_));
         // Kept for the rest of the process, as the mapping is: another thread may still read it.
-        mapped_.store(new Mapped{&machine, record}, std::memory_order_release);
+        mapped_.store(new Mapped{&machine, record, mapped}, std::memory_order_release);
         return *record;
     }
 
@@ -43,6 +43,7 @@ private:
     struct Mapped {
         const Machine* machine;  // machines, once selected, live as long as the process
         R* record;
+        const Mapped* before;  // the machine mapped before, kept with it
     };
     const char* name_;
     void (*initialise_)(void*);

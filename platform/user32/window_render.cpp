@@ -37,14 +37,21 @@ void Compose(gdi::DeviceContext& dc, HWND hwnd, POINT at, RECT clip, bool active
 void PaintPending(HWND hwnd) {
     auto record = FindWindowRecord(hwnd);
     if (!record || record->threadId != GetCurrentThreadId()) return;
-    UpdateWindow(hwnd);
+    // The window's own visibility counts, not its ancestors': a page of a hidden sheet is drawn
+    // as it would look when shown.
+    auto g = Geometry(hwnd);
+    if (!g || !(g->style & WS_VISIBLE)) return;
+    if (g->needsPaint) SendMessage(hwnd, WM_PAINT, 0, 0);
     for (HWND child : ChildWindows(hwnd)) PaintPending(child);
 }
 
 std::unique_ptr<ImageSurface> RenderWindow(HWND hwnd, bool active) {
     auto g = Geometry(hwnd);
     if (!g) return nullptr;
-    PaintPending(hwnd);
+    if (auto record = FindWindowRecord(hwnd); record && record->threadId == GetCurrentThreadId()) {
+        if (!(g->style & WS_VISIBLE) && g->needsPaint) SendMessage(hwnd, WM_PAINT, 0, 0);
+        PaintPending(hwnd);
+    }
     auto image =
         std::make_unique<ImageSurface>(g->rect.right - g->rect.left, g->rect.bottom - g->rect.top);
     // A context of our own on the image: the window's frame and contents go into it.

@@ -13,7 +13,8 @@ namespace nrv {
 // window (even when hidden, with what it last painted) and its visible children. Null for a
 // window not of this process.
 std::unique_ptr<ImageSurface> RenderWindow(HWND hwnd, bool active);
-// Sends WM_PAINT to each window of the tree, owned by the calling thread, that needs painting.
+// Sends WM_PAINT to each shown window of the tree, owned by the calling thread, that needs
+// painting (whether or not the tree's ancestors are shown).
 void PaintPending(HWND hwnd);
 
 }  // namespace nrv

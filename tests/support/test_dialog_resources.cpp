@@ -27,6 +27,14 @@ NRV_RESOURCES(R"({
         {"id": 16, "class": "BUTTON", "text": "Desligado", "rect": [104, 92, 89, 14], "style": ["BS_PUSHBUTTON", "WS_DISABLED"]}
       ]
     },
+    "203": {
+      "style": ["DS_MODALFRAME", "WS_POPUP", "WS_CAPTION"], "rect": [0, 0, 150, 90], "caption": "Destinos",
+      "font": {"points": 8, "face": "MS Sans Serif"},
+      "controls": [
+        {"id": 1301, "class": "SysTreeView32", "rect": [7, 7, 136, 76],
+         "style": ["TVS_HASBUTTONS", "TVS_HASLINES", "TVS_LINESATROOT", "TVS_EDITLABELS", "TVS_SHOWSELALWAYS", "WS_BORDER", "WS_TABSTOP"]}
+      ]
+    },
     "202": {
       "style": ["WS_POPUP", "WS_CAPTION"], "rect": [0, 0, 50, 20], "caption": "Falha",
       "controls": [{"id": 1, "class": "NoSuchClass", "rect": [0, 0, 10, 10]}]

@@ -109,6 +109,40 @@ TEST(RegTool, ExportThenImportIntoAFreshMachineGivesTheSameTree) {
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     target.Select();
     EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software"), before);
+
+    // The ANSI form too: a REGEDIT4 file is Windows-1252 even where its bytes would read as UTF-8.
+    auto ansiFile = source.Root().parent_path() / "export4.reg";
+    auto ansiExport =
+        source.Tool({"reg", "export", "HKCU\\Software", ansiFile.string(), "/regedit4"});
+    ASSERT_EQ(ansiExport.exitCode, 0) << ansiExport.err;
+    nrvtest::TestMachine third;
+    auto ansiImport = third.Tool({"reg", "import", ansiFile.string()});
+    ASSERT_EQ(ansiImport.exitCode, 0) << ansiImport.err;
+    third.Select();
+    EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software"), before);
+}
+
+// A REGEDIT4 file whose every byte would also read as UTF-8 is still ANSI: "Ã©" stays "Ã©".
+TEST(RegTool, ARegedit4FileIsAnsiWhereItsBytesWouldReadAsUtf8) {
+    nrvtest::TestMachine source;
+    nrv::RegistryChanges changes;
+    changes.SetValue(HKEY_CURRENT_USER, "Software\\Utf8Like",
+                     {"\xc3\xa9", REG_SZ, Bytes(std::string("\xce\x9c\0", 3))});
+    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
+              ERROR_SUCCESS);
+    const std::string before = Dump(HKEY_CURRENT_USER, "Software\\Utf8Like");
+    auto file = source.Root().parent_path() / "utf8like.reg";
+    ASSERT_EQ(source.Tool({"reg", "export", "HKCU\\Software\\Utf8Like", file.string(), "/regedit4"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadFile(file),
+              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Utf8Like]\r\n"
+              "\"\xc3\xa9\"=\"\xce\x9c\"\r\n\r\n");
+    nrvtest::TestMachine target;
+    auto imported = target.Tool({"reg", "import", file.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    target.Select();
+    EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\Utf8Like"), before);
 }
 
 // Windows-1252 bytes of a text written here in UTF-8.
@@ -190,7 +224,8 @@ TEST(RegTool, ExportIsTheHandWrittenFileInEitherFormAndItImportsBack) {
         {"version 5, UTF-8", v5Text},
         {"version 5, ANSI", Ansi(v5Text)},
         {"REGEDIT4, ANSI", v4},
-        {"REGEDIT4, UTF-8", v4Text},
+        // Unmarked, REGEDIT4 is ANSI (below); UTF-8 needs its mark.
+        {"REGEDIT4, UTF-8 with mark", "\xEF\xBB\xBF" + v4Text},
         {"REGEDIT4, UTF-16LE with mark", "\xFF\xFE" + nrv::Utf8ToUtf16Le(v4Text)},
     };
     nrvtest::TestMachine target;

@@ -51,6 +51,19 @@ int RunInit(const std::vector<std::string>& args) {
             webAgentPort = static_cast<int>(port);
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
+        } else if (a == "--trap-port") {
+            std::string v = TakeValue(args, i);
+            char* end = nullptr;
+            long port = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || port < 1 || port > 65535)
+                throw UsageError("--trap-port must be a port number, 1 to 65535, not " + v);
+            options.trapPort = static_cast<int>(port);
+        } else if (a == "--trap-version") {
+            options.trapVersion = TakeValue(args, i);
+            if (options.trapVersion != "v1" && options.trapVersion != "v2c" &&
+                options.trapVersion != "inform")
+                throw UsageError("--trap-version must be v1, v2c or inform, not " +
+                                 options.trapVersion);
         } else if (a == "--journal") {
             journal = true;
         } else if (a == "--dmi") {
@@ -82,8 +95,9 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension] [--journal] "
-     "[--open-urls] [--web-agent] [--web-agent-port N]",
+     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension] [--trap-port N] "
+     "[--trap-version v1|v2c|inform] [--journal] [--open-urls] [--web-agent] "
+     "[--web-agent-port N]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
@@ -91,7 +105,8 @@ const CommandRegistrar kInit(
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
      "--snmp-extension installs the maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL)\n"
-     "in the SNMP agent.\n"
+     "in the SNMP agent. --trap-port N (default 162) and --trap-version (default v1)\n"
+     "say where and how the SNMP agent sends its traps.\n"
      "--journal writes every event log entry to the host's journal too (or to syslog\n"
      "where no journal runs), docs/eventlog.md.\n"
      "--open-urls lets ShellExecute hand http addresses to the desktop's browser\n"

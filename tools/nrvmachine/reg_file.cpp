@@ -218,7 +218,9 @@ std::vector<std::string> ByteLines(const std::string& bytes) {
 }
 
 // The file's lines in UTF-8, without line ends. After the mark FF FE the file is UTF-16LE,
-// after EF BB BF UTF-8; without a mark it is UTF-8 when all of it is, otherwise ANSI.
+// after EF BB BF UTF-8; without a mark a REGEDIT4 file is ANSI, as the registry editor writes
+// it (its Windows-1252 bytes may happen to read as UTF-8 too), and another is UTF-8 when all of
+// it is, otherwise ANSI.
 std::vector<std::string> FileLines(const std::string& bytes) {
     const bool utf16 = bytes.rfind("\xFF\xFE", 0) == 0;
     const bool utf8Mark = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
@@ -226,7 +228,8 @@ std::vector<std::string> FileLines(const std::string& bytes) {
         throw RegFileError(1, "big-endian UTF-16 text; a registry file is UTF-16LE, UTF-8 or ANSI");
     std::vector<std::string> lines =
         utf16 ? Utf16Lines(bytes.substr(2)) : ByteLines(bytes.substr(utf8Mark ? 3 : 0));
-    const bool ansi = !utf16 && !utf8Mark && !nrv::IsUtf8(bytes);
+    const bool ansi =
+        !utf16 && !utf8Mark && (bytes.rfind(kVersion4, 0) == 0 || !nrv::IsUtf8(bytes));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         int number = static_cast<int>(i + 1);
         std::string& line = lines[i];

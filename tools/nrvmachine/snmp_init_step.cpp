@@ -1,8 +1,12 @@
 // Init step: the SNMP agent of a fresh installation. Every kind keeps its parameters under
 // Services\SNMP\Parameters (ExtensionAgents, TrapConfiguration); on Windows NT the agent is the
 // automatic service "SNMP", on Windows 95/98 the program SNMP.EXE of the Windows directory,
-// started at boot. --snmp-extension adds the maker's extension "QLTAgent" (NRVAGENT.DLL).
+// started at boot. --snmp-extension adds the maker's extension "QLTAgent" (NRVAGENT.DLL). The
+// trap port is the machine's: the services file names it ("snmp-trap N/udp", --trap-port), and
+// Parameters\TrapVersion says how traps go (--trap-version).
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/base/codepage.h"
 #include "platform/include/winsvc.h"
@@ -27,12 +31,30 @@ nrv::RegistryValue Dword(const char* name, DWORD v) {
     return value;
 }
 
+// The machine's services file, as Windows keeps it in System32\drivers\etc.
+void WriteServicesFile(const nrv::MachineSettings& settings, int trapPort) {
+    std::filesystem::path file;
+    const std::string windowsPath =
+        nrv::JoinWindowsPath(settings.systemDirectory, "drivers\\etc\\services");
+    if (nrv::ResolveWindowsPath(windowsPath, file) != ERROR_SUCCESS)
+        throw nrv::MachineError("cannot make " + windowsPath);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "# Services of this machine: name, port/protocol, aliases.\r\n"
+        << "snmp        161/udp\r\n"
+        << "snmp-trap   " << trapPort << "/udp    snmptrap\r\n";
+    if (!out.flush()) throw nrv::MachineError("cannot write " + windowsPath);
+}
+
 void InstallSnmpAgent(const nrv::MachineSetupOptions& options) {
     const auto& settings = nrv::Machine::Current().Settings();
     const std::string key = kSnmpKey;
     nrv::RegistryChanges changes;
     changes.CreateKey(HKEY_LOCAL_MACHINE, key + "\\Parameters\\ExtensionAgents");
     changes.CreateKey(HKEY_LOCAL_MACHINE, key + "\\Parameters\\TrapConfiguration");
+    changes.SetValue(HKEY_LOCAL_MACHINE, key + "\\Parameters",
+                     Text("TrapVersion", REG_SZ, options.trapVersion));
     if (nrv::IsNtKind(settings.platform)) {
         changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("Type", SERVICE_WIN32_OWN_PROCESS));
         changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("Start", SERVICE_AUTO_START));
@@ -56,6 +78,7 @@ void InstallSnmpAgent(const nrv::MachineSetupOptions& options) {
     nrv::Identity system{"SYSTEM", true, true};
     if (nrv::ApplyRegistryChanges(changes, system) != ERROR_SUCCESS)
         throw nrv::MachineError("cannot enter the SNMP agent in the registry");
+    WriteServicesFile(settings, options.trapPort);
     if (!nrv::IsNtKind(settings.platform) && nrv::AddBootProgram("SNMP.EXE") != ERROR_SUCCESS)
         throw nrv::MachineError("cannot add SNMP.EXE to the boot programs");
 }

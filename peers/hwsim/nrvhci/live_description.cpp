@@ -20,8 +20,10 @@ constexpr std::uint32_t kWatched = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_C
 }  // namespace
 
 LiveDescription& LiveDescription::Instance() {
-    static LiveDescription* instance = new LiveDescription;  // outlives every caller's exit path
-    return *instance;
+    // Goes with the library: unloading it (FreeLibrary) frees what it read, as the process's end
+    // does.
+    static LiveDescription instance;
+    return instance;
 }
 
 std::shared_ptr<const CompiledDescription> LiveDescription::Current() {

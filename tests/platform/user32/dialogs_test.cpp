@@ -5,6 +5,7 @@
 #include "platform/base/codepage.h"
 #include "platform/include/commctrl.h"
 #include "platform/include/dialogs.h"
+#include "platform/include/resources.h"
 #include "platform/include/threads.h"
 #include "platform/user32/window_render.h"
 #include "tests/support/screenshot_check.h"
@@ -202,6 +203,97 @@ TEST_F(Dialogs, MissingTemplatesAndControlClassesFailTheDialog) {
     EXPECT_EQ(Run(999), -1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
     EXPECT_EQ(Run(202), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Notifications the tree's dialog heard; a label edit is kept when it is not empty.
+std::vector<UINT> g_treeNotes;
+
+INT_PTR CALLBACK TreeDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        auto* nm = reinterpret_cast<NMHDR*>(lParam);
+        g_treeNotes.push_back(nm->code);
+        if (nm->code == TVN_ENDLABELEDIT) {
+            auto* info = reinterpret_cast<NMTVDISPINFO*>(lParam);
+            SetWindowLongPtr(dialog, DWLP_MSGRESULT, info->item.pszText && *info->item.pszText);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+HTREEITEM AddItem(HWND tree, HTREEITEM parent, const char* text, int image) {
+    TVINSERTSTRUCT insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<char*>(text);
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = image;
+    return reinterpret_cast<HTREEITEM>(
+        SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+TEST(TreeView, ItemsExpandSelectAndTakeANewLabel) {
+    nrvtest::TestMachine machine;
+    g_treeNotes.clear();
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(203), nullptr, TreeDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    HWND tree = GetDlgItem(dialog, 1301);
+    HIMAGELIST images = ImageList_Create(16, 15, ILC_COLOR4 | ILC_MASK, 3, 0);
+    EXPECT_EQ(ImageList_AddIcon(images, LoadIcon(nullptr, IDI_APPLICATION)), 0);
+    EXPECT_EQ(ImageList_AddIcon(images, LoadIcon(nullptr, IDI_QUESTION)), 1);
+    SendMessage(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    HTREEITEM community = AddItem(tree, TVI_ROOT, "public", 0);
+    HTREEITEM first = AddItem(tree, community, "10.0.0.1", 1);
+    HTREEITEM second = AddItem(tree, community, "10.0.0.2", 1);
+    AddItem(tree, TVI_ROOT, "private", 0);
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(community)),
+              reinterpret_cast<LRESULT>(first));
+    EXPECT_EQ(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first)),
+              reinterpret_cast<LRESULT>(second));
+    EXPECT_EQ(SendMessage(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(second)),
+              reinterpret_cast<LRESULT>(community));
+    // Selecting an item opens its parent and tells the dialog.
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0), reinterpret_cast<LRESULT>(second));
+    EXPECT_EQ(g_treeNotes, std::vector<UINT>{TVN_SELCHANGED});
+    // A new label, typed in place and kept with Enter.
+    HWND edit = reinterpret_cast<HWND>(
+        SendMessage(tree, TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(second)));
+    ASSERT_TRUE(edit);
+    for (char c : std::string("10.0.0.9"))
+        SendMessage(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+    SendMessage(edit, WM_CHAR, VK_RETURN, 1);
+    EXPECT_FALSE(IsWindow(edit));
+    char text[32];
+    TVITEM item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = second;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "10.0.0.9");
+    // An empty label is refused by the dialog: the old one stays.
+    edit = reinterpret_cast<HWND>(
+        SendMessage(tree, TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(second)));
+    SetWindowText(edit, "");
+    SendMessage(edit, WM_CHAR, VK_RETURN, 1);
+    SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "10.0.0.9");
+    ShowWindow(dialog, SW_SHOW);
+    auto image = nrv::RenderWindow(dialog, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "tree_view"));
+    SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(community));
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 1);
+    DestroyWindow(dialog);
+    ImageList_Destroy(images);
 }
 
 }  // namespace

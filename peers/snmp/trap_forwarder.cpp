@@ -1,0 +1,113 @@
+#include <atomic>
+
+#include "peers/snmp/snmp_agent.h"
+#include "peers/snmpagent/snmp_extension_api.h"
+#include "platform/include/handles.h"
+#include "platform/include/machine_time.h"
+#include "platform/include/modules.h"
+#include "platform/include/sync_objects.h"
+#include "platform/include/threads.h"
+
+namespace snmpagent {
+
+// One extension agent that offers traps, and the thread that forwards them.
+struct TrapForwarder::Extension {
+    snmpext::SnmpExtensionTrapProc next = nullptr;
+    HANDLE trapEvent = nullptr;
+    HANDLE thread = nullptr;
+    std::atomic<bool> stopping{false};
+    const std::vector<TrapDestination>* destinations = nullptr;
+    TrapSettings settings;
+};
+
+namespace {
+
+std::vector<std::uint32_t> Ids(const snmpext::AsnObjectIdentifier& oid) {
+    if (!oid.ids) return {};
+    return {oid.ids, oid.ids + oid.idLength};
+}
+
+// What the extension handed over, copied before its next call reuses it.
+Trap CopyTrap(const snmpext::AsnObjectIdentifier& enterprise, LONG generic, LONG specific,
+              DWORD timeStamp, const snmpext::SnmpVarBindList& variables) {
+    Trap trap;
+    trap.enterprise = Ids(enterprise);
+    trap.generic = generic;
+    trap.specific = specific;
+    trap.timeStamp = timeStamp;
+    for (UINT i = 0; variables.list && i < variables.len; ++i) {
+        const snmpext::SnmpVarBind& v = variables.list[i];
+        TrapVariable out;
+        out.name = Ids(v.name);
+        if (v.value.asnType == snmpext::kAsnOctetString) {
+            out.isText = true;
+            const auto& s = v.value.asnValue.string;
+            if (s.stream) out.text.assign(reinterpret_cast<const char*>(s.stream), s.length);
+        } else {
+            out.gauge = v.value.asnValue.unsigned32;
+        }
+        trap.variables.push_back(std::move(out));
+    }
+    return trap;
+}
+
+DWORD WINAPI Forward(LPVOID parameter) {
+    auto* e = static_cast<TrapForwarder::Extension*>(parameter);
+    for (;;) {
+        WaitForSingleObject(e->trapEvent, INFINITE);
+        if (e->stopping) return 0;
+        snmpext::AsnObjectIdentifier enterprise{};
+        LONG generic = 0, specific = 0;
+        DWORD timeStamp = 0;
+        snmpext::SnmpVarBindList variables{};
+        while (!e->stopping && e->next(&enterprise, &generic, &specific, &timeStamp, &variables)) {
+            const Trap trap = CopyTrap(enterprise, generic, specific, timeStamp, variables);
+            for (const auto& to : *e->destinations)
+                SendTrap(trap, to, e->settings.port, e->settings.version);
+        }
+    }
+}
+
+}  // namespace
+
+TrapForwarder::TrapForwarder(const AgentStart& start, TrapSettings settings)
+    : destinations_(start.trapTargets) {
+    for (HMODULE module : start.agentModules) {
+        auto init = reinterpret_cast<snmpext::SnmpExtensionInitProc>(
+            GetProcAddress(module, "SnmpExtensionInit"));
+        auto next = reinterpret_cast<snmpext::SnmpExtensionTrapProc>(
+            GetProcAddress(module, "SnmpExtensionTrap"));
+        if (!init || !next) continue;
+        HANDLE event = nullptr;
+        snmpext::AsnObjectIdentifier region{};
+        if (!init(GetTickCount(), &event, &region) || !event) continue;
+        auto* e = new Extension;
+        e->next = next;
+        e->trapEvent = event;
+        e->destinations = &destinations_;
+        e->settings = settings;
+        e->thread = CreateThread(nullptr, 0, Forward, e, 0, nullptr);
+        if (!e->thread) {
+            delete e;
+            continue;
+        }
+        extensions_.push_back(e);
+    }
+}
+
+void TrapForwarder::Stop() {
+    for (Extension* e : extensions_) {
+        e->stopping = true;
+        SetEvent(e->trapEvent);
+        WaitForSingleObject(e->thread, INFINITE);
+        CloseHandle(e->thread);
+        delete e;
+    }
+    extensions_.clear();
+}
+
+TrapForwarder::~TrapForwarder() {
+    Stop();
+}
+
+}  // namespace snmpagent

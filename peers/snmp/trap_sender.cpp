@@ -1,0 +1,117 @@
+#include "peers/snmp/trap_sender.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <mutex>
+
+namespace snmpagent {
+namespace {
+
+constexpr long kInformTimeoutMicros = 1000000;
+constexpr int kInformRetries = 1;
+
+const oid kSysUpTime[] = {1, 3, 6, 1, 2, 1, 1, 3, 0};
+const oid kSnmpTrapOid[] = {1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0};
+
+std::vector<oid> Oids(const std::vector<std::uint32_t>& ids) {
+    return {ids.begin(), ids.end()};
+}
+
+// The library reads no configuration files of the host and loads no MIBs: what is sent is
+// only what the trap says.
+void PrepareLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+        SOCK_STARTUP;
+    });
+}
+
+void AddVariables(netsnmp_pdu* pdu, const Trap& trap) {
+    for (const auto& v : trap.variables) {
+        auto name = Oids(v.name);
+        if (v.isText) {
+            snmp_pdu_add_variable(pdu, name.data(), name.size(), ASN_OCTET_STR, v.text.data(),
+                                  v.text.size());
+        } else {
+            u_long gauge = v.gauge;
+            snmp_pdu_add_variable(pdu, name.data(), name.size(), ASN_GAUGE, &gauge, sizeof gauge);
+        }
+    }
+}
+
+netsnmp_pdu* V1Pdu(const Trap& trap) {
+    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_TRAP);
+    auto enterprise = Oids(trap.enterprise);
+    pdu->enterprise = snmp_duplicate_objid(enterprise.data(), enterprise.size());
+    pdu->enterprise_length = enterprise.size();
+    pdu->trap_type = trap.generic;
+    pdu->specific_type = trap.specific;
+    pdu->time = trap.timeStamp;
+    AddVariables(pdu, trap);
+    return pdu;
+}
+
+// An SNMPv1 trap as SNMPv2 writes it: its identifier is the enterprise, 0, the specific code.
+netsnmp_pdu* V2Pdu(const Trap& trap, int command) {
+    netsnmp_pdu* pdu = snmp_pdu_create(command);
+    u_long ticks = trap.timeStamp;
+    snmp_pdu_add_variable(pdu, kSysUpTime, OID_LENGTH(kSysUpTime), ASN_TIMETICKS, &ticks,
+                          sizeof ticks);
+    auto id = Oids(trap.enterprise);
+    id.push_back(0);
+    id.push_back(static_cast<oid>(trap.specific));
+    snmp_pdu_add_variable(pdu, kSnmpTrapOid, OID_LENGTH(kSnmpTrapOid), ASN_OBJECT_ID, id.data(),
+                          id.size() * sizeof(oid));
+    AddVariables(pdu, trap);
+    return pdu;
+}
+
+}  // namespace
+
+bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port,
+              TrapVersion version) {
+    PrepareLibrary();
+    netsnmp_session settings;
+    snmp_sess_init(&settings);
+    std::string peer = "udp:" + to.host + ":" + std::to_string(port);
+    settings.peername = peer.data();
+    settings.version = version == TrapVersion::V1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
+    std::string community = to.community;
+    settings.community = reinterpret_cast<u_char*>(community.data());
+    settings.community_len = community.size();
+    settings.timeout = kInformTimeoutMicros;
+    settings.retries = kInformRetries;
+    void* session = snmp_sess_open(&settings);
+    if (!session) return false;
+    bool sent = false;
+    if (version == TrapVersion::Inform) {
+        netsnmp_pdu* response = nullptr;
+        sent = snmp_sess_synch_response(session, V2Pdu(trap, SNMP_MSG_INFORM), &response) ==
+                   STAT_SUCCESS &&
+               response && response->errstat == SNMP_ERR_NOERROR;
+        if (response) snmp_free_pdu(response);
+    } else {
+        netsnmp_pdu* pdu = version == TrapVersion::V1 ? V1Pdu(trap) : V2Pdu(trap, SNMP_MSG_TRAP2);
+        sent = snmp_sess_send(session, pdu) != 0;
+        if (!sent) snmp_free_pdu(pdu);
+    }
+    snmp_sess_close(session);
+    return sent;
+}
+
+bool ParseTrapVersion(const std::string& text, TrapVersion& version) {
+    if (text == "v1")
+        version = TrapVersion::V1;
+    else if (text == "v2c")
+        version = TrapVersion::V2c;
+    else if (text == "inform")
+        version = TrapVersion::Inform;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace snmpagent

@@ -1,0 +1,42 @@
+// Sends one trap to one destination over UDP with net-snmp's library: an SNMPv1 trap
+// (enterprise, generic 6, the specific code, the time stamp and the variables), an SNMPv2c
+// trap (sysUpTime.0 and snmpTrapOID.0 = enterprise.0.specific first), or an SNMPv2c inform,
+// which waits for the receiver's answer within a second, once retried.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace snmpagent {
+
+enum class TrapVersion { V1, V2c, Inform };
+
+struct TrapVariable {
+    std::vector<std::uint32_t> name;
+    bool isText = false;
+    std::uint32_t gauge = 0;  // when not a text
+    std::string text;
+};
+
+struct Trap {
+    std::vector<std::uint32_t> enterprise;
+    std::int32_t generic = 6;
+    std::int32_t specific = 0;
+    std::uint32_t timeStamp = 0;  // hundredths of a second
+    std::vector<TrapVariable> variables;
+};
+
+struct TrapDestination {
+    std::string community;
+    std::string host;  // a host name or address, as TrapConfiguration keeps it
+};
+
+// True when the trap left (for an inform: when the receiver answered). A host that does not
+// resolve, or no receiver, costs at most the inform's wait.
+bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port, TrapVersion version);
+
+// "v1", "v2c", "inform"; false for any other text.
+bool ParseTrapVersion(const std::string& text, TrapVersion& version);
+
+}  // namespace snmpagent

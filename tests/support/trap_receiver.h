@@ -1,0 +1,80 @@
+// snmptrapd on loopback at a free unprivileged port, decoding traps with the agent's MIB, for
+// the tests that follow traps onto the wire. Each trap it prints is one line: "TRAP " and, between
+// bars, the kind, version and community; the enterprise; the generic trap; the specific trap by
+// name; the variables by name, separated by tabs.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/background_program.h"
+
+namespace nrvtest {
+
+constexpr const char* kSnmptrapd = "/usr/sbin/snmptrapd";
+
+// A UDP port of loopback that nothing uses now.
+inline std::uint16_t FreeUdpPort() {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        throw std::runtime_error("no free UDP port");
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+class TrapReceiver {
+public:
+    explicit TrapReceiver(const std::filesystem::path& dir)
+        : port_(FreeUdpPort()),
+          config_(WriteConfig(dir)),
+          trapd_({kSnmptrapd, "-f", "-Lo", "-n", "-C", "-c", config_.string(), "-m",
+                  "NORVEL-ALERT-MIB", "-M", std::string(NRV_SOURCE_DIR) + "/peers/snmp", "-F",
+                  "TRAP %P|%N|%w|%q|%v\n", "udp:127.0.0.1:" + std::to_string(port_)}) {
+        // It says its version once it listens.
+        for (;;) {
+            auto line = trapd_.ReadLine(std::chrono::seconds(10));
+            if (!line) throw std::runtime_error("snmptrapd did not start");
+            if (line->find("NET-SNMP version") != std::string::npos) break;
+        }
+    }
+
+    std::uint16_t Port() const { return port_; }
+
+    // The next trap, waiting at most `patience` for it.
+    std::optional<std::string> NextTrap(
+        std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+        for (;;) {
+            auto line = trapd_.ReadLine(patience);
+            if (!line) return std::nullopt;
+            if (line->rfind("TRAP ", 0) == 0) return line;
+        }
+    }
+
+private:
+    static std::filesystem::path WriteConfig(const std::filesystem::path& dir) {
+        auto path = dir / "snmptrapd.conf";
+        std::ofstream(path) << "disableAuthorization yes\n";
+        return path;
+    }
+
+    std::uint16_t port_;
+    std::filesystem::path config_;
+    BackgroundProgram trapd_;
+};
+
+}  // namespace nrvtest
