@@ -24,6 +24,7 @@ typedef DWORD(WINAPI* RegisterServiceProcessFn)(DWORD processId, DWORD type);
 typedef BOOL(WINAPI* ImmDisableImeFn)(DWORD threadId);
 
 constexpr DWORD kServiceWaitSeconds = 119;
+constexpr DWORD kServiceStopReportMs = 3000;
 constexpr LPARAM kTrayDoubleClick = 0x203;
 
 bool ReadOsVersion() {
@@ -197,6 +198,9 @@ int CAlertApp::ExitInstance() {
         instanceEvent = nullptr;
     }
     if (serviceThread) {
+        // The service main routine reports stopped once the event is set; the process waits a
+        // little for that, so the control manager sees a stop and not a service that vanished.
+        WaitForSingleObject(serviceThread, kServiceStopReportMs);
         CloseHandle(serviceThread);
         serviceThread = nullptr;
     }

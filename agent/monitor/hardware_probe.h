@@ -5,6 +5,7 @@
 #include <string>
 
 #include "agent/alerts/local_alert_mask.h"
+#include "agent/probes/dmi_service_layer.h"
 #include "framework/core/object.h"
 #include "platform/include/wintypes.h"
 
@@ -34,6 +35,13 @@ public:
     // with full access, provided an administrator created it.
     BOOL IsAdministrator();
     BOOL HasDefaultPrinter();
+
+    // The SNMP agent's status (0 not active, 1 active without the maker's extension, 2 with it)
+    // and its text, string 5202 + status with "SNMP".
+    ExtensionStatus GetSnmpStatusText(std::string& text);
+    // Restarts the SNMP agent: 0 done, 5 the control manager did not open (NT), -1 neither
+    // Windows 95/98 nor NT. Every wait in it is bounded (agent/probes/process_lookup.h).
+    int RestartSnmp();
 
     // The system's serial number (the device records' unit does the request).
     std::string GetSystemSerialNumber();

@@ -6,6 +6,7 @@
 #include "agent/app/process_values.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/poll_intervals.h"
+#include "agent/probes/process_lookup.h"
 #include "platform/include/handles.h"
 #include "platform/include/machine_time.h"
 #include "platform/include/modules.h"
@@ -307,8 +308,10 @@ LRESULT CMainFrame::OnPowerBroadcast(WPARAM wParam, LPARAM) {
     if (wParam != PBT_APMRESUMESUSPEND) return 0;
     PROCESS_INFORMATION pi = {};
     if (!StartSnmpProgram("SNMP.EXE -CLOSE", pi)) return 0;
-    WaitForSingleObject(pi.hProcess, INFINITE);
+    // Bounded as the settings console's restart is: a hung SNMP agent must not stop the pollers.
+    const bool closed = WaitForProgramEnd(pi.hProcess);
     CloseProcessHandles(pi);
+    if (!closed) return 0;
     Sleep(2000);
     if (StartSnmpProgram("SNMP.EXE", pi)) CloseProcessHandles(pi);
     return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/advapi32/performance_data.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/machine/registry_access.h"
@@ -166,7 +167,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    if (IsPredefinedKey(hKey)) return ERROR_SUCCESS;
+    if (IsPredefinedKey(hKey) || hKey == HKEY_PERFORMANCE_DATA) return ERROR_SUCCESS;
     if (!LookupHandleAs<RegistryKeyObject>(hKey) || !CloseHandle(hKey)) return ERROR_INVALID_HANDLE;
     return ERROR_SUCCESS;
 }
@@ -174,6 +175,8 @@ LONG RegCloseKey(HKEY hKey) {
 LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                      LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
+    if (hKey == HKEY_PERFORMANCE_DATA)
+        return QueryPerformanceData(lpValueName, lpType, lpData, lpcbData);
     return RegistryResult([&] {
         RegistryStore store = OpenRegistryStore();
         HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);

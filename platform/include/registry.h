@@ -15,6 +15,13 @@ typedef DWORD REGSAM;
 #define HKEY_LOCAL_MACHINE \
     (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000002))))
 #define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000003))))
+// Windows NT's performance data: RegQueryValueEx with a value named by the decimal index of an
+// object's counter name (Perflib\009 "Counters"), or "Global", gives a PERF_DATA_BLOCK in the
+// standard layout; only the Process object (230) is kept, one instance per live machine process
+// (its file name without extension) and "_Total". ERROR_MORE_DATA with the size needed when the
+// buffer is short. Windows 95/98 have no such key (ERROR_INVALID_HANDLE).
+#define HKEY_PERFORMANCE_DATA \
+    (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000004))))
 
 // Value types.
 #define REG_NONE 0u

@@ -9,6 +9,7 @@
 //   {"op":"delete"|"query"|"config","name"}             {"status"} / {"config"} / {}
 //   {"op":"start","name","args":[...]}                  {} | {"error":E}
 //   {"op":"control","name","control":K}                 {"status"[,"error":E]}
+//   {"op":"history","name"}                             {"history":[status...]} since the start
 //   {"op":"list"}                                       {"services":[{"name","display","status"}]}
 //   service process -> manager
 //   {"op":"dispatch"}      then, on the same line: manager {"start":name,"args":[...]} ->

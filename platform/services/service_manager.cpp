@@ -23,6 +23,8 @@ namespace {
 
 // What the manager reports for a service whose program was started but has not reported yet.
 constexpr DWORD kFirstWaitHint = 2000;
+// The reports kept of one run, for `nrvmachine sc history`: enough for any start and stop.
+constexpr std::size_t kHistoryLimit = 1000;
 
 nlohmann::json Error(DWORD error) {
     return {{"error", error}};
@@ -100,6 +102,11 @@ nlohmann::json ServiceManager::Handle(const nlohmann::json& request, pid_t calle
         return {{"name", WireText(entry->name)}};
     }
     if (op == "query") return {{"status", StatusToJson(StatusOf(*entry))}};
+    if (op == "history") {
+        nlohmann::json reports = nlohmann::json::array();
+        for (const auto& s : RunOf(entry->name).history) reports.push_back(StatusToJson(s));
+        return {{"history", reports}};
+    }
     if (op == "config")
         return {{"config",
                  {{"type", entry->type},
@@ -270,6 +277,7 @@ void ServiceManager::TakeStatus(const ServiceEntry& entry, Run& run, const SERVI
     const SERVICE_STATUS before = run.status;
     if (before.dwCurrentState == SERVICE_STOPPED) return;  // a stopped run reports no more
     run.status = s;
+    if (run.history.size() < kHistoryLimit) run.history.push_back(s);
     if (s.dwCurrentState != before.dwCurrentState || s.dwCheckPoint != before.dwCheckPoint) {
         run.progressMicros = MachineNowMicros();
         run.hungReported = false;

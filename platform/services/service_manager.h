@@ -52,6 +52,7 @@ private:
         std::uint64_t nextControl = 1;
         std::set<std::uint64_t> controlsDone;
         bool controlInProgress = false;
+        std::vector<SERVICE_STATUS> history;  // every status reported since the start
     };
 
     DWORD Start(const ServiceEntry& entry, const std::vector<std::string>& args);

@@ -13,6 +13,7 @@
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
 #include "agent/probes/platform_checks.h"
+#include "agent/probes/process_lookup.h"
 #include "platform/include/clock_driver.h"
 #include "platform/include/handles.h"
 #include "platform/include/machine_time.h"
@@ -199,22 +200,31 @@ TEST_F(MonitorWindow, DeviceChangePulsesTheNamedEvent) {
     CloseHandle(event);
 }
 
-TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
-    // A stand-in SNMP.EXE that notes each start's arguments.
-    auto log = machine_.Root() / "snmp-starts.txt";
+// A stand-in SNMP.EXE that notes each start's arguments in the machine's "snmp-starts.txt", then
+// runs `then` (a shell line). The installed SNMP.EXE is a link to the build's: it is replaced,
+// never written through.
+std::filesystem::path InstallSnmpStandIn(const nrvtest::TestMachine& machine,
+                                         const std::string& then) {
+    auto log = machine.Root() / "snmp-starts.txt";
     std::filesystem::path program;
-    ASSERT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\System32\\SNMP.EXE", program), ERROR_SUCCESS);
-    // The installed SNMP.EXE shares its file with the build's payload: a new file, not a write
-    // through the link, or every machine's SNMP agent would become this stand-in.
+    EXPECT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\System32\\SNMP.EXE", program), ERROR_SUCCESS);
     std::filesystem::remove(program);
-    std::ofstream(program) << "#!/bin/sh\necho \"start:$*\" >> '" << log.string() << "'\n";
+    std::ofstream(program) << "#!/bin/sh\necho \"start:$*\" >> '" << log.string() << "'\n"
+                           << then << "\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    auto starts = [&] {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    return log;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
+    auto log = InstallSnmpStandIn(machine_, "");
+    auto starts = [&] { return ReadText(log); };
 
     PostMessage(hwnd(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
     nrv::AdvanceClock(10);
@@ -228,6 +238,18 @@ TEST_F(MonitorWindow, ResumeFromSuspendRestartsTheSnmpAgent) {
         nrvtest::WaitUntil([&] { return starts().size() >= 20; }, std::chrono::seconds(20)));
     EXPECT_EQ(starts(), "start:-CLOSE\nstart:\n");
     EXPECT_GE(GetTickCount() - before, 2000u);  // the pause between the two
+}
+
+TEST_F(MonitorWindow, AHungSnmpCloseIsGivenUpWithinTheBound) {
+    // "-CLOSE" never ends: the handler gives up after its bound and starts no second agent.
+    auto log = InstallSnmpStandIn(machine_, "[ \"$1\" = -CLOSE ] && exec sleep 1000");
+    const DWORD before = GetTickCount();
+    PostMessage(hwnd(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    nrv::AdvanceClock(10);
+    const DWORD waited = GetTickCount() - before;
+    EXPECT_GE(waited, kServiceWaitSeconds * 1000);
+    EXPECT_LT(waited, kServiceWaitSeconds * 1000 + 1000);
+    EXPECT_EQ(ReadText(log), "start:-CLOSE\n");
 }
 
 TEST_F(MonitorWindow, CloseMessageEndsTheWindowAndDestroyKillsTheTimers) {

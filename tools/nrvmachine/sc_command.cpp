@@ -302,6 +302,31 @@ int Create(const std::string& name, const std::vector<std::string>& args) {
     return 0;
 }
 
+// sc history NAME [--json]: every status the service reported since it was last started, one a
+// line (an extension of this machine; Windows' sc has no such verb).
+int History(const std::string& name, bool json) {
+    Handles h;
+    if (auto failed = Open(h, name, SC_MANAGER_CONNECT, SERVICE_QUERY_STATUS)) return *failed;
+    auto answer = nrv::CallServiceManager({{"op", "history"}, {"name", nrv::WireText(name)}});
+    if (!answer) return Failed("QueryServiceStatus", RPC_S_SERVER_UNAVAILABLE);
+    if (DWORD error = nrv::NumberField(*answer, "error"))
+        return Failed("QueryServiceStatus", error);
+    for (const auto& report : (*answer)["history"]) {
+        SERVICE_STATUS s{};
+        nrv::StatusFromJson(report, s);
+        if (json) {
+            std::cout << StatusJson(name, name, s).dump() << "\n";
+            continue;
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "%-16s CHECKPOINT %-4u WAIT_HINT %-6u ACCEPTED 0x%x\n",
+                      StateName(s.dwCurrentState), s.dwCheckPoint, s.dwWaitHint,
+                      s.dwControlsAccepted);
+        std::cout << line;
+    }
+    return 0;
+}
+
 int Delete(const std::string& name) {
     Handles h;
     if (auto failed = Open(h, name, SC_MANAGER_CONNECT, DELETE)) return *failed;
@@ -320,6 +345,11 @@ int RunSc(const std::vector<std::string>& args) {
     std::vector<std::string> rest(args.begin() + 2, args.end());
     if (verb == "start") return Start(name, rest);
     if (verb == "create") return Create(name, rest);
+    if (verb == "history") {
+        if (rest.size() > 1 || (rest.size() == 1 && rest[0] != "--json"))
+            throw UsageError("history takes the service name and --json");
+        return History(name, !rest.empty());
+    }
     if (!rest.empty()) throw UsageError(verb + " takes only the service name");
     if (verb == "qc") return QueryConfig(name);
     if (verb == "stop") return Control(name, SERVICE_CONTROL_STOP, SERVICE_STOP);
@@ -332,13 +362,16 @@ int RunSc(const std::vector<std::string>& args) {
 const CommandRegistrar kSc(
     {"sc",
      "sc query [NAME] [state= active|inactive|all] [--json] | qc NAME | start NAME [ARGS...] | "
-     "stop NAME | interrogate NAME | delete NAME | create NAME binPath= PATH [type= own|interact] "
+     "stop NAME | interrogate NAME | delete NAME | history NAME [--json] | create NAME binPath= "
+     "PATH [type= own|interact] "
      "[start= auto|demand|disabled] [error= normal|...] [DisplayName= TEXT]",
      "Talks to the machine's service control manager as Windows' sc tool does, and prints what\n"
      "it answers in the same shape: STATE with its number and name, the controls accepted,\n"
      "WIN32_EXIT_CODE, SERVICE_EXIT_CODE, CHECKPOINT and WAIT_HINT. `query` without a name lists\n"
      "the services (the running ones unless state= says otherwise); --json prints one object a\n"
-     "service. A refused call prints \"[SC] CALL FAILED N:\" with the system's text and exits 1.\n"
+     "service. `history` (this machine's own verb) lists every status the service reported since\n"
+     "its last start. A refused call prints \"[SC] CALL FAILED N:\" with the system's text and "
+     "exits 1.\n"
      "Windows NT machines only, once booted.",
      true, true, RunSc});
 
