@@ -66,6 +66,25 @@ say "starting the agent: NRVALERT.EXE /EXE"
 agent=$!
 pids+=($agent)
 
+# Waits (at most 5 real seconds) until a top-level window with this title is on the desktop.
+wait_window() {
+    for _ in $(seq 1 50); do
+        "$nrvmachine" windows | grep -q "title \"$1\"" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_window NRVAlert
+say "the about box: the framework's about command (WM_COMMAND 57664) posted to the agent's window"
+"$nrvmachine" post 0x0111 57664 0 >/dev/null
+if wait_window Propriedades; then
+    "$nrvmachine" windows --tree | sed -n '/"#32770"/,/"NrvFrameWnd"/p' | grep -v NrvFrameWnd
+    "$nrvmachine" screenshot Propriedades "$machine/about.png"
+    "$nrvmachine" screenshot "$machine/desktop.png"
+    echo "the about box as a person sees it: $machine/about.png (the desktop: $machine/desktop.png)"
+    "$nrvmachine" click Propriedades 1
+fi
+
 # The ECC items are polled only when another program asks: ask after the ECC step of the
 # timeline (30 machine minutes).
 sleep "$(real 1860)"

@@ -69,10 +69,24 @@ netsnmp_pdu* V2Pdu(const Trap& trap, int command) {
     return pdu;
 }
 
+// A host name or IPv4 address, and nothing else: net-snmp reads the peer as a transport
+// specification, so a destination must not be able to name another transport or port.
+bool IsHostName(const std::string& host) {
+    if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.')
+        return false;
+    for (char c : host) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port,
               TrapVersion version) {
+    if (!IsHostName(to.host)) return false;
     PrepareLibrary();
     netsnmp_session settings;
     snmp_sess_init(&settings);

@@ -33,7 +33,8 @@ struct TrapDestination {
 };
 
 // True when the trap left (for an inform: when the receiver answered). A host that does not
-// resolve, or no receiver, costs at most the inform's wait.
+// resolve, or no receiver, costs at most the inform's wait. A host must be a host name or an
+// IPv4 address (letters, digits, '-' and '.'); any other text sends nothing.
 bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port, TrapVersion version);
 
 // "v1", "v2c", "inform"; false for any other text.

@@ -7,6 +7,7 @@
 #include "platform/machine/machine_clock.h"
 #include "platform/user32/broadcast.h"
 #include "platform/user32/message_delivery.h"
+#include "platform/user32/window_requests.h"
 #include "platform/user32/window_table.h"
 
 namespace nrv {
@@ -152,7 +153,13 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
         proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, now);
         return 0;
     }
-    if (!lpMsg->hwnd) return 0;
+    if (!lpMsg->hwnd) {
+        // The window system's own thread messages (the end of another program's input).
+        if (nrv::IsPlatformRequest(lpMsg->message))
+            return nrv::HandlePlatformRequest(nullptr, lpMsg->message, lpMsg->wParam,
+                                              lpMsg->lParam);
+        return 0;
+    }
     auto record = nrv::FindWindowRecord(lpMsg->hwnd);
     if (!record || record->threadId != GetCurrentThreadId()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -131,7 +131,8 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     } else {
         return 0;
     }
-    PostTo(hwnd, WM_NRV_INPUT_DONE, pid, n);
+    // A thread message: it is handled even when the input closed the window.
+    PostThreadMessage(GetCurrentThreadId(), WM_NRV_INPUT_DONE, pid, n);
     return 1;
 }
 

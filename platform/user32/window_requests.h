@@ -15,10 +15,11 @@
 #include "platform/include/wintypes.h"
 
 // The window system's own messages (never given to window procedures).
-#define WM_NRV_RENDER 0x0390      // wParam: asker's pid, lParam: request number
-#define WM_NRV_TREE 0x0391        // wParam: asker's pid, lParam: request number
-#define WM_NRV_INPUT 0x0392       // wParam: asker's pid, lParam: request number
-#define WM_NRV_INPUT_DONE 0x0393  // posted after an input's messages: the same wParam and lParam
+#define WM_NRV_RENDER 0x0390  // wParam: asker's pid, lParam: request number
+#define WM_NRV_TREE 0x0391    // wParam: asker's pid, lParam: request number
+#define WM_NRV_INPUT 0x0392   // wParam: asker's pid, lParam: request number
+#define WM_NRV_INPUT_DONE \
+    0x0393  // posted to the thread after an input's messages: the same wParam and lParam
 #define WM_NRV_FIRST WM_NRV_RENDER
 #define WM_NRV_LAST WM_NRV_INPUT_DONE
 

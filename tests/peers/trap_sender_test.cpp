@@ -79,6 +79,19 @@ TEST_F(TrapSender, NobodyListeningLosesATrapAndFailsAnInformWithinItsWait) {
     EXPECT_FALSE(SendTrap(BatteryTrap(), {"public", "127.0.0.1"}, nobody, TrapVersion::Inform));
 }
 
+TEST_F(TrapSender, DestinationsThatAreNoHostNamesSendNothing) {
+    const char* hosts[] = {"", "tcp:127.0.0.1", "127.0.0.1:9", "unix:/tmp/socket", "-v", "a b"};
+    for (const char* host : hosts) {
+        SCOPED_TRACE(host);
+        EXPECT_FALSE(SendTrap(BatteryTrap(), {"public", host}, receiver_->Port(), TrapVersion::V1));
+    }
+    // The receiver saw none of them: the next trap it decodes is this one.
+    ASSERT_TRUE(SendTrap(BatteryTrap(), {"last", "127.0.0.1"}, receiver_->Port(), TrapVersion::V1));
+    auto trap = receiver_->NextTrap();
+    ASSERT_TRUE(trap);
+    EXPECT_NE(trap->find("community last|"), std::string::npos) << *trap;
+}
+
 TEST(TrapVersions, ParseTheirNames) {
     TrapVersion v = TrapVersion::V1;
     EXPECT_TRUE(snmpagent::ParseTrapVersion("inform", v));

@@ -104,3 +104,25 @@ TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {
 }
 
 }  // namespace
+
+namespace {
+
+INT_PTR CALLBACK ClosingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        DestroyWindow(dialog);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(WindowCommands, AClickThatClosesTheWindowStillReturnsWhenHandled) {
+    DestroyWindow(dialog);
+    dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, ClosingProc, 0);
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    std::string out;
+    ASSERT_EQ(Run({"click", "Destino", "2"}, out), 0) << out;
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
+}  // namespace
