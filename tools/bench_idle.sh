@@ -6,29 +6,36 @@
 # calls per second, CPU per wake-up (for the idle agent: the cost of one timer tick), and the
 # agent's ratios to the peers and to what its timers need.
 #
-#   usage: tools/bench_idle.sh BUILD [--seconds N]     (default 60 seconds of measurement)
+#   usage: tools/bench_idle.sh BUILD [--seconds N] [--settle S]
+#   (N seconds of measurement, default 60, after S seconds of start-up, default 3; with S past a
+#   minute the agent's first timer tick, which probes the hardware, is left out)
 set -euo pipefail
 build="$1"
 shift
 seconds=60
+settle=3
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds)
             seconds="${2:-}"
             shift 2 || true
             ;;
+        --settle)
+            settle="${2:-}"
+            shift 2 || true
+            ;;
         -h | --help)
-            sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)
-            echo "bench idle: unknown option $1 (usage: ./nrv bench idle [--seconds N])" >&2
+            echo "bench idle: unknown option $1 (usage: ./nrv bench idle [--seconds N] [--settle S])" >&2
             exit 2
             ;;
     esac
 done
-if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-    echo "bench idle: --seconds takes a positive whole number" >&2
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ && "$settle" =~ ^[0-9]+$ ]]; then
+    echo "bench idle: --seconds takes a positive whole number, --settle a whole number" >&2
     exit 2
 fi
 nrvmachine="$build/bin/nrvmachine"
@@ -104,7 +111,7 @@ machine_processes | grep -q NRVALERT.EXE || {
     echo "bench idle: the agent did not start" >&2
     exit 1
 }
-sleep 3 # past start-up: the first ticks and the peers' first reads
+sleep "$settle" # past start-up: the peers' first reads (and the agent's first tick)
 
 declare -A names=()
 order=()
@@ -179,7 +186,8 @@ for p in "${order[@]}"; do
         'BEGIN { if (y == x) print "-"; else printf "%.0f", (b - a) / 1e3 / (y - x) }')
 done
 
-printf '\nIdle for %s s, side by side (time scale 1, default machine)\n\n' "$seconds"
+printf '\nIdle for %s s after %s s of start-up, side by side (time scale 1, default machine)\n\n' \
+    "$seconds" "$settle"
 printf '%-14s %8s %8s %7s %12s %12s %10s %12s\n' "process" "RSS kB" "PSS kB" "threads" \
     "wake-ups/min" "CPU s/hour" "syscalls/s" "us/wake-up"
 for p in "${order[@]}"; do

@@ -5,6 +5,7 @@
 #include "agent/devices/system_serial_number.h"
 #include "agent/monitor/hardware_fields.h"
 #include "agent/monitor/hardware_interface.h"
+#include "agent/probes/dmi_service_layer.h"
 #include "platform/include/machine_time.h"
 #include "platform/include/nrv_extensions.h"
 
@@ -100,6 +101,10 @@ bool AnyCpuStatus() {
 }
 
 }  // namespace
+
+CHardwareProbe::CHardwareProbe() = default;
+
+CHardwareProbe::~CHardwareProbe() = default;
 
 BOOL CHardwareProbe::HasTemperatureSensor() {
     return Cached(kTemperature, [] {

@@ -2,6 +2,7 @@
 // hardware interface library, with a process-wide cache for the answers that do not change.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "agent/alerts/local_alert_mask.h"
@@ -9,9 +10,14 @@
 #include "framework/core/object.h"
 #include "platform/include/wintypes.h"
 
+class CDmiServiceLayer;
+
 class CHardwareProbe : public CObject {
 public:
-    CHardwareProbe() = default;
+    CHardwareProbe();
+    ~CHardwareProbe() override;
+    CHardwareProbe(const CHardwareProbe&) = delete;
+    CHardwareProbe& operator=(const CHardwareProbe&) = delete;
 
     BOOL HasTemperatureSensor();
     BOOL HasIdeDrives();
@@ -49,8 +55,20 @@ public:
     // Everything the default local alert mask is built from.
     DetectedHardware DetectHardware();
 
+    // The DMI service layer's status (string 5202 + status formatted with 5201), walking its
+    // components each time; its description and version texts, empty when it is not active. The
+    // first of them detects the service layer, once for the life of this probe.
+    int GetDmiStatusText(std::string& text);
+    void GetDmiDescription(std::string& text);
+    void GetDmiVersion(std::string& text);
+
     // Forgets the cached answers, as a new process would (tests).
     static void ResetCache();
+
+private:
+    CDmiServiceLayer& DmiServiceLayer();
+
+    std::unique_ptr<CDmiServiceLayer> m_dmiServiceLayer;
 };
 
 // Enumerations the library is expected to end itself. A library that never does is cut off

@@ -8,6 +8,14 @@
 
 namespace nrv {
 
+bool IsWindows9x() {
+    try {
+        return !IsNtKind(Machine::Current().Settings().platform);
+    } catch (...) {
+        return false;
+    }
+}
+
 DWORD AskServiceManager(const nlohmann::json& request, nlohmann::json& answer) {
     try {
         if (!IsNtKind(Machine::Current().Settings().platform)) return ERROR_CALL_NOT_IMPLEMENTED;

@@ -15,6 +15,10 @@ namespace nrv {
 // not run or does not answer, ERROR_NOT_READY when there is no machine.
 DWORD AskServiceManager(const nlohmann::json& request, nlohmann::json& answer);
 
+// Whether the machine is of the Windows 95/98 kinds, which have no services (false when there is
+// no machine: the call then fails on its own).
+bool IsWindows9x();
+
 // Sets the last error to `error` and returns the failure value of the call.
 BOOL FailWith(DWORD error);
 

@@ -61,10 +61,11 @@ LPHANDLER_FUNCTION HandlerOf(const std::string& name) {
 // Serves the manager's messages until the service has stopped (TRUE) or the line breaks.
 BOOL ServeManager(ManagerConnection& line, const SERVICE_TABLE_ENTRY* table) {
     for (;;) {
-        auto message = line.Receive(1000);
+        // A service may run for as long as it likes: wait for the manager's next word.
+        auto message = line.Receive(ManagerConnection::kUntilMessage);
         if (!message) {
             if (line.Closed()) return FailWith(ERROR_FAILED_SERVICE_CONTROLLER_CONNECT);
-            continue;  // a service may run for as long as it likes
+            continue;
         }
         if (message->contains("end")) return TRUE;
         if (message->contains("start")) {
@@ -94,15 +95,10 @@ BOOL ServeManager(ManagerConnection& line, const SERVICE_TABLE_ENTRY* table) {
 using namespace nrv;
 
 BOOL StartServiceCtrlDispatcher(const SERVICE_TABLE_ENTRY* lpServiceStartTable) {
+    if (IsWindows9x()) return FailWith(ERROR_CALL_NOT_IMPLEMENTED);
     if (!lpServiceStartTable || !lpServiceStartTable[0].lpServiceName ||
         !lpServiceStartTable[0].lpServiceProc)
         return FailWith(ERROR_INVALID_PARAMETER);
-    try {
-        if (!IsNtKind(Machine::Current().Settings().platform))
-            return FailWith(ERROR_CALL_NOT_IMPLEMENTED);
-    } catch (const MachineError&) {
-        return FailWith(ERROR_FAILED_SERVICE_CONTROLLER_CONNECT);
-    }
     auto line = ManagerConnection::Connect();
     if (!line || !line->Send({{"op", "dispatch"}}))
         return FailWith(ERROR_FAILED_SERVICE_CONTROLLER_CONNECT);
@@ -114,6 +110,7 @@ BOOL StartServiceCtrlDispatcher(const SERVICE_TABLE_ENTRY* lpServiceStartTable) 
 
 SERVICE_STATUS_HANDLE RegisterServiceCtrlHandler(LPCSTR lpServiceName,
                                                  LPHANDLER_FUNCTION lpHandlerProc) {
+    if (IsWindows9x()) return FailWith(ERROR_CALL_NOT_IMPLEMENTED), 0;
     if (!lpServiceName || !lpHandlerProc) return FailWith(ERROR_INVALID_PARAMETER), 0;
     std::lock_guard guard(State().lock);
     auto& services = State().services;
@@ -127,6 +124,7 @@ SERVICE_STATUS_HANDLE RegisterServiceCtrlHandler(LPCSTR lpServiceName,
 }
 
 BOOL SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus) {
+    if (IsWindows9x()) return FailWith(ERROR_CALL_NOT_IMPLEMENTED);
     if (!lpServiceStatus) return FailWith(ERROR_INVALID_PARAMETER);
     if (lpServiceStatus->dwCurrentState < SERVICE_STOPPED ||
         lpServiceStatus->dwCurrentState > SERVICE_PAUSED)

@@ -68,6 +68,9 @@ MachineSettings MachineSettings::Defaults(PlatformKind platform) {
 }
 
 Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
+    std::error_code ec;
+    realDrive_ = std::filesystem::weakly_canonical(DriveRoot(), ec);
+    if (ec) realDrive_ = DriveRoot();
     std::ifstream in(SettingsFile(root_));
     if (!in) throw MachineError("no machine at " + root_.string() + " (machine.json missing)");
     nlohmann::json j;

@@ -59,6 +59,9 @@ public:
     const std::filesystem::path& Root() const { return root_; }
     const MachineSettings& Settings() const { return settings_; }
     std::filesystem::path DriveRoot() const { return root_ / "drive_c"; }
+    // The C: drive with every link on the way to it followed, as it was when the machine was
+    // selected.
+    const std::filesystem::path& RealDriveRoot() const { return realDrive_; }
     std::filesystem::path StateDir() const { return root_ / "state"; }
     std::filesystem::path DatabasePath(const std::string& name) const {
         return root_ / (name + ".db");
@@ -73,6 +76,7 @@ public:
 private:
     explicit Machine(std::filesystem::path root);
     std::filesystem::path root_;
+    std::filesystem::path realDrive_;
     MachineSettings settings_;
 };
 

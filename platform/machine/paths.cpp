@@ -67,8 +67,8 @@ DWORD ResolveWindowsPath(const std::string& windowsPath, std::filesystem::path& 
         if (!ValidComponent(c)) return ERROR_INVALID_NAME;
         parts.push_back(c);
     }
-    const auto drive = Machine::Current().DriveRoot();
-    std::filesystem::path cur = drive;
+    const Machine& machine = Machine::Current();
+    std::filesystem::path cur = machine.DriveRoot();
     bool exists = true;
     for (const auto& part : parts) {
         std::filesystem::path next = cur / part;
@@ -91,7 +91,7 @@ DWORD ResolveWindowsPath(const std::string& windowsPath, std::filesystem::path& 
     // A link anywhere on the way may point out of the machine: judge where it really leads.
     std::error_code ec;
     auto real = std::filesystem::weakly_canonical(cur, ec);
-    auto realDrive = std::filesystem::weakly_canonical(drive, ec);
+    const auto& realDrive = machine.RealDriveRoot();
     if (ec || (real != realDrive && !IsInside(real, realDrive))) return ERROR_ACCESS_DENIED;
     hostPath = cur;
     return ERROR_SUCCESS;

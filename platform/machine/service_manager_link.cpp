@@ -84,10 +84,13 @@ std::optional<nlohmann::json> ManagerConnection::Receive(int timeoutMs) {
             closed_ = true;
             return std::nullopt;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-        if (left <= 0) return std::nullopt;
+        long long left = -1;  // poll's "no time-out"
+        if (timeoutMs != kUntilMessage) {
+            left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       deadline - std::chrono::steady_clock::now())
+                       .count();
+            if (left <= 0) return std::nullopt;
+        }
         pollfd p{fd_, POLLIN, 0};
         int ready = poll(&p, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;

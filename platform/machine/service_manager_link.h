@@ -33,8 +33,10 @@ public:
     static std::unique_ptr<ManagerConnection> Connect();
 
     bool Send(const nlohmann::json& message);
-    // The next message, waiting at most `timeoutMs` of real time; nullopt on time-out, a closed
-    // connection or a line that is not a JSON object.
+    // The next message, waiting at most `timeoutMs` of real time (kUntilMessage: until one comes
+    // or the line closes); nullopt on time-out, a closed connection or a line that is not a JSON
+    // object.
+    static constexpr int kUntilMessage = -1;
     std::optional<nlohmann::json> Receive(int timeoutMs);
     // Whether the other end has closed the connection (as against a time-out).
     bool Closed() const { return closed_; }

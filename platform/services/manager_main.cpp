@@ -8,8 +8,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "platform/machine/machine.h"
@@ -65,12 +68,50 @@ void Serve(nrv::ServiceManager& manager, int fd) {
     line.Send(manager.Handle(*request, line.PeerPid()));
 }
 
-// Looks at the pending services about as often as a waiter looks at the machine clock.
+// Connections are served by worker threads that stay for the next one (each keeps its database
+// connections); a new worker is made only when every one is busy, so a request never waits for
+// another's long wait (a start, a control, a dispatcher's whole life).
+class Workers {
+public:
+    explicit Workers(nrv::ServiceManager& manager) : manager_(manager) {}
+    void Hand(int fd) {
+        std::lock_guard guard(lock_);
+        waiting_.push_back(fd);
+        // Every waiting connection needs an idle worker of its own.
+        if (waiting_.size() > idle_)
+            std::thread(&Workers::Work, this).detach();
+        else
+            ready_.notify_one();
+    }
+
+private:
+    [[noreturn]] void Work() {
+        for (;;) {
+            int fd;
+            {
+                std::unique_lock lock(lock_);
+                ++idle_;
+                ready_.wait(lock, [&] { return !waiting_.empty(); });
+                --idle_;
+                fd = waiting_.front();
+                waiting_.pop_front();
+            }
+            Serve(manager_, fd);
+        }
+    }
+
+    nrv::ServiceManager& manager_;
+    std::mutex lock_;
+    std::condition_variable ready_;
+    std::deque<int> waiting_;
+    std::size_t idle_ = 0;
+};
+
+// Looks at the pending services when one's wait hint runs out or a service's state changes.
 [[noreturn]] void WatchPending(nrv::ServiceManager& manager) {
     for (;;) {
         manager.CheckPendingServices();
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(nrv::MachineClockIsVirtual() ? 5 : 50));
+        manager.WaitForPendingDeadline();
     }
 }
 
@@ -112,9 +153,9 @@ int main(int argc, char** argv) {
     }).detach();
     std::thread(WatchPending, std::ref(manager)).detach();
     std::thread([] { manager.StartAutomaticServices(); }).detach();
+    static Workers workers(manager);
     for (;;) {
         int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::thread(Serve, std::ref(manager), fd).detach();
+        if (fd >= 0) workers.Hand(fd);
     }
 }

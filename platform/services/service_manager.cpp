@@ -292,7 +292,7 @@ void ServiceManager::TakeStatus(const ServiceEntry& entry, Run& run, const SERVI
         Stopped(entry, run);
         if (run.dispatcher) run.dispatcher->Send({{"end", true}});
     }
-    changed_.notify_all();
+    NotifyChanged();
 }
 
 void ServiceManager::Stopped(const ServiceEntry& entry, Run& run) {
@@ -325,7 +325,7 @@ void ServiceManager::ServeDispatcher(ManagerConnection& line) {
         line.Send({{"start", WireText(entry ? entry->name : key)}, {"args", args}});
     }
     while (!line.Closed()) {
-        auto message = line.Receive(1000);
+        auto message = line.Receive(ManagerConnection::kUntilMessage);
         if (!message) continue;
         std::lock_guard guard(lock_);
         Run& run = runs_[key];
@@ -335,12 +335,12 @@ void ServiceManager::ServeDispatcher(ManagerConnection& line) {
             run.progressMicros = MachineNowMicros();
         }
         if (message->contains("done")) run.controlsDone.insert(NumberField(*message, "done"));
-        changed_.notify_all();
+        NotifyChanged();
     }
     std::lock_guard guard(lock_);
     Run& run = runs_[key];
     if (run.dispatcher == &line) run.dispatcher = nullptr;
-    changed_.notify_all();
+    NotifyChanged();
 }
 
 void ServiceManager::WatchProcess(std::string key, int pid, std::uint64_t generation) {
@@ -360,7 +360,7 @@ void ServiceManager::WatchProcess(std::string key, int pid, std::uint64_t genera
         ReportServiceEndedUnexpectedly(run.displayName, exitCode);
         if (auto entry = ReadServiceEntry(key)) Stopped(*entry, run);
     }
-    changed_.notify_all();
+    NotifyChanged();
 }
 
 void ServiceManager::StartAutomaticServices() {
@@ -380,6 +380,23 @@ void ServiceManager::CheckPendingServices() {
         run.hungReported = true;
         ReportServiceHung(run.displayName);
     }
+}
+
+void ServiceManager::WaitForPendingDeadline() {
+    std::unique_lock lock(lock_);
+    std::int64_t first = kNoDeadline;
+    for (const auto& [key, run] : runs_)
+        if (run.mainBegun && !run.hungReported &&
+            run.status.dwCurrentState == SERVICE_START_PENDING)
+            first =
+                std::min(first, run.progressMicros +
+                                    static_cast<std::int64_t>(run.status.dwWaitHint) * 1000 + 1);
+    pendingChanged_.WaitUntil(lock, first);
+}
+
+void ServiceManager::NotifyChanged() {
+    changed_.notify_all();
+    pendingChanged_.NotifyAll();
 }
 
 void ServiceManager::ShutDown(int patienceMs) {

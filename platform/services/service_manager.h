@@ -19,6 +19,7 @@
 
 #include "platform/include/winsvc.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_wait.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/services/service_entries.h"
 
@@ -34,6 +35,9 @@ public:
     void StartAutomaticServices();
     // Records start-pending services whose check point has not moved within their wait hint.
     void CheckPendingServices();
+    // Sleeps until the first start-pending service's wait hint runs out (machine time), or until
+    // a service's state changes; never at all while no service is pending.
+    void WaitForPendingDeadline();
     // The system shuts down: services that accept it get SERVICE_CONTROL_SHUTDOWN; returns when
     // they have stopped, or after `patienceMs` of real time.
     void ShutDown(int patienceMs);
@@ -69,8 +73,12 @@ private:
     Run& RunOf(const std::string& name);
     SERVICE_STATUS StatusOf(const ServiceEntry& entry);
 
+    // Wakes the waiters on changed_ and the one on pendingChanged_.
+    void NotifyChanged();
+
     std::mutex lock_;
     std::condition_variable changed_;
+    MachineCondition pendingChanged_;
     std::map<std::string, Run> runs_;  // by folded name
     std::uint64_t generations_ = 0;
 };

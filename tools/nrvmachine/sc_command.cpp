@@ -140,6 +140,16 @@ nlohmann::json StatusJson(const std::string& name, const std::string& display,
             {"waitHint", s.dwWaitHint}};
 }
 
+std::string DisplayNameOf(SC_HANDLE service, const std::string& fallback) {
+    DWORD needed = 0;
+    QueryServiceConfig(service, nullptr, 0, &needed);
+    std::vector<unsigned char> buffer(needed ? needed : 1);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIG*>(buffer.data());
+    if (!QueryServiceConfig(service, config, needed, &needed) || !config->lpDisplayName)
+        return fallback;
+    return config->lpDisplayName;
+}
+
 // sc query [NAME] [state= active|inactive|all] [--json]
 int Query(const std::vector<std::string>& args) {
     std::string name, state = "active";
@@ -167,7 +177,7 @@ int Query(const std::vector<std::string>& args) {
     };
     std::vector<Row> rows;
     if (!name.empty()) {
-        Row row{name, name, {}};
+        Row row{name, DisplayNameOf(h.service, name), {}};
         if (!QueryServiceStatus(h.service, &row.status))
             return Failed("QueryServiceStatus", GetLastError());
         rows.push_back(row);

@@ -313,6 +313,11 @@ TEST(ServicesOnWindows9x, EveryCallIsNotImplemented) {
                                        {nullptr, nullptr}};
         EXPECT_FALSE(StartServiceCtrlDispatcher(table));
         EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << kind;
+        EXPECT_EQ(RegisterServiceCtrlHandler("X", [](DWORD) {}), 0u);
+        EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << kind;
+        SERVICE_STATUS status{SERVICE_WIN32_OWN_PROCESS, SERVICE_RUNNING, 0, 0, 0, 0, 0};
+        EXPECT_FALSE(SetServiceStatus(1, &status));
+        EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << kind;
     }
 }
 
