@@ -29,6 +29,23 @@ function(nrv_machine_program target exename)
   set_property(GLOBAL APPEND PROPERTY NRV_PAYLOAD_TARGETS ${target})
 endfunction()
 
+# nrv_test_payload(TARGET...) moves machine DLLs and programs that only tests use into the test
+# payload folder, which the tests' machines install besides the payload (NRV_TEST_PAYLOAD_DIR)
+# and no other machine does.
+function(nrv_test_payload)
+  get_property(payload GLOBAL PROPERTY NRV_PAYLOAD_TARGETS)
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NRV_TEST_PAYLOAD_DIR}
+      LIBRARY_OUTPUT_DIRECTORY ${NRV_TEST_PAYLOAD_DIR})
+    list(REMOVE_ITEM payload ${target})
+    set_property(GLOBAL APPEND PROPERTY NRV_TEST_PAYLOAD_TARGETS ${target})
+    # A build folder made before the move still has the file in the payload.
+    get_target_property(file ${target} OUTPUT_NAME)
+    file(REMOVE ${NRV_PAYLOAD_DIR}/${file})
+  endforeach()
+  set_property(GLOBAL PROPERTY NRV_PAYLOAD_TARGETS ${payload})
+endfunction()
+
 # nrv_test_suite(NAME DIR LIBS...) builds one GoogleTest program from the .cpp files of DIR.
 function(nrv_test_suite name dir)
   nrv_sources(srcs ${dir})
@@ -37,10 +54,11 @@ function(nrv_test_suite name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     NRV_BUILD_DIR="${CMAKE_BINARY_DIR}" NRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    NRV_PAYLOAD_DIR="${NRV_PAYLOAD_DIR}")
+    NRV_PAYLOAD_DIR="${NRV_PAYLOAD_DIR}" NRV_TEST_PAYLOAD_DIR="${NRV_TEST_PAYLOAD_DIR}")
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "NRV_PAYLOAD_DIR=${NRV_PAYLOAD_DIR}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "NRV_PAYLOAD_DIR=${NRV_PAYLOAD_DIR};NRV_TEST_PAYLOAD_DIR=${NRV_TEST_PAYLOAD_DIR}"
+    TIMEOUT 120)
 endfunction()
 
 # nrv_program_resources(OUTVAR SCRIPT) turns a resource script (docs/resources.md) into a source

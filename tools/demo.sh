@@ -2,7 +2,12 @@
 # The demo: a fresh demo machine whose hardware walks through most alerts, the agent running on
 # it, and what the other programs see as it happens: the broadcasts, the SNMP notices and the DMI
 # events (and the event log). At the end the agent is restarted, which reports the memory
-# module exchanged and the cover removed while it ran.
+# module exchanged and the cover removed while it ran; then the machine is shut down and the demo
+# ends, saying how to go on with the machine it leaves.
+#
+# Every helper it starts (the followers, the agent) runs in a process group of its own, and the
+# end (or Ctrl-C, at any moment) ends each group and shuts the machine down: nothing is left
+# running.
 #
 #   NRV_DEMO_MACHINE   where the machine is made (default: ./demo-machine)
 #   NRV_DEMO_SCALE     machine seconds per real second (default 60)
@@ -18,13 +23,45 @@ say() { printf '\n== %s\n' "$*"; }
 # Real seconds for a span of machine seconds.
 real() { awk -v s="$1" -v k="$scale" 'BEGIN { printf "%.2f", s / k }'; }
 
-pids=()
+# Starts a helper in the background in a process group of its own (its pid), which the end
+# ends; the terminal's Ctrl-C does not reach it, only this script and what runs in its
+# foreground. Job control is on only while the helper starts, so the script's own commands stay
+# in its group.
+groups=()
+helper() {
+    set -m
+    "$@" &
+    groups+=($!)
+    set +m
+}
+finished=0
 cleanup() {
-    "$nrvmachine" shutdown >/dev/null 2>&1 || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    trap - EXIT INT TERM
+    # The helpers first, so that none starts a program any more; then the machine, which ends
+    # every program they started (an agent outlives the `run` that waited for it).
+    for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    "$nrvmachine" shutdown >/dev/null 2>&1 || true
+    if [ "$finished" = 1 ]; then
+        cat <<NEXT
+
+== done; the machine stays in $machine, shut down. To go on with it:
+   export NRV_MACHINE=$machine
+   $nrvmachine boot                        # the hardware's timeline starts again
+   $nrvmachine run NRVALERT.EXE /EXE &     # the agent, polling every machine minute
+   $nrvmachine status                      # booted, what runs, what is not normal, last alerts
+   $nrvmachine notices --follow            # the alerts as the timeline plays (Ctrl-C ends it)
+   $nrvmachine events                      # the System event log
+   $nrvmachine run NRVALERT.EXE /C         # closes the agent
+   $nrvmachine shutdown
+NEXT
+    else
+        printf '\n== demo stopped; the machine stays in %s, shut down\n' "$machine"
+    fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 say "making the demo machine in $machine (time scale $scale)"
 rm -rf "$machine"
@@ -47,24 +84,25 @@ meanings=("drive failure prediction back to normal" "drive failure predicted"
     "CPU correctable errors (failure predicted)" "Ultra ATA CRC errors" "battery back to normal"
     "battery capacity degraded" "battery charge failure" "battery failed"
     "PC Card temperature safe" "PC Card temperature warning" "PC Card temperature critical")
-"$nrvmachine" listen --name "HARDWARE ALERT" --timeout 100000 --json |
-    while IFS= read -r line; do
-        type=$(sed -n 's/.*"wParam":\([0-9]*\).*/\1/p' <<<"$line")
-        item=$(sed -n 's/.*"lParam":\([0-9]*\).*/\1/p' <<<"$line")
-        printf '[broadcast] HARDWARE ALERT  type %s (%s)  lParam 0x%08X\n' \
-            "$type" "${meanings[$type]:-unknown}" "$item"
-    done &
-pids+=($!)
-"$nrvmachine" notices --follow | sed -u 's/^/[notice]    /' &
-pids+=($!)
-"$nrvmachine" events --follow | sed -u 's/^/[event log] /' &
-pids+=($!)
+broadcasts() {
+    "$nrvmachine" listen --name "HARDWARE ALERT" --json |
+        while IFS= read -r line; do
+            type=$(sed -n 's/.*"wParam":\([0-9]*\).*/\1/p' <<<"$line")
+            item=$(sed -n 's/.*"lParam":\([0-9]*\).*/\1/p' <<<"$line")
+            printf '[broadcast] HARDWARE ALERT  type %s (%s)  lParam 0x%08X\n' \
+                "$type" "${meanings[$type]:-unknown}" "$item"
+        done
+}
+notices() { "$nrvmachine" notices --follow | sed -u 's/^/[notice]    /'; }
+events() { "$nrvmachine" events --follow | sed -u 's/^/[event log] /'; }
+helper broadcasts
+helper notices
+helper events
 sleep 1
 
 say "starting the agent: NRVALERT.EXE /EXE"
-"$nrvmachine" run NRVALERT.EXE /EXE &
-agent=$!
-pids+=($agent)
+helper "$nrvmachine" run NRVALERT.EXE /EXE
+agent=${groups[-1]}
 
 # Waits (at most 5 real seconds) until a top-level window with this title is on the desktop.
 wait_window() {
@@ -94,10 +132,10 @@ sleep "$(real 480)"
 
 say "closing the agent (NRVALERT.EXE /C) and starting it again"
 "$nrvmachine" run NRVALERT.EXE /C
-wait "$agent" || true
-"$nrvmachine" run NRVALERT.EXE /EXE &
-agent=$!
-pids+=($agent)
+# At most 10 seconds: an agent that does not close is ended with the machine at the end.
+for _ in $(seq 100); do kill -0 "$agent" 2>/dev/null || break; sleep 0.1; done
+helper "$nrvmachine" run NRVALERT.EXE /EXE
 sleep "$(real 240)"
 
-say "done; the machine stays in $machine"
+say "shutting the machine down"
+finished=1

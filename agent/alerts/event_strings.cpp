@@ -59,6 +59,8 @@ std::optional<DWORD> EventIdentifierOf(DWORD type) {
             return kEventCpuErrors;
         case kAlertUltraAtaCrcErrors:
             return kEventUltraAtaErrors;
+        case kAlertBatteryNormal:
+            return kEventBatteryNormal;
         case kAlertBatteryCapacityDegraded:
             return kEventBatteryDegraded;
         case kAlertBatteryChargeFailure:
@@ -207,7 +209,7 @@ Strings MemoryChanged(const AlertDetail& detail) {
     std::string changed, previous, current;
     CAlertSettings settings;
     settings.Open();
-    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& now) {
+    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& now, bool) {
         CMemoryModuleInfo stored;
         settings.ReadMemorySocket(socket, stored);
         if (socket < 32 && (changedMask >> socket) & 1)
@@ -235,6 +237,7 @@ Strings BatteryDegraded(const AlertDetail& detail) {
                    battery.GetSerialNumber(), GetSystemSerialNumber()};
 }
 
+// Also the strings of the battery's return to normal.
 Strings BatteryFailure(const AlertDetail& detail) {
     CBatteryInfo battery;
     battery.Query(LocatorBits(detail.locator));
@@ -295,6 +298,7 @@ std::optional<Strings> StringsOf(DWORD type, const AlertDetail* detail) {
             return IdeDriveFailure(d);
         case kAlertBatteryCapacityDegraded:
             return BatteryDegraded(d);
+        case kAlertBatteryNormal:
         case kAlertBatteryChargeFailure:
         case kAlertBatteryFailed:
             return BatteryFailure(d);

@@ -25,8 +25,10 @@ inline constexpr DWORD kEventBatteryFailure = 0x800203F7;         // types 19, 2
 inline constexpr DWORD kEventPcCardSafe = 0x800203F8;             // type 21
 inline constexpr DWORD kEventPcCardWarning = 0x800203F9;          // type 22
 inline constexpr DWORD kEventPcCardCritical = 0x800203FA;         // type 23
+// After the others, so that none of theirs moves: a battery failure in the log is cleared there.
+inline constexpr DWORD kEventBatteryNormal = 0x800203FB;  // type 17
 
-// Sets *eventId for every type that has an identifier (types 4, 13, 17 and codes above 23 have
+// Sets *eventId for every type that has an identifier (types 4, 13 and codes above 23 have
 // none: *eventId is left alone and no strings are made) and stores in *strings an array of
 // separately allocated zero-terminated strings in the system code page (null when there are
 // none), which the caller frees with FreeEventStrings. Returns the count, or -1 when the

@@ -116,11 +116,15 @@ std::string FormatProcessorInfo(const CProcessorInfo& processor) {
 std::string FormatBatteryInfo(const CBatteryInfo& battery, bool withLostCapacity) {
     std::string text =
         FormatAppString(IDS_BATTERY_NUMBER, static_cast<int>(battery.GetIndex() + 1));
-    if (withLostCapacity)
-        text += "\n" + FormatAppString(IDS_BATTERY_LOST_CAPACITY,
-                                       static_cast<int>(battery.GetLostCapacityPercent()));
-    text += "\n" + FormatAppString(IDS_BATTERY_SERIAL_NUMBER, battery.GetSerialNumber().c_str());
-    text += "\n" + SystemSerialNumberLine();
+    if (withLostCapacity) {
+        text += '\n';
+        text += FormatAppString(IDS_BATTERY_LOST_CAPACITY,
+                                static_cast<int>(battery.GetLostCapacityPercent()));
+    }
+    text += '\n';
+    text += FormatAppString(IDS_BATTERY_SERIAL_NUMBER, battery.GetSerialNumber().c_str());
+    text += '\n';
+    text += SystemSerialNumberLine();
     return text;
 }
 

@@ -11,7 +11,7 @@ template <class Describe>
 void ForEachStoredAndCurrentModule(Describe describe) {
     CAlertSettings settings;
     settings.Open();
-    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& current) {
+    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& current, bool) {
         CMemoryModuleInfo stored;
         settings.ReadMemorySocket(socket, stored);
         describe(socket, stored, current);

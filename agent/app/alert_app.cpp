@@ -1,16 +1,20 @@
 #include "agent/app/alert_app.h"
 
+#include <string>
+
 #include "agent/app/about_dialog.h"
 #include "agent/app/app_message_box.h"
 #include "agent/app/command_line.h"
 #include "agent/app/process_values.h"
 #include "agent/app/service_entry.h"
+#include "agent/app/standard_error_note.h"
 #include "agent/config/agent_parameters.h"
 #include "agent/config/alert_settings.h"
 #include "agent/monitor/hardware_interface.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
 #include "agent/res/string_ids.h"
+#include "agent/res/string_table.h"
 #include "platform/include/handles.h"
 #include "platform/include/machine_time.h"
 #include "platform/include/modules.h"
@@ -33,6 +37,14 @@ bool ReadOsVersion() {
     return GetVersionEx(&g_osVersion) != FALSE;
 }
 
+// Why an administrator's switch did nothing: on NT the check passes only while someone entitled
+// holds "IsAdminMutex", which the machine's boot makes for an administrator.
+void NoteNotAdministrator(const char* which) {
+    NoteOnStandardError(std::string(which) +
+                        " needs an administrator; nothing done (the administrator check finds no "
+                        "\"IsAdminMutex\": is the user an administrator and the machine booted?)");
+}
+
 void Broadcast(const char* messageName, LPARAM lParam) {
     UINT message = RegisterWindowMessage(messageName);
     PostMessage(HWND_BROADCAST, message, 0, lParam);
@@ -45,6 +57,8 @@ bool ShouldStartTrayIcon(BOOL hideTaskbarIcon, DWORD platformId, DWORD majorVers
 }
 
 CAlertApp::CAlertApp() : CWinApp(nullptr) {
+    // The application's title (string 57344) captions its message boxes.
+    AfxSetStringTable(&LoadAppString);
     ReadOsVersion();
     m_helpFilePath = kHelpFileName;
     hideTaskbarIcon = ReadParametersDword(kHideTaskbarIconValue) != 0 ? TRUE : FALSE;
@@ -111,10 +125,16 @@ BOOL CAlertApp::RunCommandLineActions() {
         goOn = FALSE;
         switch (action) {
             case CommandSwitch::Close:
-                if (administrator) Broadcast(kCloseMessageName, 0);
+                if (administrator)
+                    Broadcast(kCloseMessageName, 0);
+                else
+                    NoteNotAdministrator("/C");
                 break;
             case CommandSwitch::Install:
-                if (!administrator) break;
+                if (!administrator) {
+                    NoteNotAdministrator("/I");
+                    break;
+                }
                 if (nt) ServiceEntry("install");
                 // Creates the settings key; the defaults and snapshots need the hardware
                 // library, which is not loaded yet, and are written at the first normal start.
@@ -124,7 +144,10 @@ BOOL CAlertApp::RunCommandLineActions() {
                 Broadcast(kChangeSettingsMessageName, kTrayDoubleClick);
                 break;
             case CommandSwitch::Uninstall:
-                if (!administrator) break;
+                if (!administrator) {
+                    NoteNotAdministrator("/U");
+                    break;
+                }
                 if (nt) ServiceEntry("uninstall");
                 CAlertSettings::DeleteSettings();
                 break;
@@ -152,7 +175,14 @@ BOOL CAlertApp::StartAsPlatformWants() {
             Sleep(1000);
             started = ServiceStartState == 1;
         }
-        if (!started) return FALSE;  // ServiceStartState stays 2
+        if (!started) {
+            NoteOnStandardError(std::string("not started: the service NRVALERT did not start "
+                                            "within ") +
+                                std::to_string(kServiceWaitSeconds) +
+                                " seconds (to run the agent as a plain process, start it with "
+                                "/EXE)");
+            return FALSE;  // ServiceStartState stays 2
+        }
     }
     if (g_osVersion.dwMajorVersion == 4) {
         if (HMODULE imm = GetModuleHandle("imm32.dll")) {
@@ -174,7 +204,12 @@ BOOL CAlertApp::LoadHardwareLibrary() {
         hardwareLibrary
             ? reinterpret_cast<NhciRequestFn>(GetProcAddress(hardwareLibrary, kNhciRequestExport))
             : nullptr;
-    if (!getVersion || !request) return FALSE;
+    if (!getVersion || !request) {
+        if (hardwareLibrary)
+            NoteOnStandardError(std::string("not started: ") + kNhciLibraryName + " lacks " +
+                                kNhciGetVersionExport + " or " + kNhciRequestExport);
+        return FALSE;
+    }
     DWORD version = 0;
     if (getVersion(&version) != 0 || version != kNhciRequiredVersion) {
         ShowAppMessage(IDS_HCI_LOAD_FAILED);

@@ -92,7 +92,9 @@ BOOL CAlertSettings::Open() {
 }
 
 BOOL CAlertSettings::StoreMemorySnapshots() {
-    return ForEachMemorySocket([this](BYTE socket, const CMemoryModuleInfo& module) {
+    return ForEachMemorySocket([this](BYTE socket, const CMemoryModuleInfo& module, bool answered) {
+        // A socket the hardware failed to describe gets its image when it is first read.
+        if (!answered) return true;
         return WriteMemorySocket(socket, module) == kSettingsOk &&
                WritePreviousMemorySocket(socket, module) == kSettingsOk;
     });
@@ -158,7 +160,8 @@ DWORD CAlertSettings::ReadMemorySocket(BYTE socket, CMemoryModuleInfo& module) {
         module.FromStoredImage(image);
         return kSettingsOk;
     }
-    module.Query(socket);
+    // A module the hardware does not describe is no baseline: nothing is stored for it.
+    if (module.Query(socket) != kNhciOk) return kSettingsFailed;
     return WriteMemorySocket(socket, module);
 }
 

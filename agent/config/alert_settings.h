@@ -69,7 +69,9 @@ public:
     DWORD WriteHoodTimeStamp(DWORD removedTime);
 
     // The confirmed image of `socket`. A socket without one is filled from the hardware and its
-    // image stored, so it compares equal to the current module.
+    // image stored, so it compares equal to the current module. Fails (7) when there is no image
+    // and none can be made: the hardware does not describe the module or the image cannot be
+    // stored; the module then holds what the hardware answered.
     DWORD ReadMemorySocket(BYTE socket, CMemoryModuleInfo& module);
     DWORD WriteMemorySocket(BYTE socket, const CMemoryModuleInfo& module);
     DWORD WritePreviousMemorySocket(BYTE socket, const CMemoryModuleInfo& module);

@@ -11,8 +11,9 @@
 // socket 255.
 inline constexpr DWORD kMaxMemorySockets = 256;
 
-// Calls `visit` for each reported socket in order; a socket whose query fails otherwise is
-// visited with the record as the failed query left it. Stops early when `visit` returns false
-// and then returns false.
+// Calls `visit` for each reported socket in order, `answered` true when the hardware described
+// its module; a socket whose query fails otherwise is visited with the record as the failed
+// query left it and `answered` false. Stops early when `visit` returns false and then returns
+// false.
 bool ForEachMemorySocket(
-    const std::function<bool(BYTE socket, const CMemoryModuleInfo& module)>& visit);
+    const std::function<bool(BYTE socket, const CMemoryModuleInfo& module, bool answered)>& visit);

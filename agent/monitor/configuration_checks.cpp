@@ -3,7 +3,9 @@
 #include <string>
 
 #include "agent/alertui/memory_change_formatting.h"
+#include "agent/app/standard_error_note.h"
 #include "agent/config/alert_settings.h"
+#include "agent/config/settings_keys.h"
 #include "agent/devices/memory_sockets.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
@@ -21,24 +23,40 @@ constexpr DWORD kAlertMemoryChanged = 12;
 void CMainFrame::CheckMemoryConfiguration() {
     CAlertSettings settings;
     settings.Open();
-    DWORD changed = 0;
-    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& current) {
+    bool changed = false;
+    DWORD changedMask = 0;
+    bool noBaseline = false;
+    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& current, bool answered) {
+        // A module the hardware failed to describe is compared with nothing, and its stored
+        // images stay as they are.
+        if (!answered) return true;
         CMemoryModuleInfo stored;
-        settings.ReadMemorySocket(socket, stored);
-        // The mask has a bit for sockets 0..31 only; a change further up cannot be named in it.
-        if (current.DiffersFrom(stored) && socket < 32) changed |= 1u << socket;
+        if (settings.ReadMemorySocket(socket, stored) != kSettingsOk) {
+            noBaseline = true;
+            return true;
+        }
+        if (current.DiffersFrom(stored)) {
+            changed = true;
+            // The mask has a bit for sockets 0..31 only; a change further up is still reported.
+            if (socket < 32) changedMask |= 1u << socket;
+        }
         settings.WritePreviousMemorySocket(socket, stored);
         return true;
     });
-    if (changed == 0) return;
+    if (noBaseline)
+        NoteOnStandardError(std::string("memory configuration not compared: its stored copy under "
+                                        "HKEY_LOCAL_MACHINE\\") +
+                            kSettingsKeyPath +
+                            " can be neither read nor made (an ordinary user may not write there)");
+    if (!changed) return;
 
     // The summary must outlive the dispatch: every channel reads it inside RaiseAlert.
     const std::string summary = FormatMemoryChangeSummary();
-    RaiseAlert(kAlertMemoryChanged, 15, changed, reinterpret_cast<DWORD_PTR>(summary.c_str()), 0,
-               0);
+    RaiseAlert(kAlertMemoryChanged, 15, changedMask, reinterpret_cast<DWORD_PTR>(summary.c_str()),
+               0, 0);
 
-    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& current) {
-        settings.WriteMemorySocket(socket, current);
+    ForEachMemorySocket([&](BYTE socket, const CMemoryModuleInfo& current, bool answered) {
+        if (answered) settings.WriteMemorySocket(socket, current);
         return true;
     });
 }

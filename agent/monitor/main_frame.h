@@ -125,6 +125,9 @@ public:
     BYTE m_scsiControllerCount = 0;
     BYTE m_eccItemCount = 0;
     DWORD m_lastTemperatureStatus = 0;
+    // FALSE from the temperature reset until the first reading: a normal first reading only
+    // takes the place of the reset value, it does not come back to normal from anything.
+    BOOL m_temperatureRead = FALSE;
     DWORD m_ideStates[8] = {};
     ScsiControllerStates* m_scsiPredictionTable = nullptr;
     ScsiControllerStates* m_scsiStatusTable = nullptr;

@@ -64,6 +64,7 @@ std::optional<DWORD> PcCardAlertType(BYTE status) {
 
 void CMainFrame::ResetTemperatureState() {
     m_lastTemperatureStatus = 0;
+    m_temperatureRead = FALSE;
 }
 
 void CMainFrame::ResetCpuStates() {
@@ -82,8 +83,12 @@ void CMainFrame::PollTemperature() {
     std::array<BYTE, kNhciTemperatureStatus.outputSize> answer{};
     if (HardwareRequest(kNhciTemperatureStatus, nullptr, answer.data()) != kNhciOk) return;
     const DWORD status = ReadDwordAt<0>(answer);
+    const bool firstReading = !m_temperatureRead;
+    m_temperatureRead = TRUE;
     if (!StoreIfChanged(m_lastTemperatureStatus, status)) return;
-    RaiseAlert(TemperatureAlertType(status), kChannelsAll, 0, 0, 0, 0);
+    const DWORD type = TemperatureAlertType(status);
+    if (firstReading && type == kAlertTemperatureNormal) return;
+    RaiseAlert(type, kChannelsAll, 0, 0, 0, 0);
 }
 
 void CMainFrame::PollCpus() {

@@ -10,6 +10,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 namespace {
 
 CWinApp* g_app = nullptr;
+AfxStringLoader g_stringLoader = nullptr;
 // The image base of a program, which is what its instance handle is.
 const auto kProgramInstance = reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x00400000));
 
@@ -40,6 +41,7 @@ void CWinApp::SetUpFromCommandLine(int argc, char** argv) {
     }
     m_lpCmdLine = m_commandLine.data();
     m_exeName = nrv::Utf8ToCp1252(ProgramName(argc > 0 ? argv[0] : nullptr));
+    if (m_appName.empty() && g_stringLoader) m_appName = g_stringLoader(AFX_IDS_APP_TITLE);
     if (m_appName.empty()) m_appName = m_exeName;
     if (m_helpFilePath.empty()) m_helpFilePath = m_exeName + ".HLP";
     m_hInstance = kProgramInstance;
@@ -84,6 +86,10 @@ BOOL CWinApp::PumpMessage() {
         DispatchMessage(&m_msgCur);
     }
     return TRUE;
+}
+
+void AfxSetStringTable(AfxStringLoader loader) {
+    g_stringLoader = loader;
 }
 
 CWinApp* AfxGetApp() {

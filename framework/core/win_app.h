@@ -13,7 +13,8 @@ class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 
 public:
-    // The program's one application object; a null name takes the program's name.
+    // The program's one application object; a null name takes the title of the program's
+    // string table (AFX_IDS_APP_TITLE) when the program starts, or else the program's name.
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
@@ -57,6 +58,13 @@ private:
     void SetUpFromCommandLine(int argc, char** argv);
     std::string m_commandLine;
 };
+
+// The string of the program's string table that names the application.
+inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+// The program's string table, which a Windows program carries in its image: the program names the
+// function that loads its string `id` (empty when it has none) before it starts.
+using AfxStringLoader = std::string (*)(UINT id);
+void AfxSetStringTable(AfxStringLoader loader);
 
 // The application object, or null before it is made.
 CWinApp* AfxGetApp();

@@ -1,7 +1,9 @@
 // NrvEvnt.Dll: the texts of the agent's event log entries (message identifiers 0x800203E8 to
-// 0x800203FA, one per kind of alert) and of its category 1, in Portuguese (Brazil), the system's
-// language. Each text uses its entry's insertion strings in their order, %1 first. Identifier 0
-// serves the service wrapper's own error entries, which carry the error and the failed call.
+// 0x800203FA, one per kind of alert, then 0x800203FB for the battery back to normal, which
+// follows the others so that none of theirs moves) and of its category 1, in Portuguese (Brazil),
+// the system's language. Each text uses its entry's insertion strings in their order, %1 first.
+// Identifier 0 serves the service wrapper's own error entries, which carry the error and the failed
+// call.
 #include "platform/include/message_table.h"
 #include "platform/include/version_resource.h"
 
@@ -32,4 +34,5 @@ NRV_MESSAGE_TABLE(R"({"Language": 1046, "Messages": {
   "0x800203F7": "Falha na bateria %1: ela não carrega ou deixou de funcionar. Número de série da bateria: %2. Número de série do sistema: %3.",
   "0x800203F8": "A temperatura da placa PC Card do slot %1 voltou a um nível seguro.",
   "0x800203F9": "Temperatura de aviso em uma placa PC Card (fabricante, produto e slot, ou apenas o slot): %1 %2 %3",
-  "0x800203FA": "Temperatura crítica em uma placa PC Card (fabricante, produto e slot, ou apenas o slot): %1 %2 %3"}})");
+  "0x800203FA": "Temperatura crítica em uma placa PC Card (fabricante, produto e slot, ou apenas o slot): %1 %2 %3",
+  "0x800203FB": "A bateria %1 voltou ao normal. Número de série da bateria: %2. Número de série do sistema: %3."}})");

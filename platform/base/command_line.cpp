@@ -81,10 +81,15 @@ std::string BuildCommandLine(const std::vector<std::string>& argv) {
         std::string name;
         for (char c : argv[0])
             if (c != '"') name += c;
-        bool blank = name.empty() || name.find_first_of(" \t") != std::string::npos;
-        line = blank ? "\"" + name + "\"" : name;
+        const bool blank = name.empty() || name.find_first_of(" \t") != std::string::npos;
+        if (blank) line += '"';
+        line += name;
+        if (blank) line += '"';
     }
-    for (std::size_t k = 1; k < argv.size(); ++k) line += " " + QuoteArgument(argv[k]);
+    for (std::size_t k = 1; k < argv.size(); ++k) {
+        line += ' ';
+        line += QuoteArgument(argv[k]);
+    }
     return line;
 }
 

@@ -94,6 +94,16 @@ void MakeMachineClockVirtual(std::int64_t startMicros) {
     ClockChanged(r);
 }
 
+void MakeMachineClockReal() {
+    ClockRecord& r = Record();
+    if (!r.isVirtual.load()) return;
+    // The origin first: a reader sees the virtual time until the mode flips, then this origin.
+    r.originReal = RealNowMicros();
+    r.originMachine = r.virtualNow.load();
+    r.isVirtual = 0;
+    ClockChanged(r);
+}
+
 void SetVirtualMicros(std::int64_t micros) {
     ClockRecord& r = Record();
     r.virtualNow = micros;

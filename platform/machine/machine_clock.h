@@ -22,6 +22,9 @@ void MarkMachineBoot();
 // Virtual mode: time stands still until AdvanceVirtualMicros or SetVirtualMicros moves it.
 bool MachineClockIsVirtual();
 void MakeMachineClockVirtual(std::int64_t startMicros);
+// Back to real time at the time scale, going on from where the virtual clock stands (no jump;
+// the boot time stays). Nothing changes when the clock is real.
+void MakeMachineClockReal();
 void SetVirtualMicros(std::int64_t micros);
 void AdvanceVirtualMicros(std::int64_t micros);
 // Moves virtual time forward to `micros`, never back (two sleepers that end at once move it once).

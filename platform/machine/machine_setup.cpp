@@ -1,6 +1,11 @@
 #include "platform/machine/machine_setup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -26,6 +31,11 @@ StepTable& BootSteps() {
 StepTable& ShutdownSteps() {
     static StepTable steps;
     return steps;
+}
+
+// Present from a boot to the next shut-down.
+std::filesystem::path BootedMarkPath() {
+    return Machine::Current().StateDir() / "booted";
 }
 
 void RunSteps(const StepTable& steps, const MachineSetupOptions& options) {
@@ -76,12 +86,35 @@ void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& 
     }
 }
 
-void BootMachine(const MachineSetupOptions& options) {
-    RunSteps(BootSteps(), options);
+bool BootMachine(const MachineSetupOptions& options) {
+    // Made only if missing, so of two boots at once one boots and the other finds it booted.
+    const int fd = open(BootedMarkPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        std::string why = "cannot mark the machine booted: ";
+        why += std::strerror(errno);
+        throw MachineError(why);
+    }
+    close(fd);
+    try {
+        RunSteps(BootSteps(), options);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(BootedMarkPath(), ec);
+        throw;
+    }
+    return true;
+}
+
+bool MachineIsBooted() {
+    std::error_code ec;
+    return std::filesystem::exists(BootedMarkPath(), ec);
 }
 
 void ShutdownMachine() {
     RunSteps(ShutdownSteps(), {});
+    std::error_code ec;
+    std::filesystem::remove(BootedMarkPath(), ec);
 }
 
 std::filesystem::path PayloadDirectory() {

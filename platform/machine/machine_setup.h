@@ -35,12 +35,17 @@ struct ShutdownStepRegistrar {
 // step removes nothing the user had: the directory must not hold a machine already.
 void InitializeMachine(const std::filesystem::path& dir, const MachineSettings& settings,
                        const MachineSetupOptions& options);
-// Runs every boot step on the current machine.
-void BootMachine(const MachineSetupOptions& options);
-// Runs every shut-down step on the current machine.
+// Runs every boot step on the current machine and marks it booted; false, with nothing done,
+// when it is booted already.
+bool BootMachine(const MachineSetupOptions& options);
+// Whether the machine is booted: from a boot to the next shut-down.
+bool MachineIsBooted();
+// Runs every shut-down step on the current machine (also one not booted: whatever still runs
+// on it is ended) and marks it not booted.
 void ShutdownMachine();
 
-// The build's folder of machine DLLs and programs (NRV_PAYLOAD_DIR overrides it).
+// The build's folder of machine DLLs and programs (NRV_PAYLOAD_DIR overrides it). Init installs
+// the folder NRV_TEST_PAYLOAD_DIR names as well, when it is set: the tests' own.
 std::filesystem::path PayloadDirectory();
 
 }  // namespace nrv

@@ -103,7 +103,10 @@ std::optional<std::string> WindowsPathOf(const std::filesystem::path& hostPath) 
     if (abs == drive) return std::string("C:\\");
     if (!IsInside(abs, drive)) return std::nullopt;
     std::string out = "C:";
-    for (const auto& c : abs.lexically_relative(drive)) out += "\\" + c.string();
+    for (const auto& c : abs.lexically_relative(drive)) {
+        out += '\\';
+        out += c.string();
+    }
     return out;
 }
 

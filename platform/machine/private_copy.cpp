@@ -52,7 +52,10 @@ DWORD EnsurePrivateCopy(const std::filesystem::path& hostPath, DriveFile& file) 
     std::random_device random;
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".copy-%08x%08x", random(), random());
-    const std::string temp = "." + name + suffix;
+    // Appended, not "." + name: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
+    std::string temp = ".";
+    temp += name;
+    temp += suffix;
     DriveFile copy(
         openat(dir.Fd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (copy.Fd() < 0) return LastError();

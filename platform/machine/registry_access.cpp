@@ -50,6 +50,8 @@ bool AsksToChange(REGSAM access) {
 }
 
 void RequireChange(RegistryArea area, const Identity& identity) {
+    // Windows 95 and 98 keep no security on the registry: every user changes all of it.
+    if (!IsNtKind(Machine::Current().Settings().platform)) return;
     if (area == RegistryArea::Machine && !identity.MayWriteMachineKeys())
         throw RegistryFailure{ERROR_ACCESS_DENIED};
 }

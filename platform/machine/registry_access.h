@@ -1,6 +1,7 @@
 // Who may change which part of the registry, and which stored key each predefined key stands
-// for. HKEY_LOCAL_MACHINE and HKEY_USERS belong to the machine: only administrators and
-// LocalSystem change them, except the user's own hive HKEY_USERS\<user>, which its user changes.
+// for. On Windows NT HKEY_LOCAL_MACHINE and HKEY_USERS belong to the machine: only
+// administrators and LocalSystem change them, except the user's own hive HKEY_USERS\<user>,
+// which its user changes. Windows 95 and 98 have no registry security: every user changes all.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,8 @@ RegistryArea AreaBelow(const RegistryKeyRef& base, const std::vector<std::string
 // True when `access` asks for any right that changes the key.
 bool AsksToChange(REGSAM access);
 
-// Throws RegistryFailure(ERROR_ACCESS_DENIED) unless the identity may change the area.
+// Throws RegistryFailure(ERROR_ACCESS_DENIED) unless the identity may change the area (always
+// may on Windows 95 and 98).
 void RequireChange(RegistryArea area, const Identity& identity);
 
 }  // namespace nrv

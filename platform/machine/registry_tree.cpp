@@ -75,7 +75,8 @@ LONG ReadRegistryTree(HKEY root, const std::string& path, bool recursive,
             auto child = store.FindSubkey(key, name);
             if (!child) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
             key = *child;
-            stored += (stored.empty() ? "" : "\\") + store.KeyName(key);
+            if (!stored.empty()) stored += '\\';
+            stored += store.KeyName(key);
         }
         ReadKey(store, key, stored, recursive, keys);
         snapshot.Commit();

@@ -1,6 +1,8 @@
 // Init step: the payload's files into the machine, by hard link where the payload and the
 // machine share a file system, else by copy.
 #include "platform/setup/machine_install.h"
+
+#include <cstdlib>
 #include "platform/base/case_fold.h"
 
 #include "platform/machine/machine_setup.h"
@@ -22,8 +24,7 @@ void Install(const std::filesystem::path& from, const std::filesystem::path& to)
     if (ec) throw MachineError("cannot install " + from.string() + ": " + ec.message());
 }
 
-void InstallPayload(const MachineSetupOptions&) {
-    const auto payload = PayloadDirectory();
+void InstallFolder(const std::filesystem::path& payload) {
     std::error_code ec;
     if (!std::filesystem::is_directory(payload, ec))
         throw MachineError("no payload folder at " + payload.string() +
@@ -47,6 +48,13 @@ void InstallPayload(const MachineSetupOptions&) {
     if (ec)
         throw MachineError("cannot read the payload folder " + payload.string() + ": " +
                            ec.message());
+}
+
+void InstallPayload(const MachineSetupOptions&) {
+    InstallFolder(PayloadDirectory());
+    // The tests' own programs and DLLs, for the machines the tests make.
+    const char* tests = std::getenv("NRV_TEST_PAYLOAD_DIR");
+    if (tests && *tests) InstallFolder(tests);
 }
 
 const InitStepRegistrar kInstall(20, "payload", InstallPayload);

@@ -36,7 +36,7 @@ TEST_F(DispatcherTest, ChannelsAreServedInOrderByTheLowByte) {
         {"SCSI status change (12): SNMP and the event log",
          {6, 12, 0x8000010, 0x03020108, 8, 0x11}},
         {"the event log alone", {20, 8, 3, 3, 0, 0}},
-        {"a code without an event entry", {17, 15, 1, 1, 0, 0}},
+        {"a code without an event entry", {13, 15, 1, 1, 0, 0}},
         {"only the low byte counts", {15, 0x104, 2, 2, 0, 0}},
         {"no channel bit: the DMI event alone", {3, 0x100, 0, 0, 0, 0}},
         {"a code without a DMI event", {16, 15, 0x4000004, 0x4000004, 1, 0}},

@@ -357,6 +357,24 @@ TEST(AlertSettingsUser, AnOrdinaryUserReadsTheParametersButCannotOpenTheSettings
     EXPECT_TRUE(nrvtest::MachineKeyExists(kKey));
 }
 
+// Windows 95 and 98 have no registry security: the ordinary user keeps the settings and the
+// uninstall switch removes them.
+TEST(AlertSettingsUser, OnWindows98AnOrdinaryUserKeepsAndDeletesTheSettings) {
+    nrvtest::TestMachine m({"--platform", "win98", "--no-admin"});
+    CAlertSettings::ForgetProcessInitialisation();
+    FakeHardwareInterface fake;
+    {
+        CAlertSettings settings;
+        ASSERT_TRUE(settings.Open());
+        DWORD minutes = 0;
+        EXPECT_EQ(settings.ReadPollFreq(kDrivePollFreq, &minutes), 0u);
+        EXPECT_EQ(minutes, 120u);
+    }
+    EXPECT_TRUE(nrvtest::MachineKeyExists(kKey));
+    EXPECT_TRUE(CAlertSettings::DeleteSettings());
+    EXPECT_FALSE(nrvtest::MachineKeyExists(kKey));
+}
+
 TEST(AgentParameters, MissingKeyOrOddValuesReadAsZero) {
     nrvtest::TestMachine m;
     EXPECT_EQ(ReadParametersDword(kHideTaskbarIconValue), 0u);

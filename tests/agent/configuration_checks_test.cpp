@@ -73,7 +73,10 @@ std::vector<nrv::EventLogEntry> AgentEntries(std::int64_t after = 0) {
 
 class ConfigurationChecksTest : public ::testing::Test {
 protected:
-    ConfigurationChecksTest() { ForgetProcess(); }
+    // `initArgs` make the machine ({"--no-admin"}).
+    explicit ConfigurationChecksTest(const std::vector<std::string>& initArgs = {}) : w(initArgs) {
+        ForgetProcess();
+    }
     ~ConfigurationChecksTest() override { ForgetProcess(); }
 
     static void ForgetProcess() {
@@ -194,6 +197,92 @@ TEST_F(ConfigurationChecksTest, SocketsTheHardwareNoLongerReportsAreNeitherCompa
               (std::vector<std::optional<StoredValue>>{Images(exchanged)[0], Images(exchanged)[1],
                                                        Images(kThreeModules)[2]}));
     EXPECT_EQ(Stored(kPreviousKey, 3), Images(kThreeModules));
+}
+
+TEST_F(ConfigurationChecksTest, AModuleTheHardwareFailsToDescribeIsComparedWithNothing) {
+    // At the first start socket 1 answers an error: it gets no image.
+    nrvtest::AnswerMemorySockets(w.hw, kThreeModules);
+    w.hw.Answer(0x06, 0x00, {1}, 5);
+    w.frame->CheckMemoryConfiguration();
+    EXPECT_EQ(w.capture.Take(), ChannelLog{});
+    EXPECT_EQ(Stored(kMemoryKey, 3),
+              (std::vector<std::optional<StoredValue>>{Images(kThreeModules)[0], std::nullopt,
+                                                       Images(kThreeModules)[2]}));
+
+    // Described again, it takes its image when first read and compares equal.
+    StartAgain();
+    nrvtest::AnswerMemorySockets(w.hw, kThreeModules);
+    w.frame->CheckMemoryConfiguration();
+    EXPECT_EQ(w.capture.Take(), ChannelLog{});
+    ASSERT_EQ(Stored(kMemoryKey, 3), Images(kThreeModules));
+
+    // Failing again while socket 0 is exchanged: only socket 0 is named and confirmed; socket 1
+    // keeps both its images.
+    StartAgain();
+    std::vector<FakeModule> exchanged = kThreeModules;
+    exchanged[0] = {128, 3, 10, "BIG0"};
+    nrvtest::AnswerMemorySockets(w.hw, exchanged);
+    w.hw.Answer(0x06, 0x00, {1}, 5);
+    std::vector<DWORD_PTR> values;
+    w.capture.InspectSnmpNotices([&](DWORD, DWORD_PTR value) { values.push_back(value); });
+    w.frame->CheckMemoryConfiguration();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(w.capture.Take(), ExpectedChannels({{12, 15, 0x1, values[0], 0, 0}}));
+    EXPECT_EQ(Stored(kMemoryKey, 3),
+              (std::vector<std::optional<StoredValue>>{
+                  Images(exchanged)[0], Images(kThreeModules)[1], Images(kThreeModules)[2]}));
+    EXPECT_EQ(Stored(kPreviousKey, 3), Images(kThreeModules));
+
+    // And the start after, with every socket described, finds nothing new.
+    StartAgain();
+    nrvtest::AnswerMemorySockets(w.hw, exchanged);
+    w.frame->CheckMemoryConfiguration();
+    EXPECT_EQ(w.capture.Take(), ChannelLog{});
+}
+
+TEST_F(ConfigurationChecksTest, AChangeInSocketsTheMaskCannotNameIsRaisedAndConfirmed) {
+    std::vector<FakeModule> modules(34, FakeModule{64, 3, 10, "SAME"});
+    nrvtest::AnswerMemorySockets(w.hw, modules);
+    w.frame->CheckMemoryConfiguration();
+    ASSERT_EQ(w.capture.Take(), ChannelLog{});
+
+    StartAgain();
+    modules[33].serial = "NEW33";
+    nrvtest::AnswerMemorySockets(w.hw, modules);
+    std::vector<DWORD_PTR> values;
+    w.capture.InspectSnmpNotices([&](DWORD, DWORD_PTR value) { values.push_back(value); });
+    w.frame->CheckMemoryConfiguration();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(w.capture.Take(), ExpectedChannels({{12, 15, 0, values[0], 0, 0}}));
+    EXPECT_EQ(nrvtest::ReadMachineValue(kMemoryKey, "MemorySocket33"),
+              (StoredValue{REG_BINARY, nrvtest::StoredModuleImage(33, modules[33])}));
+
+    StartAgain();
+    w.frame->CheckMemoryConfiguration();
+    EXPECT_EQ(w.capture.Take(), ChannelLog{});
+}
+
+// An ordinary user may not write the settings key, so no configuration is ever stored.
+class ConfigurationChecksAsUser : public ConfigurationChecksTest {
+protected:
+    ConfigurationChecksAsUser() : ConfigurationChecksTest({"--no-admin"}) {}
+};
+
+TEST_F(ConfigurationChecksAsUser, WithoutAStoredConfigurationNothingIsRaisedAndTheCheckSaysWhy) {
+    nrvtest::AnswerMemorySockets(w.hw, kThreeModules);
+    for (int start = 0; start < 2; ++start) {
+        if (start > 0) StartAgain();
+        ::testing::internal::CaptureStderr();
+        w.frame->CheckMemoryConfiguration();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(w.capture.Take(), ChannelLog{});
+        EXPECT_TRUE(AgentEntries().empty());
+        EXPECT_EQ(said,
+                  "NRVALERT: memory configuration not compared: its stored copy under "
+                  "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\NRVALERT can be "
+                  "neither read nor made (an ordinary user may not write there)\n");
+    }
+    EXPECT_EQ(Stored(kMemoryKey, 3), (std::vector<std::optional<StoredValue>>(3)));
 }
 
 TEST_F(ConfigurationChecksTest, ACoverTimeOtherThanTheStoredOneIsPostedAndRaisedOnce) {

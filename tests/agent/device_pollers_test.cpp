@@ -33,6 +33,21 @@ TEST_F(PollerTest, EachSourceMapsItsStatusesAndKeepsWhatItStored) {
           {0, {5, 0, 0, 0}, {{2, 15, 0, 0, 0, 0}}},
           {4, {1, 0, 0, 0}, {}},
           {0, {5, 0, 0, 0}, {}}}},
+        {"temperature normal at the first reading, in a value of the library's own: nothing",
+         &CMainFrame::ResetTemperatureState,
+         &CMainFrame::PollTemperature,
+         kNhciTemperatureStatus,
+         {},
+         {{0, {3, 0, 0, 0}, {}},
+          {0, {3, 0, 0, 0}, {}},
+          {0, {1, 0, 0, 0}, {{3, 15, 0, 0, 0, 0}}},
+          {0, {3, 0, 0, 0}, {{2, 15, 0, 0, 0, 0}}}}},
+        {"temperature: a failed request is no reading; critical at the first reading raises",
+         &CMainFrame::ResetTemperatureState,
+         &CMainFrame::PollTemperature,
+         kNhciTemperatureStatus,
+         {},
+         {{4, {7, 0, 0, 0}, {}}, {0, {2, 0, 0, 0}, {{3, 15, 0, 0, 0, 0}}}}},
         {"IDE drive already failing at the first poll",
          &CMainFrame::ResetIdeStates,
          &CMainFrame::PollIdeDrives,
@@ -157,6 +172,7 @@ TEST_F(PollerTest, EachSourceMapsItsStatusesAndKeepsWhatItStored) {
 TEST_F(PollerTest, ResetsStartEveryItemAtNormal) {
     CMainFrame& f = *w.frame;
     f.m_lastTemperatureStatus = 9;
+    f.m_temperatureRead = TRUE;
     for (DWORD& s : f.m_ideStates) s = 9;
     for (auto& condition : f.m_monitorStates)
         for (BYTE& s : condition) s = 9;
@@ -168,6 +184,7 @@ TEST_F(PollerTest, ResetsStartEveryItemAtNormal) {
     f.ResetBatteryStates();
     f.ResetPcCardStates();
     EXPECT_EQ(f.m_lastTemperatureStatus, 0u);
+    EXPECT_FALSE(f.m_temperatureRead);
     for (DWORD s : f.m_ideStates) EXPECT_EQ(s, 2u);
     for (const auto& condition : f.m_monitorStates)
         for (BYTE s : condition) EXPECT_EQ(s, 1);

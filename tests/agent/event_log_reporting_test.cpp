@@ -133,7 +133,7 @@ TEST_F(EventLogReportingTest, AFailedCompositionShowsMessage7000AndWritesNothing
 }
 
 TEST_F(EventLogReportingTest, TypesWithoutAnIdentifierWriteNoEntry) {
-    for (DWORD type : {4u, 13u, 17u, 24u, 200u}) {
+    for (DWORD type : {4u, 13u, 24u, 200u}) {
         const AlertDetail battery{1, 0, 0};
         EXPECT_FALSE(ReportAlertToEventLog(type, &battery)) << type;
     }

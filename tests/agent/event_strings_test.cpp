@@ -189,6 +189,7 @@ std::vector<Case> EveryType() {
         {"Ultra ATA, whatever the sub-kind", 16, {kIde1, 0, 0}, 0x800203F5, kIdeFailure},
         {"battery degraded", 18, {1, 0, 0}, 0x800203F6, {"2", "20", "BATSN ", "NRV-0042"}},
         {"battery charge", 19, {1, 0, 0}, 0x800203F7, {"2", "BATSN ", "NRV-0042"}},
+        {"battery back to normal", 17, {1, 0, 0}, 0x800203FB, {"2", "BATSN ", "NRV-0042"}},
         {"battery failed", 20, {1, 0, 0}, 0x800203F7, {"2", "BATSN ", "NRV-0042"}},
         {"PC Card safe", 21, {3, 0, 0}, 0x800203F8, {"3"}},
         {"PC Card warning", 22, {1, 0, 0}, 0x800203F9, {"ACME ", "MODEM 56K", "1"}},
@@ -238,7 +239,7 @@ TEST_F(EventStringsTest, FailuresAndTypesWithoutAnIdentifier) {
     EXPECT_EQ(ComposeFor(22, 3).count, -1);
     // Every type that reads the detail fails without one; the others do not need it.
     for (DWORD type :
-         {0u, 1u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 15u, 16u, 18u, 19u, 20u, 21u, 22u, 23u})
+         {0u, 1u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u})
         EXPECT_EQ(Compose(type, nullptr).count, -1) << type;
     for (DWORD type : {2u, 3u, 14u}) {
         Composed c = Compose(type, nullptr);
@@ -248,7 +249,7 @@ TEST_F(EventStringsTest, FailuresAndTypesWithoutAnIdentifier) {
     // A cover removal without its time value fails as a missing detail does.
     EXPECT_EQ(ComposeFor(5, 0).count, -1);
     // No identifier, no strings, and the caller's identifier left alone.
-    for (DWORD type : {4u, 13u, 17u, 24u, 0xFFFFFFFFu}) {
+    for (DWORD type : {4u, 13u, 24u, 0xFFFFFFFFu}) {
         AlertDetail detail{1, 1, 1};
         LPSTR* strings = nullptr;
         DWORD id = 0x1234;

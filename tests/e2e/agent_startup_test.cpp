@@ -16,7 +16,8 @@ namespace {
 using nrvtest::BackgroundRun;
 using nrvtest::TestMachine;
 
-constexpr const char* kLibraryError = "NRVALERT: ERRO: NRVHCI.DLL não pode ser carregado.\n";
+// Message boxes are captioned with the application's title, string 57344.
+constexpr const char* kLibraryError = "NrvAlert: ERRO: NRVHCI.DLL não pode ser carregado.\n";
 
 // True once a running agent holds its single-instance event.
 bool AgentRunning() {
@@ -69,7 +70,7 @@ TEST(AgentStartup, RunsRefusesASecondInstanceAndClosesOnRequest) {
 
     auto second = m.Tool({"run", "NRVALERT.EXE", "/exe"});
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.err, "NRVALERT: NRVAlert já se encontra em execução.\n");
+    EXPECT_EQ(second.err, "NrvAlert: NRVAlert já se encontra em execução.\n");
     EXPECT_FALSE(agent.Wait(std::chrono::seconds(0)).has_value());  // the first one runs on
 
     EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
@@ -90,16 +91,28 @@ TEST(AgentStartup, AKilledAgentDoesNotBlockTheNextStart) {
 }
 
 TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
+    // What a switch that needs an administrator says when it does nothing.
+    auto refused = [](const char* which) {
+        return std::string("NRVALERT: ") + which +
+               " needs an administrator; nothing done (the administrator check finds no "
+               "\"IsAdminMutex\": is the user an administrator and the machine booted?)\n";
+    };
     struct Case {
         std::vector<std::string> initArgs;
         std::string commandLine;
         std::vector<std::string> heard;
+        std::string err;
     } cases[] = {
-        {{}, "/C -L", {"NRVALERT: Close", "NRVALERT: Change settings"}},
-        {{}, "-l/l", {"NRVALERT: Change settings", "NRVALERT: Change settings"}},
-        {{"--no-admin"}, "/C -L", {"NRVALERT: Change settings"}},  // C needs an administrator
-        {{"--no-admin"}, "/U", {}},
-        {{"--platform", "win95", "--no-admin"}, "/C", {"NRVALERT: Close"}},  // on 95 everyone is
+        {{}, "/C -L", {"NRVALERT: Close", "NRVALERT: Change settings"}, ""},
+        {{}, "-l/l", {"NRVALERT: Change settings", "NRVALERT: Change settings"}, ""},
+        // C needs an administrator
+        {{"--no-admin"}, "/C -L", {"NRVALERT: Change settings"}, refused("/C")},
+        {{"--no-admin"}, "/U", {}, refused("/U")},
+        {{"--no-admin"}, "-i", {}, refused("/I")},
+        {{"--platform", "win95", "--no-admin"},
+         "/C",
+         {"NRVALERT: Close"},
+         ""},  // on 95 everyone is
     };
     for (const auto& c : cases) {
         TestMachine m(c.initArgs);
@@ -111,6 +124,7 @@ TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
             std::chrono::seconds(20)));
         auto run = m.Tool({"run", "NRVALERT.EXE", c.commandLine});
         EXPECT_EQ(run.exitCode, 0) << c.commandLine << run.err;
+        EXPECT_EQ(run.err, c.err) << c.commandLine;
         EXPECT_FALSE(AgentWindowExists(m));
         listen.Wait(std::chrono::seconds(20));
         EXPECT_EQ(HeardNames(listen.Out()), c.heard) << c.commandLine;
@@ -159,7 +173,7 @@ TEST(AgentStartup, HardwareLibraryProblemsStopStartUp) {
              std::filesystem::remove(SystemFile("NRVHCI.DLL"));
              std::filesystem::copy_file(SystemFile("TESTVER.DLL"), SystemFile("NRVHCI.DLL"));
          },
-         ""},
+         "NRVALERT: not started: NRVHCI.DLL lacks NHCIGetVersion or NHCIRequest\n"},
     };
     for (const auto& c : cases) {
         TestMachine m;
@@ -177,7 +191,10 @@ TEST(AgentStartup, NtStartWithoutExeGivesUpWhenNoServiceStarts) {
     for (const char* line : {"", "-EXE"}) {
         auto r = m.Tool({"run", "NRVALERT.EXE", line});
         EXPECT_EQ(r.exitCode, 1) << line;
-        EXPECT_EQ(r.err, "") << line;
+        EXPECT_EQ(r.err,
+                  "NRVALERT: not started: the service NRVALERT did not start within 119 seconds "
+                  "(to run the agent as a plain process, start it with /EXE)\n")
+            << line;
     }
 }
 

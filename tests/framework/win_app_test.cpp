@@ -81,6 +81,31 @@ TEST(WinApp, ClosingTheMainFrameEndsTheLoopAndExitInstanceGivesTheCode) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "NRVALERT: falhou\n");
 }
 
+std::string TestStrings(UINT id) {
+    return id == AFX_IDS_APP_TITLE ? "Alerta Local" : "";
+}
+
+TEST(WinApp, WithoutANameTheApplicationTakesTheTitleOfItsStringTable) {
+    nrvtest::TestMachine machine;
+    AfxSetStringTable(&TestStrings);
+    {
+        CTestApp app(false);
+        RunProgram({"/opt/C/WINNT/System32/NRVALERT.EXE"});
+        EXPECT_EQ(app.m_appName, "Alerta Local");
+        testing::internal::CaptureStderr();
+        AfxMessageBox("falhou");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Alerta Local: falhou\n");
+    }
+    // A table without the title leaves the program's name.
+    AfxSetStringTable([](UINT) { return std::string(); });
+    {
+        CTestApp app(false);
+        RunProgram({"/opt/C/WINNT/System32/NRVALERT.EXE"});
+        EXPECT_EQ(app.m_appName, "NRVALERT");
+    }
+    AfxSetStringTable(nullptr);
+}
+
 TEST(WinApp, AFailedInitInstanceStillRunsExitInstance) {
     nrvtest::TestMachine machine;
     g_steps.clear();

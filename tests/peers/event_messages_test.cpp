@@ -41,7 +41,8 @@ TEST(EventMessageFile, HasATextForEveryAlertIdentifierAndTheCategoryUsingEachStr
     ASSERT_EQ(nrv::ReadMessageTableFile(kInstalledFile, table), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(table.language, 0x0416);
     std::vector<DWORD> ids = {0, 1};
-    for (DWORD id = 0x800203E8; id <= 0x800203FA; ++id) ids.push_back(id);
+    // One identifier per alert type that has an entry, the battery's return to normal last.
+    for (DWORD id = 0x800203E8; id <= 0x800203FB; ++id) ids.push_back(id);
     EXPECT_EQ(table.texts.size(), ids.size());
     for (DWORD id : ids) {
         ASSERT_TRUE(table.texts.count(id)) << std::hex << id;

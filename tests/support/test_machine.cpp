@@ -25,6 +25,9 @@ CommandResult RunProgram(const std::vector<std::string>& argv, const std::string
 }
 
 TestMachine::TestMachine(const std::vector<std::string>& initArgs) {
+    // The tests' own programs and DLLs go into every test machine, also when a test program
+    // runs outside CTest.
+    setenv("NRV_TEST_PAYLOAD_DIR", NRV_TEST_PAYLOAD_DIR, 0);
     root_ = MakeTempDir("nrvmachine") / "machine";
     std::vector<std::string> argv = {NRVMACHINE_BIN, "init", root_.string()};
     argv.insert(argv.end(), initArgs.begin(), initArgs.end());

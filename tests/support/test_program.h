@@ -22,7 +22,7 @@ inline void InstallTestProgram(const std::string& windowsPath) {
     std::filesystem::create_directories(host.parent_path());
     // The machine's installer may have put it there already (as a link to the build's copy).
     if (std::filesystem::exists(host)) return;
-    std::filesystem::copy_file(std::filesystem::path(NRV_PAYLOAD_DIR) / "TESTPROG.EXE", host,
+    std::filesystem::copy_file(std::filesystem::path(NRV_TEST_PAYLOAD_DIR) / "TESTPROG.EXE", host,
                                std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -34,6 +34,26 @@ TEST(ClockTool, VirtualStartsWhereToldAndAdvanceMovesEveryProcessesClock) {
     EXPECT_EQ(nrv::MachineNowMicros(), (978307200 + 180) * kSecond + 250000);
 }
 
+TEST(ClockTool, RealRunsOnFromWhereTheVirtualClockStood) {
+    nrvtest::TestMachine m;
+    ASSERT_EQ(m.Tool({"clock", "virtual", "978307200"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"clock", "advance", "60"}).exitCode, 0);
+    const std::int64_t stood = (978307200 + 60) * kSecond;
+    auto real = m.Tool({"clock", "real"});
+    ASSERT_EQ(real.exitCode, 0) << real.err;
+    EXPECT_NE(real.out.find("mode     real"), std::string::npos) << real.out;
+    EXPECT_FALSE(nrv::MachineClockIsVirtual());
+    // Time scale 1: it has moved on by no more than the real time since.
+    const std::int64_t now = nrv::MachineNowMicros();
+    EXPECT_GE(now, stood);
+    EXPECT_LT(now, stood + 60 * kSecond);
+    EXPECT_GE(nrv::MachineTickCount(), 60000u);  // the boot time stayed
+    EXPECT_EQ(m.Tool({"clock", "advance", "1"}).exitCode, 1);
+    // A real clock stays as it is.
+    ASSERT_EQ(m.Tool({"clock", "real"}).exitCode, 0);
+    EXPECT_FALSE(nrv::MachineClockIsVirtual());
+}
+
 TEST(ClockTool, BadArgumentsAreRefusedAndTheClockLeftAlone) {
     nrvtest::TestMachine m;
     struct Case {
@@ -41,7 +61,8 @@ TEST(ClockTool, BadArgumentsAreRefusedAndTheClockLeftAlone) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {{"clock"}, 2, "needs virtual, advance or show"},
+        {{"clock"}, 2, "needs show, virtual, advance or real"},
+        {{"clock", "real", "now"}, 2, "real takes no arguments"},
         {{"clock", "stop"}, 2, "unknown action stop"},
         {{"clock", "show", "now"}, 2, "show takes no arguments"},
         {{"clock", "virtual", "-5"}, 2, "START must be seconds"},

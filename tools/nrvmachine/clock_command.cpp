@@ -42,7 +42,7 @@ void Show() {
 }
 
 int RunClock(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError("needs virtual, advance or show");
+    if (args.empty()) throw UsageError("needs show, virtual, advance or real");
     const std::string& what = args[0];
     if (what == "show") {
         if (args.size() != 1) throw UsageError("show takes no arguments");
@@ -57,6 +57,12 @@ int RunClock(const std::vector<std::string>& args) {
         Show();
         return 0;
     }
+    if (what == "real") {
+        if (args.size() != 1) throw UsageError("real takes no arguments");
+        nrv::MakeMachineClockReal();
+        Show();
+        return 0;
+    }
     if (what == "advance") {
         if (args.size() != 2) throw UsageError("advance needs SECONDS");
         const std::int64_t step = ParseSeconds(args[1], "SECONDS");
@@ -66,11 +72,11 @@ int RunClock(const std::vector<std::string>& args) {
         Show();
         return 0;
     }
-    throw UsageError("unknown action " + what + " (virtual, advance or show)");
+    throw UsageError("unknown action " + what + " (show, virtual, advance or real)");
 }
 
 const CommandRegistrar kClock(
-    {"clock", "clock show | virtual [START] | advance SECONDS",
+    {"clock", "clock show | virtual [START] | advance SECONDS | real",
      "Shows or drives the machine clock, which every process of the machine reads.\n\n"
      "  show              the clock's mode (real or virtual), machine time (UTC), boot time\n"
      "                    and tick count\n"
@@ -79,9 +85,12 @@ const CommandRegistrar kClock(
      "                    advanced. The boot time moves to START too, so the tick count\n"
      "                    starts again at 0\n"
      "  advance SECONDS   moves the virtual clock forward (90, 0.25); running programs fire\n"
-     "                    the timers that fall due, each once\n\n"
+     "                    the timers that fall due, each once\n"
+     "  real              makes a virtual clock real again: it runs on at the machine's\n"
+     "                    time scale from where it stands (the boot time stays)\n\n"
      "Each action prints the clock afterwards, as show does.",
-     true, false, RunClock});
+     true, false, RunClock,
+     "show the machine clock, make it virtual and move it, or make it real again"});
 
 }  // namespace
 }  // namespace nrvtool

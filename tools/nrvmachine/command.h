@@ -26,6 +26,7 @@ struct Command {
     bool needsMachine;     // false for init: the machine is made, not opened
     bool rawArguments;     // everything after the first argument belongs to it (run PROGRAM ARGS)
     int (*run)(const std::vector<std::string>& args);
+    const char* summary = nullptr;  // its meaning in one line, for `nrvmachine --help`
 };
 
 struct CommandRegistrar {

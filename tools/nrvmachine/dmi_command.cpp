@@ -104,7 +104,7 @@ const CommandRegistrar kDmi(
      "  load FILE         replaces the description with FILE, checked first\n"
      "The service layer reads it at every request; registerFailures counts from its start.\n"
      "A machine made without `init --dmi` has no service layer to describe.",
-     true, false, RunDmi});
+     true, false, RunDmi, "show and change the DMI service layer the DMI libraries answer from"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -48,7 +48,8 @@ std::string SidText(const std::vector<BYTE>& sid) {
     for (std::size_t at = 8; at + 4 <= sid.size(); at += 4) {
         DWORD part =
             sid[at] | sid[at + 1] << 8 | sid[at + 2] << 16 | static_cast<DWORD>(sid[at + 3]) << 24;
-        text += "-" + std::to_string(part);
+        text += '-';
+        text += std::to_string(part);
     }
     return text;
 }

@@ -107,7 +107,7 @@ const CommandRegistrar kEvents(
      "                 the message file or text is missing), and user (a SID) and data (hex)\n"
      "                 when the entry has them\n"
      "  --follow       keep printing new entries as they come, until stopped",
-     true, false, RunEvents});
+     true, false, RunEvents, "an event log as the event viewer shows it (--follow to watch)"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -261,7 +261,7 @@ const CommandRegistrar kHw(
      "  load FILE             replaces the whole description with FILE.\n\n"
      "A change that would make the description invalid is refused with the path and the reason,\n"
      "and the file is left as it was.",
-     true, false, RunHw});
+     true, false, RunHw, "show and change the hardware the hardware library answers from"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -51,7 +51,8 @@ int RunInfo(const std::vector<std::string>& args) {
 
 const CommandRegistrar kInfo({"info", "info",
                               "Prints the machine's settings and the files installed on it.", true,
-                              false, RunInfo});
+                              false, RunInfo,
+                              "the machine's settings and the files installed on it"});
 
 }  // namespace
 }  // namespace nrvtool

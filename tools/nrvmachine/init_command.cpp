@@ -115,7 +115,7 @@ const CommandRegistrar kInit(
      "loopback HTTP server started at boot on port 2301 (--web-agent-port N; 0 takes\n"
      "any free port, which `nrvmachine info` shows once it runs).\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
-     false, false, RunInit});
+     false, false, RunInit, "make a machine in a directory"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -69,23 +69,23 @@ const CommandRegistrar kClick(
      "Clicks a control with the left mouse button, in its middle.\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
      "identifier anywhere in it. A disabled or hidden control cannot be clicked.",
-     true, false, RunClick});
+     true, false, RunClick, "click a control with the left mouse button"});
 const CommandRegistrar kType(
     {"type", "type WINDOW CONTROL TEXT",
      "Clicks into a control and types TEXT (UTF-8) into it, one character at a\n"
      "time.\n\nWINDOW and CONTROL as for click.",
-     true, false, RunType});
+     true, false, RunType, "type text into a control"});
 const CommandRegistrar kKey(
     {"key", "key WINDOW KEY",
      "Presses and releases a key where the window's focus is: enter, escape, tab,\n"
      "space, backspace, delete, up, down, left, right, home, end, f1, a letter or\n"
      "digit, or a virtual-key number.",
-     true, false, RunKey});
+     true, false, RunKey, "press a key where a window's focus is"});
 const CommandRegistrar kClose(
     {"close", "close WINDOW",
      "Closes a window with its close box (WM_SYSCOMMAND SC_CLOSE): a dialog takes\n"
      "it as its cancel button.",
-     true, false, RunClose});
+     true, false, RunClose, "close a window with its close box"});
 
 }  // namespace
 }  // namespace nrvtool

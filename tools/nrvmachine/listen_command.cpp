@@ -120,7 +120,8 @@ const CommandRegistrar kListen(
      "reached)\n"
      "  --json        one JSON object a line: {\"name\": ..., \"message\": N, \"wParam\": N, "
      "\"lParam\": N}",
-     true, false, RunListen});
+     true, false, RunListen,
+     "print the registered window messages that reach the machine's windows"});
 
 }  // namespace
 }  // namespace nrvtool

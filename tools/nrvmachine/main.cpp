@@ -1,4 +1,5 @@
 // nrvmachine: makes and manages simulated machines.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,12 +16,26 @@ std::vector<Command>& Table() {
     return table;
 }
 
+// The first line of a command's help, for one without a summary of its own.
+std::string FirstLine(const char* text) {
+    const std::string all = text ? text : "";
+    return all.substr(0, all.find('\n'));
+}
+
 void PrintUsage(std::ostream& out) {
     out << "usage: nrvmachine [--machine DIR] COMMAND [ARGS...]\n\n"
-           "The machine is DIR, or the one NRV_MACHINE names. `nrvmachine COMMAND --help` tells "
-           "more.\n\n"
+           "The machine is DIR, or the one NRV_MACHINE names. `nrvmachine COMMAND --help` gives "
+           "its\narguments and more.\n\n"
            "commands:\n";
-    for (const auto& c : Commands()) out << "  " << c.synopsis << "\n";
+    std::vector<const Command*> sorted;
+    for (const auto& c : Commands()) sorted.push_back(&c);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Command* a, const Command* b) { return std::string(a->name) < b->name; });
+    for (const Command* c : sorted) {
+        std::string name = c->name;
+        name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
+        out << "  " << name << (c->summary ? c->summary : FirstLine(c->help)) << "\n";
+    }
 }
 
 }  // namespace

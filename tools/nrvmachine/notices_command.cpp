@@ -71,7 +71,8 @@ const CommandRegistrar kNotices(
      "              dmi), then type and value (snmp), type and argument (dmi), and text (the\n"
      "              test trap's, and the summary of SNMP type 12)\n"
      "  --since N   start after record number N",
-     true, false, RunNotices});
+     true, false, RunNotices,
+     "what the agent told its SNMP and DMI libraries (--follow to watch)"});
 
 }  // namespace
 }  // namespace nrvtool

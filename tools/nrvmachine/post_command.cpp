@@ -42,7 +42,7 @@ const CommandRegistrar kPost(
      "  --send   send instead of post: each window's answer is waited for, at most\n"
      "           the send time-out (NRV_SEND_TIMEOUT_MS, 5000 ms) for a program\n"
      "           that does not answer",
-     true, false, RunPost});
+     true, false, RunPost, "post or send a window message to every top-level window"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -47,7 +47,7 @@ int RunPs(const std::vector<std::string>& args) {
 const CommandRegistrar kPs({"ps", "ps",
                             "Lists the machine's live processes: pid, start time (machine time),\n"
                             "user (SYSTEM for services) and Windows image path.",
-                            true, false, RunPs});
+                            true, false, RunPs, "the machine's live processes"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -328,7 +328,8 @@ int RunReg(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kReg({"reg", "reg query|add|delete|export|import KEY ... (as Windows' reg)",
-                             kHelp, true, false, RunReg});
+                             kHelp, true, false, RunReg,
+                             "query and change the registry, as Windows' reg does"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -37,7 +37,7 @@ const CommandRegistrar kRun(
      "command line. The program shares this terminal and these standard streams.\n"
      "Exit code: the program's, 128 + N when signal N ended it, 127 when it was\n"
      "not found, 126 when it could not be started.",
-     true, true, RunRun});
+     true, true, RunRun, "run a machine program (NRVALERT.EXE /EXE) and wait for it"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -383,7 +383,7 @@ const CommandRegistrar kSc(
      "its last start. A refused call prints \"[SC] CALL FAILED N:\" with the system's text and "
      "exits 1.\n"
      "Windows NT machines only, once booted.",
-     true, true, RunSc});
+     true, true, RunSc, "talk to the service control manager, as Windows' sc does"});
 
 }  // namespace
 }  // namespace nrvtool

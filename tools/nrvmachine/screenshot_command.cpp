@@ -32,7 +32,7 @@ const CommandRegistrar kScreenshot(
      "it draws the whole desktop: every visible top-level window in Z order on the\n"
      "desktop colour, 800 x 600. The window's own program draws it, so it must be\n"
      "running its message loop; it is asked at most the send time-out.",
-     true, false, RunScreenshot});
+     true, false, RunScreenshot, "draw a window or the desktop into a PNG file"});
 
 }  // namespace
 }  // namespace nrvtool

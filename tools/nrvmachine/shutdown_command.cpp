@@ -18,7 +18,7 @@ const CommandRegistrar kShutdown(
     {"shutdown", "shutdown",
      "Plays the session end to every window of the machine, as Windows does\n"
      "when it shuts down, then ends every process that is left.",
-     true, false, RunShutdown});
+     true, false, RunShutdown, "end the session and every process of the machine"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -73,7 +73,8 @@ const CommandRegistrar kSignal(
      "  userchanged    WM_USERCHANGED (0x54)\n"
      "  taskbar        a taskbar restart: the notification area forgets every icon and\n"
      "                 \"TaskbarCreated\" is posted to every top-level window",
-     true, false, RunSignal});
+     true, false, RunSignal,
+     "play a machine event to every window: session end, resume, taskbar restart"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -50,7 +50,7 @@ const CommandRegistrar kStrings(
      "Carriage return, line feed, tab and backslash are written as \\r, \\n, \\t and \\\\.\n"
      "An identifier the table does not hold is reported after the others are printed (exit 1).\n"
      "Needs no machine.",
-     false, false, RunStrings});
+     false, false, RunStrings, "the agent's string table"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -106,7 +106,7 @@ const CommandRegistrar kTray(
      "  rclick     WM_RBUTTONDOWN, WM_RBUTTONUP\n"
      "each posted as the icon's callback message with wParam the icon's id and lParam the mouse\n"
      "message. ICON is the icon's id, its tip, or WINDOW:ID.",
-     true, false, RunTray});
+     true, false, RunTray, "the notification area's icons, and mouse clicks on them"});
 
 }  // namespace
 }  // namespace nrvtool

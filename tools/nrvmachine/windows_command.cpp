@@ -95,7 +95,7 @@ const CommandRegistrar kWindows(
      "           class, control id, text, screen rectangle, style, visible,\n"
      "           enabled, focused\n"
      "  --json   one JSON object a line",
-     true, false, RunWindows});
+     true, false, RunWindows, "the machine's top-level windows"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -342,7 +342,10 @@ TEST(Registry, NamesSizesAndDepthAreHeldToTheRegistrysLimits) {
 
     // At most 32 keys made by one call, and 512 below the root.
     std::string levels;
-    for (int i = 0; i < 33; ++i) levels += (i ? "\\" : "") + std::string("d");
+    for (int i = 0; i < 33; ++i) {
+        if (i) levels += '\\';
+        levels += 'd';
+    }
     Key deep;
     EXPECT_EQ(Create(k.h, levels.c_str(), deep), ERROR_INVALID_PARAMETER);
     levels.resize(levels.size() - 2);  // 32 levels
@@ -461,6 +464,25 @@ TEST(Registry, OrdinaryUserReadsMachineKeysAndWritesOnlyHisOwn) {
     EXPECT_EQ(Open(HKEY_USERS, ".DEFAULT\\Software\\Service", seen), ERROR_SUCCESS);
 }
 
+TEST(Registry, OnWindows95And98EveryUserChangesTheWholeRegistry) {
+    for (const char* platform : {"win95", "win98"}) {
+        SCOPED_TRACE(platform);
+        nrvtest::TestMachine m({"--platform", platform, "--no-admin", "--user", "ana"});
+        Key all, created, other;
+        ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, "SOFTWARE", all, KEY_ALL_ACCESS), ERROR_SUCCESS);
+        EXPECT_EQ(SetDword(all.h, "x", 1), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValue(all.h, "x"), ERROR_SUCCESS);
+        ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\New\\Below", created), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\New\\Below"), ERROR_SUCCESS);
+        EXPECT_EQ(Create(HKEY_USERS, ".DEFAULT\\Software\\x", other), ERROR_SUCCESS);
+        nrv::RegistryChanges changes;
+        changes.SetValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Batch", {"b", REG_DWORD, {1, 0, 0, 0}});
+        EXPECT_EQ(
+            nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity(), nullptr),
+            ERROR_SUCCESS);
+    }
+}
+
 TEST(Registry, FreshInstallationHasTheKeysOfItsKind) {
     struct Case {
         const char* platform;
@@ -502,6 +524,15 @@ TEST(Registry, FreshInstallationHasTheKeysOfItsKind) {
     }
 }
 
+// The value writer `writer` makes for its `index`th write: "w1-7".
+std::string WriterValueName(int writer, int index) {
+    std::string name = "w";
+    name += std::to_string(writer);
+    name += '-';
+    name += std::to_string(index);
+    return name;
+}
+
 TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
     nrvtest::TestMachine m;
     constexpr int kWriters = 4, kValues = 150;
@@ -512,7 +543,7 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
                 Key k;
                 if (Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", k) != ERROR_SUCCESS)
                     return false;
-                std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+                const std::string name = WriterValueName(w, i);
                 if (SetDword(k.h, name.c_str(), static_cast<DWORD>(w * 1000 + i)) != ERROR_SUCCESS)
                     return false;
                 // Each also rewrites one value all of them share.
@@ -527,7 +558,7 @@ TEST(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
     EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared"), kWriters * kValues + 1u);
     for (int w = 0; w < kWriters; ++w) {
         for (int i = 0; i < kValues; ++i) {
-            std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+            const std::string name = WriterValueName(w, i);
             DWORD v = static_cast<DWORD>(w * 1000 + i);
             ASSERT_EQ(ReadBytes(k.h, name.c_str()), std::string(reinterpret_cast<char*>(&v), 4))
                 << name;

@@ -174,7 +174,7 @@ TEST_F(Files, TimesAreKeptAndWritesStampTheMachineClock) {
 
 TEST_F(Files, ChangingAnInstalledFileLeavesThePayloadAlone) {
     const auto installed = m.Root() / "drive_c" / "WINNT" / "System32" / "TESTVER.DLL";
-    const auto payload = std::filesystem::path(NRV_PAYLOAD_DIR) / "TESTVER.DLL";
+    const auto payload = std::filesystem::path(NRV_TEST_PAYLOAD_DIR) / "TESTVER.DLL";
     struct stat before {};
     ASSERT_EQ(stat(payload.c_str(), &before), 0);
     if (!std::filesystem::equivalent(installed, payload))

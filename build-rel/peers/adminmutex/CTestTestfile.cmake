@@ -1,6 +1,0 @@
-# CMake generated Testfile for 
-# Source directory: /work/wt/g1/peers/adminmutex
-# Build directory: /work/wt/g1/build-rel/peers/adminmutex
-# 
-# This file includes the relevant testing commands required for 
-# testing this directory and lists subdirectories to be tested as well.

@@ -1,5 +1,0 @@
-add_test([=[IncludeLayering.RuleRefusesWhatCrossesALayer]=]  /work/wt/g1/build-rel/tests/layering_tests [==[--gtest_filter=IncludeLayering.RuleRefusesWhatCrossesALayer]==] --gtest_also_run_disabled_tests)
-set_tests_properties([=[IncludeLayering.RuleRefusesWhatCrossesALayer]=]  PROPERTIES WORKING_DIRECTORY /work/wt/g1/build-rel/tests SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==] ENVIRONMENT [==[NRV_PAYLOAD_DIR=/work/wt/g1/build-rel/payload]==] TIMEOUT 120)
-add_test([=[IncludeLayering.TreeFollowsTheRule]=]  /work/wt/g1/build-rel/tests/layering_tests [==[--gtest_filter=IncludeLayering.TreeFollowsTheRule]==] --gtest_also_run_disabled_tests)
-set_tests_properties([=[IncludeLayering.TreeFollowsTheRule]=]  PROPERTIES WORKING_DIRECTORY /work/wt/g1/build-rel/tests SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==] ENVIRONMENT [==[NRV_PAYLOAD_DIR=/work/wt/g1/build-rel/payload]==] TIMEOUT 120)
-set(  layering_tests_TESTS IncludeLayering.RuleRefusesWhatCrossesALayer IncludeLayering.TreeFollowsTheRule)

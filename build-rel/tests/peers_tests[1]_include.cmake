@@ -1,5 +1,0 @@
-if(EXISTS "/work/wt/g1/build-rel/tests/peers_tests[1]_tests.cmake")
-  include("/work/wt/g1/build-rel/tests/peers_tests[1]_tests.cmake")
-else()
-  add_test(peers_tests_NOT_BUILT peers_tests_NOT_BUILT)
-endif()

@@ -1,0 +1,133 @@
+// What nrvmachine says about a machine as a whole: the command list, a boot on a booted
+// machine, the status, and what a machine made outside the tests has installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine/machine_clock.h"
+#include "platform/machine/process_table.h"
+#include "tests/support/notice_peers.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(ToolHelp, OneLineOfMeaningPerCommand) {
+    auto help = nrvtest::RunProgram({NRVMACHINE_BIN, "--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    std::istringstream lines(help.out.substr(help.out.find("commands:\n") + 10));
+    const std::regex entry("  ([a-z]+) +(\\S.{9,})");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
+        names.push_back(m[1]);
+        // Each is a command that explains itself.
+        EXPECT_EQ(nrvtest::RunProgram({NRVMACHINE_BIN, m[1], "--help"}).exitCode, 0) << line;
+    }
+    for (const char* expected : {"boot", "clock", "init", "run", "shutdown", "status"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+// How many live processes of the machine run `image`.
+std::size_t Running(const std::string& image) {
+    std::size_t count = 0;
+    for (const auto& p : nrv::ListMachineProcesses()) count += p.imagePath == image;
+    return count;
+}
+
+TEST(BootTool, ABootedMachineSaysSoAndStaysAsItIs) {
+    const std::string admin = "C:\\WINNT\\System32\\NRVADMIN.EXE";
+    nrvtest::TestMachine m;
+    ASSERT_EQ(m.Tool({"boot"}).out, "machine booted\n");
+    ASSERT_EQ(Running(admin), 1u);
+    const std::int64_t boot = nrv::MachineBootMicros();
+
+    auto again = m.Tool({"boot"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out.rfind("machine already booted at ", 0), 0u) << again.out;
+    EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
+    // The boot programs did not start again, and the hardware timelines still count from the
+    // first boot.
+    EXPECT_EQ(Running(admin), 1u);
+    EXPECT_EQ(nrv::MachineBootMicros(), boot);
+
+    // A shut-down machine boots again.
+    ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);
+    EXPECT_EQ(m.Tool({"boot"}).out, "machine booted\n");
+}
+
+TEST(StatusTool, TellsBootClockUserProcessesHardwareAndTheLastAlerts) {
+    nrvtest::TestMachine m({"--no-admin", "--user", "ana"});
+    auto before = m.Tool({"status"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_NE(before.out.find("booted:    no"), std::string::npos) << before.out;
+    EXPECT_NE(before.out.find("user:      ana (ordinary user)"), std::string::npos);
+    EXPECT_NE(before.out.find("agent:     not running"), std::string::npos);
+    EXPECT_NE(before.out.find("hardware not normal: none"), std::string::npos) << before.out;
+    EXPECT_NE(before.out.find("last alerts: none"), std::string::npos);
+
+    ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"hw", "set", "ide/0/status", "failure-predicted"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"hw", "fail", "0x06/0x00", "5", "--index", "1"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"clock", "virtual"}).exitCode, 0);
+    {
+        nrvtest::NoticePeers peers;
+        for (DWORD type = 0; type < 7; ++type) peers.notify(type, type);
+    }
+    auto words = m.Tool({"status"});
+    EXPECT_NE(words.out.find("booted:    yes, at "), std::string::npos) << words.out;
+    EXPECT_NE(words.out.find("clock:     virtual"), std::string::npos);
+    EXPECT_NE(words.out.find("  ide/0/status  failure-predicted\n"), std::string::npos)
+        << words.out;
+    EXPECT_NE(words.out.find("  results/0  "), std::string::npos) << words.out;
+    // The last five of the seven alerts, oldest first.
+    EXPECT_EQ(words.out.find("type 1 (drive failure predicted)"), std::string::npos);
+    EXPECT_NE(words.out.find("  3  "), std::string::npos) << words.out;
+    EXPECT_NE(words.out.find("  7  "), std::string::npos);
+
+    auto json = m.Tool({"status", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const Json status = Json::parse(json.out);
+    EXPECT_TRUE(status["booted"].get<bool>());
+    EXPECT_FALSE(status["administrator"].get<bool>());
+    EXPECT_EQ(status["user"], "ana");
+    EXPECT_EQ(status["clock"]["mode"], "virtual");
+    EXPECT_FALSE(status["agentRunning"].get<bool>());
+    // Nothing runs at an ordinary user's boot: the administrator mutex holder ends at once.
+    EXPECT_TRUE(status["processes"].is_array());
+    ASSERT_EQ(status["hardwareNotNormal"].size(), 2u);
+    EXPECT_EQ(status["hardwareNotNormal"][0]["path"], "ide/0/status");
+    EXPECT_EQ(status["hardwareNotNormal"][0]["value"], "failure-predicted");
+    ASSERT_EQ(status["lastAlerts"].size(), 5u);
+    EXPECT_EQ(status["lastAlerts"][0]["record"], 3);
+    EXPECT_EQ(status["lastAlerts"][4]["type"], 6);
+
+    EXPECT_EQ(m.Tool({"status", "--all"}).exitCode, 2);
+}
+
+TEST(InfoTool, AMachineMadeOutsideTheTestsHasNoTestPrograms) {
+    const char* tests = std::getenv("NRV_TEST_PAYLOAD_DIR");
+    const std::string saved = tests ? tests : "";
+    unsetenv("NRV_TEST_PAYLOAD_DIR");
+    const auto dir = nrvtest::MakeTempDir("nrvinfo");
+    auto made = nrvtest::RunProgram({NRVMACHINE_BIN, "init", (dir / "m").string()});
+    if (!saved.empty()) setenv("NRV_TEST_PAYLOAD_DIR", saved.c_str(), 1);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto info = nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", (dir / "m").string(), "info"});
+    EXPECT_NE(info.out.find("C:\\WINNT\\System32\\NRVALERT.EXE"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("TESTPROG"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("TESTVER"), std::string::npos) << info.out;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// nrvmachine status: the machine at a glance: booted or not, its clock, who is logged on, what
+// runs on it, the hardware items that are not normal now, and the last alerts the agent sent.
+#include <deque>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "peers/hwsim/model/description_check.h"
+#include "peers/hwsim/model/description_file.h"
+#include "peers/hwsim/model/json_path.h"
+#include "peers/hwsim/model/state_reader.h"
+#include "peers/hwsim/model/timeline.h"
+#include "peers/notices_store/notice_store.h"
+#include "platform/base/codepage.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_clock.h"
+#include "platform/machine/machine_setup.h"
+#include "platform/machine/process_table.h"
+#include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/notice_format.h"
+
+namespace nrvtool {
+namespace {
+
+using namespace nrv::hwsim;
+
+constexpr std::size_t kLastAlerts = 5;
+
+// A hardware field whose value is not the normal one, as the description writes it now.
+struct NotNormal {
+    std::string path;
+    std::string value;
+};
+
+// The monitor conditions in the order of their record bytes (467..472).
+constexpr const char* kConditionNames[] = {"HDF", "VDF", "VTG", "CRN", "TMP", "IOC"};
+
+std::string Indexed(const char* list, std::size_t i, const char* field) {
+    std::string path = list;
+    path += '/';
+    path += std::to_string(i);
+    path += '/';
+    path += field;
+    return path;
+}
+
+// The paths of the fields that are not normal in `state`.
+std::vector<std::string> NotNormalPaths(const HardwareState& state) {
+    std::vector<std::string> paths;
+    if (state.temperature && state.temperature->status != 0) paths.push_back("temperature/status");
+    for (std::size_t i = 0; i < state.cpus.size(); ++i)
+        if (state.cpus[i] && state.cpus[i]->status != 1 && state.cpus[i]->status != 2)
+            paths.push_back(Indexed("cpus", i, "status"));
+    for (std::size_t i = 0; i < state.ide.size(); ++i)
+        if (state.ide[i] && state.ide[i]->present && state.ide[i]->status != 2)
+            paths.push_back(Indexed("ide", i, "status"));
+    for (std::size_t i = 0; i < state.memory.size(); ++i)
+        if (state.memory[i] && state.memory[i]->eccStatus > 2)
+            paths.push_back(Indexed("memory", i, "ecc"));
+    for (std::size_t i = 0; i < state.monitors.size(); ++i) {
+        if (!state.monitors[i] || !state.monitors[i]->present) continue;
+        for (std::size_t k = 0; k < std::size(kConditionNames); ++k)
+            if (state.monitors[i]->conditions[k] == 2)
+                paths.push_back(Indexed("monitors", i, "conditions/") + kConditionNames[k]);
+    }
+    for (std::size_t c = 0; c < state.scsi.size(); ++c) {
+        if (!state.scsi[c]) continue;
+        for (std::size_t b = 0; b < state.scsi[c]->buses.size(); ++b) {
+            const auto& devices = state.scsi[c]->buses[b].devices;
+            for (std::size_t d = 0; d < devices.size(); ++d)
+                if (devices[d].present && devices[d].status != 2)
+                    paths.push_back(Indexed("scsi", c, "buses/") + std::to_string(b) + "/devices/" +
+                                    std::to_string(d) + "/status");
+        }
+    }
+    for (std::size_t i = 0; i < state.batteries.size(); ++i)
+        if (state.batteries[i] && state.batteries[i]->status != 2)
+            paths.push_back(Indexed("batteries", i, "status"));
+    for (std::size_t i = 0; i < state.pcCardSlots.size(); ++i)
+        if (state.pcCardSlots[i] && state.pcCardSlots[i]->thermal != 2)
+            paths.push_back(Indexed("pcCardSlots", i, "thermal"));
+    // A result injected with `hw fail` makes a request fail: not normal either.
+    for (std::size_t i = 0; i < state.results.size(); ++i)
+        paths.push_back(std::string("results/") += std::to_string(i));
+    return paths;
+}
+
+// The hardware as the library answers now (its timeline counts from the boot); an unreadable
+// or invalid description is one entry that says so.
+std::vector<NotNormal> HardwareNotNormal() {
+    std::string text;
+    try {
+        text = ReadDescriptionText(DescriptionPath());
+    } catch (const DescriptionError& e) {
+        return {{"hardware.json", e.what()}};
+    }
+    DescriptionCheck check = CheckDescriptionText(text);
+    if (!check.Ok()) return {{"hardware.json", check.Summary()}};
+    Issues issues;
+    const double seconds =
+        static_cast<double>(nrv::MachineNowMicros() - nrv::MachineBootMicros()) / 1e6;
+    const Json now = DescriptionAt(*check.doc, ReadTimeline(*check.doc, issues), seconds);
+    const HardwareState state = ReadHardwareState(now, issues);
+    std::vector<NotNormal> found;
+    for (const std::string& path : NotNormalPaths(state)) {
+        const Json* value = FindAt(now, JsonPath::Parse(path));
+        found.push_back({path, !value               ? "?"
+                               : value->is_string() ? value->get<std::string>()
+                                                    : value->dump()});
+    }
+    return found;
+}
+
+std::deque<nrvpeer::Notice> LastNotices() {
+    std::deque<nrvpeer::Notice> last;
+    std::int64_t after = 0;
+    constexpr std::size_t kBatch = 1000;
+    for (;;) {
+        auto notices = nrvpeer::ReadNotices(after, kBatch);
+        for (auto& n : notices) {
+            after = n.record;
+            last.push_back(std::move(n));
+            if (last.size() > kLastAlerts) last.pop_front();
+        }
+        if (notices.size() < kBatch) return last;
+    }
+}
+
+bool IsAgent(const nrv::MachineProcess& p) {
+    const std::string image = nrv::Cp1252ToUtf8(p.imagePath);
+    const std::size_t slash = image.find_last_of('\\');
+    std::string name = slash == std::string::npos ? image : image.substr(slash + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name == "NRVALERT.EXE";
+}
+
+int RunStatus(const std::vector<std::string>& args) {
+    bool json = false;
+    for (const auto& a : args) {
+        if (a != "--json") throw UsageError("unknown argument " + a + " (status [--json])");
+        json = true;
+    }
+    const nrv::Machine& m = nrv::Machine::Current();
+    const auto& s = m.Settings();
+    const bool booted = nrv::MachineIsBooted();
+    const bool virtualClock = nrv::MachineClockIsVirtual();
+    const std::int64_t now = nrv::MachineNowMicros();
+    const auto processes = nrv::ListMachineProcesses();
+    bool agentRunning = false;
+    for (const auto& p : processes) agentRunning = agentRunning || IsAgent(p);
+    const auto notNormal = HardwareNotNormal();
+    const auto notices = LastNotices();
+
+    if (json) {
+        Json out = {{"machine", m.Root().string()},
+                    {"booted", booted},
+                    {"bootTime", booted ? Json(IsoTimeText(nrv::MachineBootMicros())) : Json()},
+                    {"clock",
+                     {{"mode", virtualClock ? "virtual" : "real"},
+                      {"timeScale", s.timeScale},
+                      {"time", IsoTimeText(now)}}},
+                    {"user", s.user},
+                    {"administrator", s.admin},
+                    {"agentRunning", agentRunning},
+                    {"processes", Json::array()},
+                    {"hardwareNotNormal", Json::array()},
+                    {"lastAlerts", Json::array()}};
+        for (const auto& p : processes)
+            out["processes"].push_back({{"pid", p.key.pid},
+                                        {"image", nrv::Cp1252ToUtf8(p.imagePath)},
+                                        {"user", nrv::Cp1252ToUtf8(p.user)},
+                                        {"started", IsoTimeText(p.startedMicros)}});
+        for (const auto& n : notNormal)
+            out["hardwareNotNormal"].push_back({{"path", n.path}, {"value", n.value}});
+        for (const auto& n : notices) out["lastAlerts"].push_back(Json::parse(NoticeJson(n)));
+        std::cout << out.dump() << "\n";
+        return 0;
+    }
+    std::cout << "machine:   " << m.Root().string() << "\n"
+              << "booted:    ";
+    if (booted)
+        std::cout << "yes, at " << IsoTimeText(nrv::MachineBootMicros()) << "\n";
+    else
+        std::cout << "no (nrvmachine boot starts it)\n";
+    std::cout << "clock:     ";
+    if (virtualClock)
+        std::cout << "virtual (moves with nrvmachine clock advance)";
+    else
+        std::cout << "real, time scale " << s.timeScale;
+    std::cout << ", now " << IsoTimeText(now) << "\n"
+              << "user:      " << s.user << (s.admin ? " (administrator)" : " (ordinary user)")
+              << "\n"
+              << "agent:     " << (agentRunning ? "running" : "not running") << "\n"
+              << "processes:" << (processes.empty() ? " none" : "") << "\n";
+    for (const auto& p : processes)
+        std::cout << "  " << p.key.pid << "  " << nrv::Cp1252ToUtf8(p.imagePath) << "  ("
+                  << nrv::Cp1252ToUtf8(p.user) << ", since " << IsoTimeText(p.startedMicros)
+                  << ")\n";
+    std::cout << "hardware not normal:" << (notNormal.empty() ? " none" : "") << "\n";
+    for (const auto& n : notNormal) std::cout << "  " << n.path << "  " << n.value << "\n";
+    std::cout << "last alerts:" << (notices.empty() ? " none" : "") << "\n";
+    for (const auto& n : notices) std::cout << "  " << NoticeWords(n) << "\n";
+    return 0;
+}
+
+const CommandRegistrar kStatus(
+    {"status", "status [--json]",
+     "The machine at a glance: whether it is booted (and when), its clock, the logged-on\n"
+     "user and whether an administrator, whether the agent runs and every process that\n"
+     "does, the hardware items that are not normal now (its timeline applied) and the\n"
+     "last alerts the agent sent to its SNMP and DMI libraries (nrvmachine notices has\n"
+     "them all).\n\n"
+     "  --json   one JSON object: machine, booted, bootTime, clock {mode, timeScale,\n"
+     "           time}, user, administrator, agentRunning, processes [{pid, image,\n"
+     "           user, started}], hardwareNotNormal [{path, value}], lastAlerts (as\n"
+     "           notices --json prints them)",
+     true, false, RunStatus,
+     "the machine at a glance: booted, clock, what runs, hardware not normal, alerts"});
+
+}  // namespace
+}  // namespace nrvtool
