@@ -18,12 +18,20 @@ std::string Field(const char* name, const std::string& utf8) {
     return std::string(name) + "=" + utf8;
 }
 
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    while (text.find("  ") != std::string::npos) text.replace(text.find("  "), 2, " ");
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+// Line breaks and runs of blanks as one blank, none at the end.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\r' || c == '\n';
+        if (!blank) {
+            line.push_back(c);
+        } else if (!line.empty() && line.back() != ' ') {
+            line.push_back(' ');
+        }
+    }
+    if (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
 }
 
 bool SendToJournal(const JournalRecord& record) {

@@ -2,6 +2,8 @@
 // machines, reading ROOT; a root that is not a Linux machine's fails the init.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/hardware_description.h"
 #include "tests/support/linux_fixture.h"
 #include "tests/support/test_machine.h"
@@ -23,6 +25,12 @@ TEST(InitLinuxHardware, InstallsTheLinuxLibraryAndLeavesThePayloadAlone) {
     EXPECT_NE(nrvtest::ReadFileText(m.Root() / "hardware-linux.json")
                   .find("tests/fixtures/linux/desktop"),
               std::string::npos);
+}
+
+TEST(InitLinuxHardware, LinuxAloneIsThisMachine) {
+    nrvtest::TestMachine m({"--hardware", "linux"});
+    EXPECT_EQ(nlohmann::json::parse(nrvtest::ReadFileText(m.Root() / "hardware-linux.json")),
+              nlohmann::json({{"root", "/"}}));
 }
 
 TEST(InitLinuxHardware, RootsThatAreNotLinuxMachinesFail) {

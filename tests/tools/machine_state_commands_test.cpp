@@ -73,6 +73,8 @@ TEST(StatusTool, TellsBootClockUserProcessesHardwareAndTheLastAlerts) {
     EXPECT_NE(before.out.find("booted:    no"), std::string::npos) << before.out;
     EXPECT_NE(before.out.find("user:      ana (ordinary user)"), std::string::npos);
     EXPECT_NE(before.out.find("agent:     not running"), std::string::npos);
+    EXPECT_NE(before.out.find("services:  no service control manager runs"), std::string::npos)
+        << before.out;
     EXPECT_NE(before.out.find("hardware not normal: none"), std::string::npos) << before.out;
     EXPECT_NE(before.out.find("last alerts: none"), std::string::npos);
 
@@ -103,8 +105,12 @@ TEST(StatusTool, TellsBootClockUserProcessesHardwareAndTheLastAlerts) {
     EXPECT_EQ(status["user"], "ana");
     EXPECT_EQ(status["clock"]["mode"], "virtual");
     EXPECT_FALSE(status["agentRunning"].get<bool>());
-    // Nothing runs at an ordinary user's boot: the administrator mutex holder ends at once.
     EXPECT_TRUE(status["processes"].is_array());
+    // The boot started the service control manager, and it the SNMP service.
+    ASSERT_TRUE(status["services"].is_array()) << json.out;
+    bool snmp = false;
+    for (const auto& s : status["services"]) snmp = snmp || s["name"] == "SNMP";
+    EXPECT_TRUE(snmp) << json.out;
     ASSERT_EQ(status["hardwareNotNormal"].size(), 2u);
     EXPECT_EQ(status["hardwareNotNormal"][0]["path"], "ide/0/status");
     EXPECT_EQ(status["hardwareNotNormal"][0]["value"], "failure-predicted");

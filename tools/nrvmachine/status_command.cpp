@@ -16,6 +16,8 @@
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_setup.h"
 #include "platform/machine/process_table.h"
+#include "platform/machine/service_manager_link.h"
+#include "platform/machine/service_protocol.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/notice_format.h"
 
@@ -126,6 +128,33 @@ std::deque<nrvpeer::Notice> LastNotices() {
     }
 }
 
+struct ServiceState {
+    std::string name;
+    std::string state;
+};
+
+const char* StateWord(DWORD state) {
+    static const char* const kWords[] = {"stopped", "start-pending",    "stop-pending",
+                                         "running", "continue-pending", "pause-pending",
+                                         "paused"};
+    return state >= 1 && state <= 7 ? kWords[state - 1] : "unknown";
+}
+
+// The services and their states, as the service control manager tells them; nullopt when it
+// does not run (a machine not booted, or Windows 95/98).
+std::optional<std::vector<ServiceState>> Services() {
+    auto answer = nrv::CallServiceManager({{"op", "list"}});
+    if (!answer || !answer->contains("services")) return std::nullopt;
+    std::vector<ServiceState> services;
+    for (const auto& s : (*answer)["services"]) {
+        SERVICE_STATUS status{};
+        nrv::StatusFromJson(s["status"], status);
+        services.push_back(
+            {nrv::Cp1252ToUtf8(nrv::TextField(s, "name")), StateWord(status.dwCurrentState)});
+    }
+    return services;
+}
+
 bool IsAgent(const nrv::MachineProcess& p) {
     const std::string image = nrv::Cp1252ToUtf8(p.imagePath);
     const std::size_t slash = image.find_last_of('\\');
@@ -148,6 +177,7 @@ int RunStatus(const std::vector<std::string>& args) {
     const auto processes = nrv::ListMachineProcesses();
     bool agentRunning = false;
     for (const auto& p : processes) agentRunning = agentRunning || IsAgent(p);
+    const auto services = Services();
     const auto notNormal = HardwareNotNormal();
     const auto notices = LastNotices();
 
@@ -163,6 +193,7 @@ int RunStatus(const std::vector<std::string>& args) {
                     {"administrator", s.admin},
                     {"agentRunning", agentRunning},
                     {"processes", Json::array()},
+                    {"services", services ? Json::array() : Json()},
                     {"hardwareNotNormal", Json::array()},
                     {"lastAlerts", Json::array()}};
         for (const auto& p : processes)
@@ -170,6 +201,8 @@ int RunStatus(const std::vector<std::string>& args) {
                                         {"image", nrv::Cp1252ToUtf8(p.imagePath)},
                                         {"user", nrv::Cp1252ToUtf8(p.user)},
                                         {"started", IsoTimeText(p.startedMicros)}});
+        for (const auto& s : services.value_or(std::vector<ServiceState>{}))
+            out["services"].push_back({{"name", s.name}, {"state", s.state}});
         for (const auto& n : notNormal)
             out["hardwareNotNormal"].push_back({{"path", n.path}, {"value", n.value}});
         for (const auto& n : notices) out["lastAlerts"].push_back(Json::parse(NoticeJson(n)));
@@ -196,6 +229,11 @@ int RunStatus(const std::vector<std::string>& args) {
         std::cout << "  " << p.key.pid << "  " << nrv::Cp1252ToUtf8(p.imagePath) << "  ("
                   << nrv::Cp1252ToUtf8(p.user) << ", since " << IsoTimeText(p.startedMicros)
                   << ")\n";
+    std::cout << "services: ";
+    if (!services) std::cout << " no service control manager runs";
+    for (std::size_t i = 0; services && i < services->size(); ++i)
+        std::cout << (i ? ", " : " ") << (*services)[i].name << " " << (*services)[i].state;
+    std::cout << "\n";
     std::cout << "hardware not normal:" << (notNormal.empty() ? " none" : "") << "\n";
     for (const auto& n : notNormal) std::cout << "  " << n.path << "  " << n.value << "\n";
     std::cout << "last alerts:" << (notices.empty() ? " none" : "") << "\n";
@@ -207,13 +245,14 @@ const CommandRegistrar kStatus(
     {"status", "status [--json]",
      "The machine at a glance: whether it is booted (and when), its clock, the logged-on\n"
      "user and whether an administrator, whether the agent runs and every process that\n"
-     "does, the hardware items that are not normal now (its timeline applied) and the\n"
-     "last alerts the agent sent to its SNMP and DMI libraries (nrvmachine notices has\n"
-     "them all).\n\n"
+     "does, the services and their states, the hardware items that are not normal now\n"
+     "(its timeline applied) and the last alerts the agent sent to its SNMP and DMI\n"
+     "libraries (nrvmachine notices has them all).\n\n"
      "  --json   one JSON object: machine, booted, bootTime, clock {mode, timeScale,\n"
      "           time}, user, administrator, agentRunning, processes [{pid, image,\n"
-     "           user, started}], hardwareNotNormal [{path, value}], lastAlerts (as\n"
-     "           notices --json prints them)",
+     "           user, started}], services [{name, state}] (null when no service\n"
+     "           control manager runs), hardwareNotNormal [{path, value}], lastAlerts\n"
+     "           (as notices --json prints them)",
      true, false, RunStatus,
      "the machine at a glance: booted, clock, what runs, hardware not normal, alerts"});
 
