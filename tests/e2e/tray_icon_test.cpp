@@ -40,11 +40,16 @@ struct RunningAgent {
 TEST(TrayIcon, ComesBackAfterATaskbarRestartAndGoesWithTheAgent) {
     for (const char* platform : {"nt4", "win98"}) {
         RunningAgent a({"--platform", platform, "--time-scale", "100"});
-        ASSERT_TRUE(nrvtest::WaitUntil([&] { return IconShown(a.machine); })) << platform;
+        ASSERT_TRUE(
+            nrvtest::WaitUntil([&] { return IconShown(a.machine); }, std::chrono::seconds(30)))
+            << platform;
         ASSERT_EQ(a.machine.Tool({"signal", "taskbar"}).exitCode, 0);
-        EXPECT_TRUE(nrvtest::WaitUntil([&] { return IconShown(a.machine); })) << platform;
+        EXPECT_TRUE(
+            nrvtest::WaitUntil([&] { return IconShown(a.machine); }, std::chrono::seconds(30)))
+            << platform;
         ASSERT_EQ(a.machine.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
-        ASSERT_TRUE(nrvtest::WaitUntil([&] { return !AgentWindowExists(a.machine); })) << platform;
+        // The icon goes as the agent ends, after its window.
+        ASSERT_TRUE(a.agent->Wait(std::chrono::seconds(60)).has_value()) << platform;
         EXPECT_FALSE(IconShown(a.machine)) << platform;
     }
 }
