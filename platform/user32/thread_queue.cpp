@@ -12,6 +12,9 @@
 namespace nrv {
 namespace {
 
+// The system clock's tick, the granularity of timers.
+constexpr std::int64_t kTimerTickMicros = 15625;
+
 // Thread timers draw identifiers from one pool per process, from the top down, so they are never
 // the small numbers programs ask for.
 constexpr UINT_PTR kFirstThreadTimerId = 0x7FFF;
@@ -254,6 +257,13 @@ void ThreadQueue::WaitForWork() {
         std::optional<std::int64_t> due;
         for (const auto& t : timers_)
             if (!due || t.due < *due) due = t.due;
+        // Timers fall due at the system clock's ticks: on the real clock, those due within one
+        // tick of the first are served by one wake-up. The virtual clock is stepped exactly.
+        if (due && !MachineClockIsVirtual()) {
+            const std::int64_t first = *due;
+            for (const auto& t : timers_)
+                if (t.due > *due && t.due <= first + kTimerTickMicros) due = t.due;
+        }
         wake_.WaitUntil(lock, due.value_or(kNoDeadline));
     }
     seenGeneration_ = generation_;
