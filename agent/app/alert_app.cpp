@@ -5,6 +5,7 @@
 #include "agent/app/about_dialog.h"
 #include "agent/app/app_message_box.h"
 #include "agent/app/command_line.h"
+#include "agent/app/help_broker.h"
 #include "agent/app/process_values.h"
 #include "agent/app/service_entry.h"
 #include "agent/app/standard_error_note.h"
@@ -251,6 +252,11 @@ int CAlertApp::ExitInstance() {
 BEGIN_MESSAGE_MAP(CAlertApp, CWinApp)
 ON_COMMAND(kAppAboutCommand, OnAppAbout)
 END_MESSAGE_MAP()
+
+void CAlertApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    if (!SendToHelpBroker(static_cast<DWORD>(dwData), nCmd, m_helpFilePath))
+        CWinApp::WinHelp(dwData, nCmd);
+}
 
 void CAlertApp::OnAppAbout() {
     CAboutAlertDlg about;

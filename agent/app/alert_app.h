@@ -24,6 +24,9 @@ public:
     static CAlertApp* Current();
     // The framework's about command: the about box, modally.
     void OnAppAbout();
+    // Help goes to the outside help broker first, and to the framework's help when the broker's
+    // pipe is not there or the request cannot be written.
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001) override;
 
     BOOL hideTaskbarIcon = FALSE;
     HANDLE instanceEvent = nullptr;

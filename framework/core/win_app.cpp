@@ -4,6 +4,7 @@
 
 #include "platform/include/nrv_extensions.h"
 #include "platform/include/threads.h"
+#include "platform/include/winhelp.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -98,6 +99,11 @@ CWinApp* AfxGetApp() {
 
 CWnd* AfxGetMainWnd() {
     return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    CWnd* main = AfxGetMainWnd();
+    ::WinHelp(main ? main->m_hWnd : nullptr, m_helpFilePath.c_str(), nCmd, dwData);
 }
 
 BOOL CWinApp::Enable3dControls() {

@@ -32,6 +32,9 @@ public:
     // Gets and dispatches one message; FALSE at WM_QUIT.
     virtual BOOL PumpMessage();
 
+    // Shows help topic DWDATA of the program's help file (m_helpFilePath) with command NCMD.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001);
+
     // The look of the program's dialogs: three-dimensional controls, and the background and text
     // colours every dialog of the program paints with.
     BOOL Enable3dControls();

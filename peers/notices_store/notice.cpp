@@ -10,6 +10,7 @@ constexpr struct {
     {NoticeChannel::Snmp, "snmp"},
     {NoticeChannel::SnmpTest, "snmp-test"},
     {NoticeChannel::Dmi, "dmi"},
+    {NoticeChannel::Help, "help"},
 };
 
 }  // namespace

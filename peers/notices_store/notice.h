@@ -1,5 +1,5 @@
-// One call the agent made into an outside library (SNMP notice, test trap or DMI event), as the
-// peer DLLs record it in the machine.
+// One call the agent made into an outside component (SNMP notice, test trap, DMI event, help
+// request), as the stand-ins record it in the machine.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ enum class NoticeChannel {
     Snmp,      // "SnmpExtensionNotify": type and SNMP value
     SnmpTest,  // "NrvGenericTrap": text only
     Dmi,       // "SendDmiEvent": type and argument
+    Help,  // a help request to the help broker's pipe: command (type), data (value), file (text)
 };
 
 struct Notice {
@@ -23,7 +24,7 @@ struct Notice {
     std::optional<std::string> text;  // UTF-8; the summary of code 12 and the test trap's text
 };
 
-// "snmp", "snmp-test", "dmi": the names the record and the JSON output use.
+// "snmp", "snmp-test", "dmi", "help": the names the record and the JSON output use.
 const char* NoticeChannelName(NoticeChannel channel);
 bool ParseNoticeChannel(const std::string& name, NoticeChannel& channel);
 

@@ -20,6 +20,7 @@ bool TrapOfNotice(const nrvpeer::Notice& notice, AlertTrap& trap) {
             trap.value = 0;
             break;
         case nrvpeer::NoticeChannel::Dmi:
+        case nrvpeer::NoticeChannel::Help:
             return false;
     }
     trap.text = notice.text.value_or("");

@@ -13,6 +13,7 @@
 #include "platform/base/handle_table.h"
 #include "platform/include/file_time.h"
 #include "platform/include/handles.h"
+#include "platform/kernel32/named_pipes.h"
 #include "platform/machine/drive_files.h"
 #include "platform/machine/file_sharing.h"
 #include "platform/machine/machine_clock.h"
@@ -38,7 +39,7 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// "\\.\NAME" and "\\?\NAME" name devices and pipes, none of which the machine has.
+// "\\.\NAME" and "\\?\NAME" name devices, none of which the machine has (pipes aside).
 bool IsDeviceName(const std::string& name) {
     return name.size() >= 4 && IsSeparator(name[0]) && IsSeparator(name[1]) &&
            (name[2] == '.' || name[2] == '?') && IsSeparator(name[3]);
@@ -134,6 +135,10 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                   LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
     if (!lpFileName) return Fail(ERROR_INVALID_PARAMETER);
     const std::string name = lpFileName;
+    std::string pipe;
+    if (nrv::PipeNameOf(name, pipe))
+        return nrv::OpenPipe(pipe, nrv::FileAccess{(dwDesiredAccess & GENERIC_READ) != 0,
+                                                   (dwDesiredAccess & GENERIC_WRITE) != 0});
     if (IsDeviceName(name)) return Fail(ERROR_FILE_NOT_FOUND);
     if (dwCreationDisposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
     return nrv::ApiCall(nrv::ApiFamily::Other, INVALID_HANDLE_VALUE, [&] {
@@ -160,6 +165,13 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    if (nrv::IsPipeHandle(hFile)) {
+        DWORD done = 0;
+        if (!lpBuffer && nNumberOfBytesToRead) return FailWith(ERROR_INVALID_PARAMETER);
+        BOOL ok = nrv::ReadPipe(hFile, lpBuffer, nNumberOfBytesToRead, done);
+        Report(done, lpNumberOfBytesRead, lpOverlapped);
+        return ok;
+    }
     auto file = FileOf(hFile);
     if (!file) return FALSE;
     if (!file->access.read) return FailWith(ERROR_ACCESS_DENIED);
@@ -182,6 +194,13 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    if (nrv::IsPipeHandle(hFile)) {
+        DWORD done = 0;
+        if (!lpBuffer && nNumberOfBytesToWrite) return FailWith(ERROR_INVALID_PARAMETER);
+        BOOL ok = nrv::WritePipe(hFile, lpBuffer, nNumberOfBytesToWrite, done);
+        Report(done, lpNumberOfBytesWritten, lpOverlapped);
+        return ok;
+    }
     auto file = FileOf(hFile);
     if (!file) return FALSE;
     if (!file->access.write) return FailWith(ERROR_ACCESS_DENIED);

@@ -50,6 +50,7 @@ const SystemMessage kSystemMessages[] = {
     {ERROR_BAD_EXE_FORMAT, "O arquivo não é um aplicativo válido."},
     {ERROR_ENVVAR_NOT_FOUND, "O sistema não pode encontrar a opção de ambiente digitada."},
     {ERROR_FILENAME_EXCED_RANGE, "O nome do arquivo ou a extensão é longo demais."},
+    {ERROR_SEM_TIMEOUT, "O tempo limite do semáforo expirou."},
     {ERROR_PIPE_BUSY, "Todas as instâncias do pipe estão ocupadas."},
     {ERROR_NO_DATA, "O pipe está sendo fechado."},
     {ERROR_PIPE_NOT_CONNECTED, "Não há processo na outra extremidade do pipe."},

@@ -78,6 +78,10 @@ std::string NoticeWords(const nrvpeer::Notice& notice) {
             if (!decoded.empty()) line += " (" + decoded + ")";
             break;
         }
+        case nrvpeer::NoticeChannel::Help:
+            line += "  HELP  command " + std::to_string(notice.type) + "  data " +
+                    std::to_string(notice.value);
+            break;
     }
     if (notice.text) line += "  text " + Quoted(*notice.text);
     return line;
@@ -99,6 +103,10 @@ std::string NoticeJson(const nrvpeer::Notice& notice) {
         case nrvpeer::NoticeChannel::Dmi:
             j["type"] = notice.type;
             j["argument"] = notice.value;
+            break;
+        case nrvpeer::NoticeChannel::Help:
+            j["command"] = notice.type;
+            j["data"] = notice.value;
             break;
     }
     if (notice.text) j["text"] = *notice.text;

@@ -1,0 +1,28 @@
+// The help viewer: WinHelp asks it to show a help file's topic. The machine has no viewer: each
+// call is written to standard error as "WinHelp: FILE command N data D" and recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/include/wintypes.h"
+
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_FINDER 0x000B
+
+BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+
+namespace nrv {
+struct HelpCall {
+    HWND window;
+    std::string file;
+    UINT command;
+    ULONG_PTR data;
+};
+// Every WinHelp call of this process, for tests.
+std::vector<HelpCall> RecordedHelpCalls();
+}  // namespace nrv

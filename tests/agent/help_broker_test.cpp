@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+#include "agent/app/alert_app.h"
+#include "agent/app/help_broker.h"
+#include "platform/include/named_pipes.h"
+#include "platform/include/winhelp.h"
+#include "tests/support/background_run.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+TEST(HelpBroker, TheRequestHoldsDataCommandAndTheFileNamePadded) {
+    auto request = HelpRequest(65, HELP_CONTEXT, "Trelv3.hlp");
+    DWORD words[3];
+    std::memcpy(words, request.data(), sizeof words);
+    EXPECT_EQ(words[0], 0u);
+    EXPECT_EQ(words[1], 65u);
+    EXPECT_EQ(words[2], static_cast<DWORD>(HELP_CONTEXT));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request.data() + 12)), "Trelv3.hlp");
+    EXPECT_TRUE(std::all_of(request.begin() + 12 + 10, request.end(),
+                            [](unsigned char b) { return b == 0; }));
+    // A name of 256 characters or more fills the field, without a terminator.
+    auto full = HelpRequest(1, 2, std::string(300, 'x'));
+    EXPECT_EQ(full.size(), 268u);
+    EXPECT_EQ(full.back(), 'x');
+}
+
+TEST(HelpBroker, HelpGoesToTheBrokerWhenItServesAndToTheFrameworksHelpOtherwise) {
+    nrvtest::TestMachine machine;
+    CAlertApp app;
+    std::size_t before = nrv::RecordedHelpCalls().size();
+    app.WinHelp(68, HELP_CONTEXT);
+    auto calls = nrv::RecordedHelpCalls();
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().file, "Trelv3.hlp");
+    EXPECT_EQ(calls.back().command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(calls.back().data, 68u);
+
+    nrvtest::BackgroundRun broker(machine.Root(), {"run", "NRVHELP.EXE"});
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [] { return WaitNamedPipe(kHelpBrokerPipe, NMPWAIT_USE_DEFAULT_WAIT) != FALSE; }));
+    app.WinHelp(70, HELP_CONTEXT);
+    EXPECT_EQ(nrv::RecordedHelpCalls().size(), before + 1);  // the broker took it
+    nlohmann::json notice;
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        auto out = machine.Tool({"notices", "--json"}).out;
+        // WaitNamedPipe's probe made no request: only the help request is recorded.
+        if (out.empty()) return false;
+        notice = nlohmann::json::parse(out.substr(0, out.find('\n')));
+        return true;
+    }));
+    EXPECT_EQ(notice["channel"], "help");
+    EXPECT_EQ(notice["command"], HELP_CONTEXT);
+    EXPECT_EQ(notice["data"], 70);
+    EXPECT_EQ(notice["text"], "Trelv3.hlp");
+    broker.Kill();
+}
+
+}  // namespace
