@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/gdi32/printer_dc.h"
 #include "platform/gdi32/rects.h"
 #include "platform/include/threads.h"
 
@@ -74,6 +75,7 @@ bool RemoveDeviceContext(HDC hdc) {
         t.contexts.erase(it);
     }
     if (auto bitmap = FindObject(dc->state.bitmap)) bitmap->selectedInto = nullptr;
+    if (dc->ownedFont) DeleteObject(dc->ownedFont);
     return true;
 }
 
@@ -142,6 +144,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
 int GetDeviceCaps(HDC hdc, int index) {
     auto dc = FindDeviceContext(hdc);
     if (!dc) return 0;
+    if (dc->printer) return nrv::gdi::PrinterDeviceCaps(index);
     switch (index) {
         case DRIVERVERSION:
             return 0x400;

@@ -28,6 +28,8 @@ struct DcState {
     std::optional<RECT> clip;  // in device coordinates
 };
 
+struct PrinterTarget;
+
 struct DeviceContext {
     DWORD type = OBJ_DC;  // OBJ_DC or OBJ_MEMDC
     HWND window = nullptr;
@@ -35,6 +37,8 @@ struct DeviceContext {
     RECT bounds{};  // the device rectangle the context may touch
     DcState state;
     std::vector<DcState> saved;
+    std::shared_ptr<PrinterTarget> printer;  // a printer context's document and pages
+    HGDIOBJ ownedFont = nullptr;             // a font the context made for itself, gone with it
 
     // Where drawing lands: the bounds, narrowed by the clip.
     RECT Clip() const;

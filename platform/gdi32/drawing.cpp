@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gdi32/printer_dc.h"
 #include "platform/gdi32/rects.h"
 #include "platform/include/threads.h"
 
@@ -86,6 +87,7 @@ void Painter::SetColor(COLORREF color) {
 }
 
 void FillDeviceRect(DeviceContext& dc, const RECT& deviceRect, COLORREF color) {
+    if (dc.printer) PrintFill(dc, deviceRect, color);
     RECT r = Intersect(deviceRect, dc.Clip());
     if (EmptyRect(r)) return;
     Painter painter(dc);

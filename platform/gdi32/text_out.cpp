@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi32/drawing.h"
+#include "platform/gdi32/printer_dc.h"
 #include "platform/gdi32/rects.h"
 #include "platform/include/threads.h"
 
@@ -54,6 +55,7 @@ int DrawTextRun(DeviceContext& dc, POINT at, const char* text, int count, const 
         LONG y = baseline - tm.tmAscent / 3;
         FillDeviceRect(dc, RECT{at.x, y, at.x + width, y + 1}, dc.state.textColor);
     }
+    if (dc.printer) PrintTextRun(dc, at, text, count, dx, *font);
     return width;
 }
 

@@ -33,6 +33,13 @@ Identity CurrentProcessIdentity();
 // std::runtime_error when no machine is selected or it cannot be read.
 std::string MachineDirectory();
 
+// The loopback port the machine's web agent serves its pages on, published by the web agent when
+// it starts listening: the agent's pages are addressed at port 2301, which tests running many
+// machines at once cannot all have. 0 when no web agent has published a port (or it is gone).
+int MachineWebAgentPort();
+// Publishes `port` for this machine (0 withdraws it). Returns false when it cannot be written.
+bool PublishMachineWebAgentPort(int port);
+
 // The machine clock in microseconds since 1970 (real time at the machine's scale, or the virtual
 // clock), and the time of the machine's last boot on the same clock.
 std::int64_t MachineNowMicros();

@@ -89,6 +89,11 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         settings_.systemDirectory = j.at("systemDirectory").get<std::string>();
         settings_.utcOffsetMinutes = j.value("utcOffsetMinutes", 0);
         settings_.journal = j.value("journal", false);
+        settings_.openUrls = j.value("openUrls", false);
+        settings_.webAgent = j.value("webAgent", false);
+        settings_.webAgentPort = j.value("webAgentPort", kWebAgentPort);
+        if (settings_.webAgentPort < 0 || settings_.webAgentPort > 65535)
+            throw std::runtime_error("web agent port must be 0..65535");
         if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");
     } catch (const std::exception& e) {
         throw MachineError("damaged machine at " + root_.string() + ": machine.json: " + e.what());
@@ -158,7 +163,10 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
                         {"windowsDirectory", s.windowsDirectory},
                         {"systemDirectory", s.systemDirectory},
                         {"utcOffsetMinutes", s.utcOffsetMinutes},
-                        {"journal", s.journal}};
+                        {"journal", s.journal},
+                        {"openUrls", s.openUrls},
+                        {"webAgent", s.webAgent},
+                        {"webAgentPort", s.webAgentPort}};
     auto tmp = SettingsFile(dir).string() + ".tmp";
     {
         std::ofstream out(tmp);

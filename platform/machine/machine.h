@@ -25,6 +25,9 @@ const char* PlatformKindName(PlatformKind kind);
 bool ParsePlatformKind(const std::string& name, PlatformKind& kind);
 bool IsNtKind(PlatformKind kind);
 
+// The port the web agent's pages are addressed at.
+constexpr int kWebAgentPort = 2301;
+
 // The settings `nrvmachine init` writes into machine.json.
 struct MachineSettings {
     PlatformKind platform = PlatformKind::Nt4;
@@ -33,10 +36,13 @@ struct MachineSettings {
     bool printer = true;
     double timeScale = 1.0;
     std::string computerName = "NRVPC";
-    std::string windowsDirectory;  // "C:\WINNT" or "C:\WINDOWS"
-    std::string systemDirectory;   // "...\System32" or "...\SYSTEM"
-    int utcOffsetMinutes = 0;      // the machine's time zone, for local time
-    bool journal = false;          // every event log entry also goes to the host's journal
+    std::string windowsDirectory;      // "C:\WINNT" or "C:\WINDOWS"
+    std::string systemDirectory;       // "...\System32" or "...\SYSTEM"
+    int utcOffsetMinutes = 0;          // the machine's time zone, for local time
+    bool openUrls = false;             // ShellExecute hands http addresses to the desktop's browser
+    bool webAgent = false;             // the web agent is installed and started at boot
+    int webAgentPort = kWebAgentPort;  // its loopback port; 0: any free port
+    bool journal = false;              // every event log entry also goes to the host's journal
 
     static MachineSettings Defaults(PlatformKind platform);
 };

@@ -24,14 +24,14 @@ const std::map<std::string, std::set<std::string>> kPlatformBuildsOn = {
     {"drivers", {"base"}},
     {"kernel32", {"base", "machine"}},
     {"advapi32", {"base", "machine", "kernel32"}},
-    {"gdi32", {"base", "drivers"}},
+    {"gdi32", {"base", "machine", "drivers"}},
     {"user32", {"base", "machine", "kernel32", "advapi32", "gdi32", "drivers"}},
     {"comctl32", {"base", "machine", "kernel32", "user32", "gdi32", "drivers"}},
     {"version", {"base", "machine", "kernel32"}},
     {"imm32", {"base", "machine", "kernel32"}},
     {"comdlg32", {"base", "machine", "kernel32", "user32"}},
     {"shell32", {"base", "machine", "kernel32", "user32"}},
-    {"setup", {"base", "machine", "kernel32", "advapi32", "user32", "version"}},
+    {"setup", {"base", "machine", "kernel32", "advapi32", "user32", "version", "shell32"}},
     // The service control manager, a program of the machine built on the layer.
     {"services", {"base", "machine", "kernel32", "advapi32"}},
 };

@@ -3,11 +3,20 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/include/nrv_extensions.h"
 #include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
 namespace {
+
+std::string WebAgentWords(const nrv::MachineSettings& s) {
+    if (!s.webAgent) return "not installed";
+    std::string words = "loopback port " + std::to_string(s.webAgentPort);
+    if (int running = nrv::MachineWebAgentPort())
+        words += ", serving on " + std::to_string(running);
+    return words;
+}
 
 int RunInfo(const std::vector<std::string>& args) {
     if (!args.empty()) throw UsageError("takes no arguments");
@@ -19,6 +28,8 @@ int RunInfo(const std::vector<std::string>& args) {
               << "user:         " << s.user << (s.admin ? " (administrator)" : " (ordinary user)")
               << "\n"
               << "printer:      " << (s.printer ? "default printer present" : "no printer") << "\n"
+              << "open urls:    " << (s.openUrls ? "handed to xdg-open" : "recorded only") << "\n"
+              << "web agent:    " << WebAgentWords(s) << "\n"
               << "time scale:   " << s.timeScale << "\n"
               << "journal:      "
               << (s.journal ? "event log entries also to the host's journal" : "no") << "\n"

@@ -12,8 +12,8 @@ int RunInit(const std::vector<std::string>& args) {
     std::string dir;
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
     std::string user;
-    int admin = -1, printer = -1;
-    bool journal = false;
+    int admin = -1, printer = -1, webAgentPort = -1;
+    bool openUrls = false, webAgent = false, journal = false;
     double timeScale = 1.0;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -38,6 +38,17 @@ int RunInit(const std::vector<std::string>& args) {
                 throw UsageError("--time-scale must be a positive number, not " + v);
         } else if (a == "--snmp-extension") {
             options.snmpExtension = true;
+        } else if (a == "--open-urls") {
+            openUrls = true;
+        } else if (a == "--web-agent") {
+            webAgent = true;
+        } else if (a == "--web-agent-port") {
+            std::string v = TakeValue(args, i);
+            char* end = nullptr;
+            long port = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end || port < 0 || port > 65535)
+                throw UsageError("--web-agent-port must be 0..65535, not " + v);
+            webAgentPort = static_cast<int>(port);
         } else if (a == "--hardware") {
             options.hardwareFile = TakeValue(args, i);
         } else if (a == "--trap-port") {
@@ -72,6 +83,9 @@ int RunInit(const std::vector<std::string>& args) {
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
     settings.journal = journal;
+    settings.openUrls = openUrls;
+    settings.webAgent = webAgent || webAgentPort >= 0;
+    if (webAgentPort >= 0) settings.webAgentPort = webAgentPort;
     nrv::InitializeMachine(dir, settings, options);
     std::cout << "machine created at " << nrv::Machine::Current().Root().string() << "\n";
     return 0;
@@ -82,7 +96,8 @@ const CommandRegistrar kInit(
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
      "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension] [--trap-port N] "
-     "[--trap-version v1|v2c|inform] [--journal]",
+     "[--trap-version v1|v2c|inform] [--journal] [--open-urls] [--web-agent] "
+     "[--web-agent-port N]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
@@ -94,6 +109,11 @@ const CommandRegistrar kInit(
      "say where and how the SNMP agent sends its traps.\n"
      "--journal writes every event log entry to the host's journal too (or to syslog\n"
      "where no journal runs), docs/eventlog.md.\n"
+     "--open-urls lets ShellExecute hand http addresses to the desktop's browser\n"
+     "(xdg-open); without it they are only recorded (`nrvmachine shell log`).\n"
+     "--web-agent installs the web agent: its two \"URL\" registry values, and a\n"
+     "loopback HTTP server started at boot on port 2301 (--web-agent-port N; 0 takes\n"
+     "any free port, which `nrvmachine info` shows once it runs).\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit, "make a machine in a directory"});
 

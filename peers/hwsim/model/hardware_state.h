@@ -133,6 +133,8 @@ struct PcCardSlot {
     std::uint16_t exists = 1;
     std::uint8_t thermal = 2;
     std::optional<PcCard> card;  // none: the thermal status and the record answer 10
+    bool powered = true;         // a card powered off answers as if the slot had none
+    DWORD powerResult = 0;       // nonzero: what PCCardSetPowerState fails with for this slot
     RawList raw;
 };
 

@@ -59,6 +59,11 @@ const T* Item(const std::vector<std::optional<T>>& items, std::uint32_t index) {
     return index < items.size() && items[index] ? &*items[index] : nullptr;
 }
 
+// The slot's sensor answers whatever the card does; a card powered off answers nothing.
+bool HasAnsweringCard(const PcCardSlot& slot) {
+    return slot.card && slot.powered;
+}
+
 // What the item answers, encoded into `record` (zeroed, the output's size).
 struct Answer {
     DWORD result = kNhciNoSuchItem;
@@ -140,7 +145,7 @@ Answer Encode(const HardwareState& s, const RequestEntry& req, const Target& t, 
         case Request::PcCardRecord: {
             const PcCardSlot* slot = Item(s.pcCardSlots, t.index);
             if (!slot) return {};
-            if (!slot->card) return {kNhciNoCardDescription, false, nullptr};
+            if (!HasAnsweringCard(*slot)) return {kNhciNoCardDescription, false, nullptr};
             EncodePcCardRecord(*slot->card, rec);
             return {kNhciOk, true, &slot->raw};
         }
@@ -154,7 +159,7 @@ Answer Encode(const HardwareState& s, const RequestEntry& req, const Target& t, 
             const PcCardSlot* slot = Item(s.pcCardSlots, t.index);
             if (!slot) return {};
             Answer a = Status(slot->raw, rec, slot->thermal);
-            if (!slot->card) a.result = kNhciNoCardDescription;
+            if (!HasAnsweringCard(*slot)) a.result = kNhciNoCardDescription;
             return a;
         }
     }

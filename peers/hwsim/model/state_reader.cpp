@@ -20,6 +20,7 @@ constexpr NamedValue kScsiStatus[] = {{"normal", 2}, {"failure-predicted", 8}};
 constexpr NamedValue kBatteryStatus[] = {
     {"normal", 2}, {"degraded", 3}, {"charge-failure", 4}, {"failed", 5}};
 constexpr NamedValue kThermal[] = {{"safe", 2}, {"warning", 3}, {"critical", 4}};
+constexpr NamedValue kPower[] = {{"off", 0}, {"on", 1}};
 
 // Monitor conditions by mnemonic, with their byte in the record.
 struct ConditionByte {
@@ -252,6 +253,8 @@ PcCardSlot ReadPcCardSlot(FieldReader& r, Issues& issues) {
         return PcCard{Text(c, "manufacturer", layout::pc_card::kManufacturer),
                       Text(c, "product", layout::pc_card::kProduct)};
     });
+    s.powered = r.Named("power", kPower, 1, 1) == 1;
+    s.powerResult = r.Number("powerResult", kU32, 0);
     s.raw = r.Raw({Request::PcCardRecord, Request::PcCardSlot, Request::PcCardThermal});
     return s;
 }

@@ -1,0 +1,284 @@
+#include "platform/gdi32/printer_dc.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/base/case_fold.h"
+#include "platform/gdi32/rects.h"
+#include "platform/include/nrv_extensions.h"
+#include "platform/include/printing.h"
+#include "platform/include/threads.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/paths.h"
+#include "platform/machine/print_spool.h"
+
+namespace nrv::gdi {
+namespace {
+
+const PrinterFacts& kPrinter = kMachinePrinter;
+
+// The printer's own text face: 10 points at its resolution.
+constexpr LONG kPrinterFontPoints = 10;
+constexpr const char* kPrinterFace = "Tahoma";
+
+// Cairo faces over the font files, made once per file and kept for the process's life.
+class PrintFaces {
+public:
+    static PrintFaces& Get() {
+        static auto* faces = new PrintFaces;  // outlives every thread's clean-up
+        return *faces;
+    }
+    cairo_font_face_t* Face(const std::string& file) {
+        std::lock_guard lock(lock_);
+        auto it = faces_.find(file);
+        if (it != faces_.end()) return it->second;
+        cairo_font_face_t* made = nullptr;
+        FT_Face face = nullptr;
+        if (library_ && FT_New_Face(library_, file.c_str(), 0, &face) == 0)
+            made = cairo_ft_font_face_create_for_ft_face(face, 0);
+        faces_.emplace(file, made);
+        return made;
+    }
+
+private:
+    PrintFaces() {
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    std::mutex lock_;
+    FT_Library library_ = nullptr;
+    std::map<std::string, cairo_font_face_t*> faces_;
+};
+
+// The page to draw on: the open one, or a new one when a document is open between pages.
+cairo_t* OpenPage(DeviceContext& dc) {
+    PrinterTarget& p = *dc.printer;
+    if (!p.document) return nullptr;
+    p.pageOpen = true;
+    return p.document->Page();
+}
+
+void SetColor(cairo_t* cr, COLORREF color) {
+    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                         GetBValue(color) / 255.0);
+}
+
+void ClipTo(cairo_t* cr, const RECT& clip) {
+    cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    cairo_clip(cr);
+}
+
+std::shared_ptr<DeviceContext> PrinterContext(HDC hdc) {
+    auto dc = FindDeviceContext(hdc);
+    if (dc && !dc->printer) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return dc;
+}
+
+}  // namespace
+
+HDC CreatePrinterContext() {
+    auto surface = std::make_shared<ImageSurface>(kPrinter.sheetWidth, kPrinter.sheetHeight);
+    surface->Fill(RECT{0, 0, kPrinter.sheetWidth, kPrinter.sheetHeight}, RGB(255, 255, 255));
+    HDC hdc = AddDeviceContext(OBJ_DC, nullptr, surface,
+                               RECT{0, 0, kPrinter.sheetWidth, kPrinter.sheetHeight});
+    auto dc = FindDeviceContext(hdc);
+    dc->printer = std::make_shared<PrinterTarget>();
+    dc->printer->printerName = kPrinter.name;
+    LOGFONT lf{};
+    lf.lfHeight = -kPrinterFontPoints * kPrinter.dpi / 72;
+    lf.lfWeight = FW_NORMAL;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", kPrinterFace);
+    // The context's own font, gone with it: DeleteDC frees what the context selected by itself.
+    dc->ownedFont = CreateFontIndirect(&lf);
+    dc->state.font = dc->ownedFont;
+    return hdc;
+}
+
+void PrintTextRun(DeviceContext& dc, POINT at, const char* text, int count, const INT* dx,
+                  const RealizedFont& font) {
+    cairo_t* cr = OpenPage(dc);
+    cairo_font_face_t* face = PrintFaces::Get().Face(font.file);
+    if (!cr || !face || count <= 0) return;
+    cairo_save(cr);
+    ClipTo(cr, dc.Clip());
+    SetColor(cr, dc.state.textColor);
+    cairo_set_font_face(cr, face);
+    // The em the font was realized at, so the PDF's glyphs have the widths the layout used.
+    cairo_set_font_size(cr, font.metrics.tmHeight - font.metrics.tmInternalLeading);
+    const double baseline = at.y + font.metrics.tmAscent;
+    LONG penX = at.x;
+    for (int i = 0; i < count; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::string utf8 = Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
+        if (c >= 0x20) {
+            cairo_move_to(cr, penX, baseline);
+            cairo_show_text(cr, utf8.c_str());
+        }
+        penX += dx ? dx[i] : font.Advance(c);
+    }
+    cairo_restore(cr);
+}
+
+void PrintFill(DeviceContext& dc, const RECT& deviceRect, COLORREF color) {
+    cairo_t* cr = OpenPage(dc);
+    const RECT r = Intersect(deviceRect, dc.Clip());
+    if (!cr || EmptyRect(r)) return;
+    cairo_save(cr);
+    SetColor(cr, color);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+int PrinterDeviceCaps(int index) {
+    switch (index) {
+        case DRIVERVERSION:
+            return 0x400;
+        case TECHNOLOGY:
+            return DT_RASPRINTER;
+        case HORZRES:
+            return kPrinter.printableWidth;
+        case VERTRES:
+            return kPrinter.printableHeight;
+        case PHYSICALWIDTH:
+            return kPrinter.sheetWidth;
+        case PHYSICALHEIGHT:
+            return kPrinter.sheetHeight;
+        case PHYSICALOFFSETX:
+            return kPrinter.offsetX;
+        case PHYSICALOFFSETY:
+            return kPrinter.offsetY;
+        case HORZSIZE:
+            return kPrinter.printableWidth * 254 / (kPrinter.dpi * 10);
+        case VERTSIZE:
+            return kPrinter.printableHeight * 254 / (kPrinter.dpi * 10);
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return kPrinter.dpi;
+        case BITSPIXEL:
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return 2;
+        case RASTERCAPS:
+            return RC_BITBLT | RC_STRETCHBLT;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace nrv::gdi
+
+using nrv::gdi::PrinterContext;
+
+HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR, const void*) {
+    const bool spooler = !lpszDriver || nrv::FoldCase(lpszDriver) == nrv::FoldCase("WINSPOOL");
+    bool present = false;
+    try {
+        present = nrv::Machine::Current().Settings().printer;
+    } catch (const nrv::MachineError&) {
+    }
+    if (!spooler || !lpszDevice || !present ||
+        nrv::FoldCase(lpszDevice) != nrv::FoldCase(nrv::gdi::kPrinter.name)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    return nrv::gdi::CreatePrinterContext();
+}
+
+int StartDoc(HDC hdc, const DOCINFO* lpdi) {
+    auto dc = PrinterContext(hdc);
+    if (!dc || dc->printer->document) return SP_ERROR;
+    auto& p = *dc->printer;
+    p.document = std::make_unique<nrv::PdfDocument>(
+        nrv::gdi::kPrinter.dpi, nrv::gdi::kPrinter.sheetWidth, nrv::gdi::kPrinter.sheetHeight);
+    p.documentName = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : "";
+    p.pageOpen = false;
+    static std::atomic<int> jobs{0};
+    return ++jobs;
+}
+
+int StartPage(HDC hdc) {
+    auto dc = PrinterContext(hdc);
+    if (!dc || !dc->printer->document) return SP_ERROR;
+    if (!dc->printer->pageOpen) {
+        dc->printer->document->Page();
+        dc->printer->pageOpen = true;
+        // Each page starts as a blank sheet on the context's image too.
+        dc->surface->Fill(dc->bounds, RGB(255, 255, 255));
+    }
+    return 1;
+}
+
+int EndPage(HDC hdc) {
+    auto dc = PrinterContext(hdc);
+    if (!dc || !dc->printer->document) return SP_ERROR;
+    dc->printer->document->EndPage();
+    dc->printer->pageOpen = false;
+    return 1;
+}
+
+int EndDoc(HDC hdc) {
+    auto dc = PrinterContext(hdc);
+    if (!dc || !dc->printer->document) return SP_ERROR;
+    auto& p = *dc->printer;
+    nrv::PrintJob job;
+    job.printer = p.printerName;
+    job.document = p.documentName;
+    job.pages = p.document->Pages() == 0 ? 1 : p.document->Pages();
+    const std::string pdf = p.document->Finish();
+    p.document.reset();
+    p.pageOpen = false;
+    try {
+        job.program = nrv::CurrentImagePath();
+        nrv::SpoolPrintJob(job, pdf);
+    } catch (const nrv::MachineError&) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return SP_ERROR;
+    }
+    return 1;
+}
+
+int AbortDoc(HDC hdc) {
+    auto dc = PrinterContext(hdc);
+    if (!dc || !dc->printer->document) return SP_ERROR;
+    dc->printer->document.reset();
+    dc->printer->pageOpen = false;
+    return 1;
+}
+
+int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
+    auto dc = PrinterContext(hdc);
+    if (!dc) return SP_ERROR;
+    switch (iEscape) {
+        case GETPHYSPAGESIZE:
+        case GETPRINTINGOFFSET: {
+            if (!pvOut) return SP_ERROR;
+            const auto& p = nrv::gdi::kPrinter;
+            *static_cast<POINT*>(pvOut) = iEscape == GETPHYSPAGESIZE
+                                              ? POINT{p.sheetWidth, p.sheetHeight}
+                                              : POINT{p.offsetX, p.offsetY};
+            return 1;
+        }
+        case QUERYESCSUPPORT: {
+            if (!pvIn || cjIn < static_cast<int>(sizeof(int))) return SP_ERROR;
+            int asked = 0;
+            std::memcpy(&asked, pvIn, sizeof asked);
+            return asked == GETPHYSPAGESIZE || asked == GETPRINTINGOFFSET ||
+                           asked == QUERYESCSUPPORT
+                       ? 1
+                       : 0;
+        }
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,95 @@
+// nrvmachine printer: the machine's printer and the documents printed on it.
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/include/nrv_extensions.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/print_spool.h"
+#include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/notice_format.h"
+
+namespace nrvtool {
+namespace {
+
+std::string JsonLine(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json JobJson(const nrv::PrintJob& j) {
+    return {{"record", j.record},
+            {"time", IsoTimeText(j.timeMicros)},
+            {"timeMicros", j.timeMicros},
+            {"printer", nrv::Cp1252ToUtf8(j.printer)},
+            {"document", nrv::Cp1252ToUtf8(j.document)},
+            {"program", nrv::Cp1252ToUtf8(j.program)},
+            {"pages", j.pages},
+            {"bytes", j.bytes},
+            {"file", j.file.string()}};
+}
+
+std::string JobWords(const nrv::PrintJob& j) {
+    return "#" + std::to_string(j.record) + " " + IsoTimeText(j.timeMicros) + " " +
+           nrv::Cp1252ToUtf8(j.printer) + " " + JsonLine(nrv::Cp1252ToUtf8(j.document)) + " " +
+           (j.program.empty() ? "(host program)" : nrv::Cp1252ToUtf8(j.program)) + ", " +
+           std::to_string(j.pages) + (j.pages == 1 ? " page, " : " pages, ") +
+           std::to_string(j.bytes) + " bytes: " + j.file.string();
+}
+
+int Jobs(const std::vector<std::string>& args) {
+    bool json = false;
+    std::int64_t since = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json")
+            json = true;
+        else if (args[i] == "--since")
+            since = TakeRecordNumber(args, i);
+        else
+            throw UsageError("unknown argument " + args[i]);
+    }
+    constexpr std::size_t kBatch = 1000;
+    for (;;) {
+        auto jobs = nrv::ReadPrintJobs(since, kBatch);
+        for (const auto& j : jobs) {
+            std::cout << (json ? JsonLine(JobJson(j)) : JobWords(j)) << "\n";
+            since = j.record;
+        }
+        if (!std::cout) throw CommandError("cannot write the output");
+        if (jobs.size() < kBatch) return 0;
+    }
+}
+
+int Show(const std::vector<std::string>& args) {
+    if (args.size() != 1) throw UsageError("show takes no arguments");
+    if (!nrv::Machine::Current().Settings().printer) {
+        std::cout << "no printer\n";
+        return 0;
+    }
+    const nrv::PrinterFacts& p = nrv::kMachinePrinter;
+    std::cout << p.name << " on " << p.port << ": " << p.dpi << " dpi, sheet " << p.sheetWidth
+              << " x " << p.sheetHeight << " pixels, printable " << p.printableWidth << " x "
+              << p.printableHeight << " from (" << p.offsetX << ", " << p.offsetY << ")\n";
+    return 0;
+}
+
+int RunPrinter(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError("needs a subcommand: jobs or show");
+    if (args[0] == "jobs") return Jobs(args);
+    if (args[0] == "show") return Show(args);
+    throw UsageError("unknown subcommand " + args[0] + " (jobs or show)");
+}
+
+const CommandRegistrar kPrinter(
+    {"printer", "printer jobs [--json] [--since N] | printer show",
+     "The machine's printer (`nrvmachine init --printer`, the default).\n\n"
+     "  jobs        every document printed, one a line, in order: printer, document name,\n"
+     "              program, pages, size and the PDF the spool keeps it in. Times are\n"
+     "              machine time, UTC.\n"
+     "    --json    one JSON object a line: record, time, timeMicros, printer, document,\n"
+     "              program, pages, bytes, file\n"
+     "    --since N start after record number N\n"
+     "  show        the printer's name, port, resolution and printable area",
+     true, false, RunPrinter});
+
+}  // namespace
+}  // namespace nrvtool
