@@ -1,5 +1,6 @@
 #include "platform/user32/broadcast.h"
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -57,11 +58,13 @@ BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
     // broadcast waits at most one time-out however many of them are hung; meanwhile this thread
     // answers what is sent to it.
     auto me = CurrentThreadQueue();
-    std::size_t running = 0;
+    // Counted before any sender starts; the senders count down under the queue's lock.
+    std::size_t running = static_cast<std::size_t>(
+        std::count_if(windows.begin(), windows.end(),
+                      [](const desktop::TopLevelWindow& w) { return w.pid != ThisProcessId(); }));
     std::vector<std::thread> senders;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (windows[i].pid == ThisProcessId()) continue;
-        ++running;
         senders.emplace_back([&, i] {
             Delivery outcome = SendToTopLevel(windows[i], message, wParam, lParam, &results[i]);
             std::lock_guard lock(me->Lock());
