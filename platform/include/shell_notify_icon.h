@@ -28,7 +28,8 @@ typedef NOTIFYICONDATA* PNOTIFYICONDATA;
 // the structure here is accepted too.
 #define NOTIFYICONDATA_V1_SIZE 88u
 
-// FALSE with ERROR_INVALID_PARAMETER for a record of another size, an unknown message or no
-// window; FALSE (last error 0) when the icon to add exists or the icon to change or delete does
-// not, as the taskbar answers; ERROR_CALL_NOT_IMPLEMENTED on NT 3.51.
+// FALSE with ERROR_INVALID_PARAMETER for a record of another size, an unknown message or, to
+// add, no window (a window already gone may still delete its icon); FALSE (last error 0) when the
+// icon to add exists or the icon to change or delete does not, as the taskbar answers;
+// ERROR_CALL_NOT_IMPLEMENTED on NT 3.51.
 BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData);

@@ -42,9 +42,10 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData) {
             SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
             return FALSE;
         }
+        // The icon is named by window and id: a window already gone may still delete its own.
         if (!lpData ||
             (lpData->cbSize != NOTIFYICONDATA_V1_SIZE && lpData->cbSize != sizeof *lpData) ||
-            dwMessage > NIM_DELETE || !IsWindow(lpData->hWnd)) {
+            dwMessage > NIM_DELETE || (dwMessage == NIM_ADD && !IsWindow(lpData->hWnd))) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -88,11 +87,13 @@ DMI_EXPORT void* DmiNewNodeAddress(const char* transport, const char* node, cons
     const bool local = node && (std::strcmp(node, "local") == 0 || node[0] == '\0');
     if (status) *status = local ? 0 : kDmiBadCommand;
     if (!local) return nullptr;
-    return new (std::nothrow) std::string(node);
+    // The library's memory is the C library's, as a C library's is, whatever the caller's
+    // operator new does.
+    return strdup(node);
 }
 
 DMI_EXPORT ULONG DmiFreeNodeAddress(void* node, ULONG flags) {
-    delete static_cast<std::string*>(node);
+    std::free(node);
     return 0;
 }
 

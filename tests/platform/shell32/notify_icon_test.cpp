@@ -51,6 +51,16 @@ TEST(NotifyIcon, AddChangeDeleteAsTheTaskbarAnswers) {
     EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data));
     EXPECT_TRUE(nrv::tray::Icons().empty());
 
+    // An owner whose window has gone still deletes its icon, as a program's exit does.
+    NOTIFYICONDATA late;
+    {
+        nrvtest::TestWindow gone;
+        late = Icon(gone.hwnd(), 7, "late");
+        ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &late));
+    }
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &late));
+    EXPECT_TRUE(nrv::tray::Icons().empty());
+
     struct Bad {
         DWORD size;
         DWORD message;
