@@ -70,7 +70,7 @@ netsnmp_pdu* V2Pdu(const Trap& trap, int command) {
 }
 
 // A host name or IPv4 address, and nothing else: net-snmp reads the peer as a transport
-// specification, so a destination must not be able to name another transport or port.
+// description, so a destination must not be able to name another transport or port.
 bool IsHostName(const std::string& host) {
     if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.')
         return false;
