@@ -11,10 +11,10 @@
 namespace nrv {
 
 struct MenuItem {
-    UINT flags = 0;          // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
-    UINT id = 0;             // the command of a plain item
-    std::string text;        // Windows-1252, with its & marks
-    HMENU popup = nullptr;   // the menu a pop-up item opens
+    UINT flags = 0;         // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+    UINT id = 0;            // the command of a plain item
+    std::string text;       // Windows-1252, with its & marks
+    HMENU popup = nullptr;  // the menu a pop-up item opens
 };
 
 struct MenuContents {

@@ -81,8 +81,8 @@ BOOL IsMenu(HMENU hMenu) {
 }
 
 HMENU GetSubMenu(HMENU hMenu, int nPos) {
-    auto item = nPos < 0 ? std::nullopt
-                         : nrv::FindItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
+    auto item =
+        nPos < 0 ? std::nullopt : nrv::FindItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
     return item ? item->popup : nullptr;
 }
 
@@ -92,8 +92,8 @@ int GetMenuItemCount(HMENU hMenu) {
 }
 
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
-    auto item = nPos < 0 ? std::nullopt
-                         : nrv::FindItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
+    auto item =
+        nPos < 0 ? std::nullopt : nrv::FindItem(hMenu, static_cast<UINT>(nPos), MF_BYPOSITION);
     if (!item || (item->flags & MF_POPUP)) return static_cast<UINT>(-1);
     return item->id;
 }

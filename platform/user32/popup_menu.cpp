@@ -350,8 +350,7 @@ std::optional<MenuItemSpot> TrackedMenuItemSpot(HWND hwnd, std::optional<int> id
         bool named = id ? item.id == static_cast<UINT>(*id) : WithoutMarks(item.text) == wanted;
         if (!named) continue;
         const RECT& r = t->rects[i];
-        return MenuItemSpot{POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2},
-                            Choosable(item)};
+        return MenuItemSpot{POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, Choosable(item)};
     }
     return std::nullopt;
 }
@@ -375,7 +374,8 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
         SetLastError(ERROR_POPUP_ALREADY_ACTIVE);
         return FALSE;
     }
-    if (!(uFlags & TPM_NONOTIFY)) SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
+    if (!(uFlags & TPM_NONOTIFY))
+        SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
     auto contents = nrv::FindMenu(hMenu);  // the owner may have changed it, or destroyed it
     if (!contents) return FALSE;
     nrv::Tracking tracking;

@@ -143,7 +143,7 @@ TEST_F(Menus, TheKeyboardMovesTheHighlightChoosesAndDismisses) {
         UINT chosen;
     } cases[] = {
         {{VK_DOWN, VK_RETURN}, 301},
-        {{VK_UP, VK_RETURN}, 304},                    // up from nothing wraps to the last item
+        {{VK_UP, VK_RETURN}, 304},                      // up from nothing wraps to the last item
         {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 303},  // over the separator
         {{VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE}, 0},  // a grayed item cannot be chosen
         {{VK_RETURN, VK_ESCAPE}, 0},                    // nothing highlighted yet
@@ -232,8 +232,8 @@ TEST_F(Menus, AnotherThreadSeesTheOpenMenuWithItsItemsAndChoosesOne) {
         });
     };
     Post(kDuring);
-    UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(file, TPM_RETURNCMD, 100, 100, 0, owner.hwnd(), nullptr));
+    UINT chosen =
+        static_cast<UINT>(TrackPopupMenu(file, TPM_RETURNCMD, 100, 100, 0, owner.hwnd(), nullptr));
     RunPosted();  // the note that the click was handled comes after the menu closed
     person.join();
     EXPECT_EQ(chosen, 301u);
@@ -313,7 +313,8 @@ TEST_F(Menus, OneMenuAtATimeAndOnlyForTheCallersOwnWindows) {
     EXPECT_TRUE(TrackPopupMenu(file, 0, 10, 10, 0, owner.hwnd(), nullptr));
     EXPECT_FALSE(TrackPopupMenu(file, 0, 10, 10, 0, reinterpret_cast<HWND>(0x7777), nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-    EXPECT_FALSE(TrackPopupMenu(reinterpret_cast<HMENU>(0x7777), 0, 10, 10, 0, owner.hwnd(), nullptr));
+    EXPECT_FALSE(
+        TrackPopupMenu(reinterpret_cast<HMENU>(0x7777), 0, 10, 10, 0, owner.hwnd(), nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
 }
 
