@@ -67,8 +67,8 @@ protected:
             return RegisterClass(&wc);
         }();
         ASSERT_TRUE(atom);
-        helper = CreateWindowEx(0, "NrvTrayMenuTest", "", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
+        helper = CreateWindowEx(0, "NrvTrayMenuTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
         hook = SetWindowsHookEx(WH_CBT, CountMenus, nullptr, GetCurrentThreadId());
         g_menusOpened = 0;
     }
