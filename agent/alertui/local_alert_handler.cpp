@@ -198,7 +198,8 @@ LRESULT CMainFrame::OnLocalAlert(WPARAM wParam, LPARAM lParam) {
             LocalAlertTexts texts = opener.Block(alert);
             if (type == 21) {
                 if (answer == kPcCardNoSuchSlot) return 0;
-                texts.assetInformation = FormatAppString(IDS_PCCARD_SLOT, static_cast<int>(locator));
+                texts.assetInformation =
+                    FormatAppString(IDS_PCCARD_SLOT, static_cast<int>(locator));
             } else {
                 if (answer != 0) return 0;
                 texts.assetInformation = FormatPcCardInfo(card);

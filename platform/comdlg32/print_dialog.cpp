@@ -66,14 +66,14 @@ BOOL PrintDlg(LPPRINTDLG lppd) {
     if (!lppd || lppd->lStructSize != sizeof(PRINTDLG)) return Fail(CDERR_INITIALIZATION);
     if (!MachineHasPrinter()) return Fail(PDERR_NODEFAULTPRN);
     if (!(lppd->Flags & PD_RETURNDEFAULT)) {
-        INT_PTR answer = nrv::DialogBoxFromTemplate(PrintDialogTemplate(), lppd->hwndOwner,
-                                                    PrintDialogProc, 0);
+        INT_PTR answer =
+            nrv::DialogBoxFromTemplate(PrintDialogTemplate(), lppd->hwndOwner, PrintDialogProc, 0);
         if (answer == -1) return Fail(CDERR_INITIALIZATION);
         if (answer != IDOK) return Fail(0);
     }
     if (lppd->Flags & PD_RETURNDC) {
-        lppd->hDC = CreateDC(nrv::kMachinePrinter.driver, nrv::kMachinePrinter.name, nullptr,
-                             nullptr);
+        lppd->hDC =
+            CreateDC(nrv::kMachinePrinter.driver, nrv::kMachinePrinter.name, nullptr, nullptr);
         if (!lppd->hDC) return Fail(CDERR_INITIALIZATION);
     }
     t_dialogError = 0;
