@@ -22,7 +22,7 @@ enum class SampleDevice {
 };
 
 struct SampleAlert {
-    UINT titleId;    // the line of the alert settings page
+    UINT titleId;     // the line of the alert settings page
     UINT alertTitle;  // the window's notification title
     UINT message;
     bool messageNamesDrives;  // the message holds the drive letters' %s
@@ -114,11 +114,10 @@ std::string SampleAssetInfo(SampleDevice device) {
         case SampleDevice::kMemoryConfiguration:
             return MemoryConfigurationSample();
         case SampleDevice::kCpu:
-            return Lines({FormatAppString(IDS_CPU_MODEL, "CPU Model"),
-                          FormatAppString(IDS_CPU_SPEED, 566),
-                          FormatAppString(IDS_CPU_STEPPING, "0x05"),
-                          FormatAppString(IDS_CPU_SOCKET, "1"),
-                          FormatAppString(IDS_SYSTEM_SERIAL_NUMBER, kSampleSystemSerialNumber)});
+            return Lines(
+                {FormatAppString(IDS_CPU_MODEL, "CPU Model"), FormatAppString(IDS_CPU_SPEED, 566),
+                 FormatAppString(IDS_CPU_STEPPING, "0x05"), FormatAppString(IDS_CPU_SOCKET, "1"),
+                 FormatAppString(IDS_SYSTEM_SERIAL_NUMBER, kSampleSystemSerialNumber)});
         case SampleDevice::kBatteryWithLostCapacity:
             return BatterySample(true);
         case SampleDevice::kBattery:

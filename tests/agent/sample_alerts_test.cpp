@@ -15,8 +15,7 @@ std::string S(UINT id) {
 
 TEST(DefaultSteps, NumberTheStepsOfABlockWithMoreThanOne) {
     std::string temperature = S(3002);
-    for (UINT id = 3003; id <= 3009; ++id)
-        temperature += std::to_string(id - 3002) + ") " + S(id);
+    for (UINT id = 3003; id <= 3009; ++id) temperature += std::to_string(id - 3002) + ") " + S(id);
     EXPECT_EQ(BuildDefaultSteps(3002, 3009), temperature);
     EXPECT_EQ(BuildDefaultSteps(3502, 3504), S(3502) + "1) " + S(3503) + "2) " + S(3504));
     // A single step stands without a number.
@@ -45,8 +44,9 @@ TEST(SampleAlerts, EveryListedTypeHasItsTitleAndMessage) {
     // The drive messages name the sample drive.
     for (UINT titleId : {5101u, 5102u}) {
         EXPECT_EQ(ComposeSampleAlert(titleId)->title, "Demo - " + S(3100));
-        EXPECT_NE(ComposeSampleAlert(titleId)->message.find(nrv::Utf8ToCp1252("os dados em C: poderão")),
-                  std::string::npos);
+        EXPECT_NE(
+            ComposeSampleAlert(titleId)->message.find(nrv::Utf8ToCp1252("os dados em C: poderão")),
+            std::string::npos);
     }
     EXPECT_EQ(ComposeSampleAlert(5108)->title, "Demo - " + S(3700));
     EXPECT_EQ(ComposeSampleAlert(5108)->message.find("%s"), std::string::npos);
@@ -92,8 +92,10 @@ TEST(SampleAlerts, AssetInformationOfTheSampleDevices) {
         {5109,
          "Número da Bateria: 0\nCapacidade Perdida: 80\nNúmero de Série: 123456789\n"
          "Número de Série do Sistema: 987654321"},
-        {5110, "Número da Bateria: 0\nNúmero de Série: 123456789\nNúmero de Série do Sistema: 987654321"},
-        {5111, "Número da Bateria: 0\nNúmero de Série: 123456789\nNúmero de Série do Sistema: 987654321"},
+        {5110,
+         "Número da Bateria: 0\nNúmero de Série: 123456789\nNúmero de Série do Sistema: 987654321"},
+        {5111,
+         "Número da Bateria: 0\nNúmero de Série: 123456789\nNúmero de Série do Sistema: 987654321"},
         {5112, "Número do Slot: 1"},
         {5113,
          "Nome do Fabricante: Norvel Computer Corp.\n"
@@ -104,7 +106,8 @@ TEST(SampleAlerts, AssetInformationOfTheSampleDevices) {
     };
     for (const Case& c : cases) {
         // The texts are the system's code page; the expectations are written in UTF-8.
-        EXPECT_EQ(ComposeSampleAlert(c.titleId)->assetInfo, nrv::Utf8ToCp1252(c.assetInfo)) << c.titleId;
+        EXPECT_EQ(ComposeSampleAlert(c.titleId)->assetInfo, nrv::Utf8ToCp1252(c.assetInfo))
+            << c.titleId;
     }
 }
 
