@@ -1,18 +1,13 @@
 #include "agent/alertui/alert_composition.h"
 
 #include "agent/alertui/app_string_format.h"
+#include "agent/alertui/default_steps.h"
 
 std::string ComposeRecommendedSteps(CAlertSettings& settings, LPCSTR valueName, UINT firstId,
                                     UINT lastId) {
     std::string custom;
     if (settings.ReadText(valueName, custom) == kSettingsOk && !custom.empty()) return custom;
-    std::string steps = LoadAppString(firstId);
-    const bool numbered = lastId - firstId > 1;
-    for (UINT id = firstId + 1; id <= lastId; ++id) {
-        if (numbered) steps += FormatText("%d) ", static_cast<int>(id - firstId));
-        steps += LoadAppString(id);
-    }
-    return steps;
+    return BuildDefaultSteps(firstId, lastId);
 }
 
 std::string ComposeRecommendedSteps(LPCSTR valueName, UINT firstId, UINT lastId) {

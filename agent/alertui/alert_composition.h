@@ -15,9 +15,8 @@ struct LocalAlertTexts {
     std::string assetInformation;
 };
 
-// The user's text stored under `valueName` when there is one and it is not empty; otherwise
-// string `firstId` (the heading) followed by the strings firstId + 1 .. lastId, each numbered
-// "1) ", "2) ", ... when there is more than one.
+// The user's text stored under `valueName` when there is one and it is not empty; otherwise the
+// block's default steps (BuildDefaultSteps).
 std::string ComposeRecommendedSteps(CAlertSettings& settings, LPCSTR valueName, UINT firstId,
                                     UINT lastId);
 std::string ComposeRecommendedSteps(LPCSTR valueName, UINT firstId, UINT lastId);
