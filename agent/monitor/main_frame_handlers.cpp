@@ -1,7 +1,6 @@
-// The monitor window's handlers for the units that open windows: the local alert window, the tray
-// icon's notifications and its context menu, help, and the settings sheet. The local alert window
-// and the settings sheet arrive with their own units; until then an alert shows no local window
-// and "Propriedades" has nothing to open.
+// The monitor window's handlers for the tray icon: its notifications, its context menu, help,
+// and the settings sheet, which arrives with its own unit; until then "Propriedades" has nothing
+// to open. (The local alert window's handler is in agent/alertui.)
 #include "agent/monitor/main_frame.h"
 #include "framework/core/win_app.h"
 #include "platform/include/menus.h"
@@ -13,10 +12,6 @@ constexpr UINT kTrayMenuResource = 129;
 constexpr DWORD kTrayHelpContext = 1;
 
 }  // namespace
-
-LRESULT CMainFrame::OnLocalAlert(WPARAM, LPARAM) {
-    return 0;
-}
 
 LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam) {
     switch (lParam) {
