@@ -202,7 +202,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             Select(hwnd, 0, 0);
             SetWindowLongPtr(hwnd, kTopLineIndex, 0);
             SetWindowLongPtr(hwnd, kModifiedIndex, FALSE);
-            NotifyParent(hwnd, EN_CHANGE);
+            // A multi-line edit does not report a text its owner set as a whole.
+            if (!(WindowStyle(hwnd) & ES_MULTILINE)) NotifyParent(hwnd, EN_CHANGE);
             return TRUE;
         }
         case EM_GETSEL: {

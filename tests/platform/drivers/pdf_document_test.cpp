@@ -1,10 +1,16 @@
 // The printer back-end and the spool: pages drawn at the printer's resolution become a PDF kept
 // in the machine, whose text a PDF reader gets back in order.
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/drivers/pdf_document.h"
+#include "platform/gdi32/font_files.h"
 #include "platform/machine/print_spool.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
@@ -20,8 +26,26 @@ std::string PdfText(const std::filesystem::path& pdf) {
     return r.out;
 }
 
+// The machine's own sans-serif face, straight from its file, as the printer context draws with it
+// (no desktop font lookup: nothing of the host's fonts or caches takes part).
+cairo_font_face_t* MachineFace() {
+    static cairo_font_face_t* face = [] {
+        FT_Library library = nullptr;
+        FT_Face ft = nullptr;
+        const auto& entry = *std::find_if(
+            nrv::gdi::FaceTable().begin(), nrv::gdi::FaceTable().end(),
+            [](const nrv::gdi::FaceFile& f) { return std::string(f.face) == "Tahoma"; });
+        const auto file = nrv::gdi::FontDirectory() / entry.file;
+        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, file.c_str(), 0, &ft) != 0)
+            return static_cast<cairo_font_face_t*>(nullptr);
+        return cairo_ft_font_face_create_for_ft_face(ft, 0);
+    }();
+    return face;
+}
+
 void Write(cairo_t* cr, double x, double y, const char* text) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    ASSERT_NE(MachineFace(), nullptr);
+    cairo_set_font_face(cr, MachineFace());
     cairo_set_font_size(cr, 50);  // device pixels: 12 points at 300 dpi
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, text);

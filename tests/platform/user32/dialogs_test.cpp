@@ -19,6 +19,7 @@ const HINSTANCE kProgram = reinterpret_cast<HINSTANCE>(0x00400000);
 struct Script {
     std::function<void(HWND)> init;
     std::vector<int> commands;
+    std::vector<std::pair<int, int>> notifications;  // control, code
 };
 Script* g_script = nullptr;
 
@@ -28,7 +29,10 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     if (message == WM_COMMAND) {
-        if (g_script) g_script->commands.push_back(LOWORD(wParam));
+        if (g_script) {
+            g_script->commands.push_back(LOWORD(wParam));
+            g_script->notifications.emplace_back(LOWORD(wParam), HIWORD(wParam));
+        }
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
         return TRUE;
     }
@@ -161,6 +165,35 @@ TEST_F(Dialogs, TypedTextAndDialogItemCalls) {
     GetDlgItemInt(dialog, 1700, &ok, FALSE);
     EXPECT_FALSE(ok);
     EXPECT_EQ(SendMessage(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+    DestroyWindow(dialog);
+}
+
+// An edit tells its parent of every change, typed or set, except that a multi-line edit given
+// a whole new text says nothing: its owner set the text and knows.
+TEST_F(Dialogs, EditsTellOfChangesButAMultiLineEditNotOfANewText) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    HWND single = GetDlgItem(dialog, 1700);
+    HWND multi = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 80, 40,
+                                dialog, reinterpret_cast<HMENU>(1701), kProgram, nullptr);
+    ASSERT_TRUE(multi);
+    using Changes = std::vector<std::pair<int, int>>;
+    const Changes singleChanged{{1700, EN_CHANGE}}, multiChanged{{1701, EN_CHANGE}};
+    auto changes = [&] {
+        Changes seen;
+        for (const auto& n : script.notifications)
+            if (n.second == EN_CHANGE) seen.push_back(n);
+        script.notifications.clear();
+        return seen;
+    };
+    SetWindowText(single, "a");
+    EXPECT_EQ(changes(), singleChanged);
+    SetWindowText(multi, "a\r\nb");
+    EXPECT_TRUE(changes().empty());
+    SendMessage(multi, WM_CHAR, 'c', 1);
+    EXPECT_EQ(changes(), multiChanged);
+    SendMessage(multi, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("d"));
+    EXPECT_EQ(changes(), multiChanged);
     DestroyWindow(dialog);
 }
 
