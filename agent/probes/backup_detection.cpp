@@ -38,7 +38,8 @@ bool DetectSeagateBackupExec() {
         case 1:
             return IsProcessRunning("BEDFPSVC.EXE") || IsProcessRunning("SALERTM.EXE");
         case 2:
-            return IsServiceRunning("Backup Exec SMART Client") || IsServiceRunning("SMARTClient") ||
+            return IsServiceRunning("Backup Exec SMART Client") ||
+                   IsServiceRunning("SMARTClient") ||
                    (KeyOpens(kBackupExecKey) && IsProcessRunningNT("SALERTM"));
         default:
             return false;

@@ -80,8 +80,8 @@ bool ReadTrapConfiguration(TrapConfiguration& configuration) {
     std::string name(LongestOf(traps.Get()).subkey + 1, '\0');
     for (DWORD i = 0;; ++i) {
         DWORD size = static_cast<DWORD>(name.size());
-        if (RegEnumKeyEx(traps.Get(), i, name.data(), &size, nullptr, nullptr, nullptr,
-                         nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyEx(traps.Get(), i, name.data(), &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
             break;
         TrapCommunity community{name.substr(0, size), {}};
         community.destinations = Destinations(traps.Get(), community.name);
@@ -120,9 +120,9 @@ LONG CTrapConfigurationRewrite::AddCommunity(const TrapCommunity& community) {
     if (!m_traps) return ERROR_INVALID_HANDLE;
     if (!IsCommunityName(community.name)) return ERROR_SUCCESS;
     OpenKey key;
-    LONG result = RegCreateKeyTransacted(m_traps, community.name.c_str(), 0, nullptr,
-                                         REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                         key.Out(), nullptr, m_transaction, nullptr);
+    LONG result =
+        RegCreateKeyTransacted(m_traps, community.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               KEY_ALL_ACCESS, nullptr, key.Out(), nullptr, m_transaction, nullptr);
     // A community whose key cannot be made is left out; the others are written.
     if (result != ERROR_SUCCESS) return ERROR_SUCCESS;
     for (std::size_t i = 0; i < community.destinations.size(); ++i) {

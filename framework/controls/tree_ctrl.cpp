@@ -47,8 +47,8 @@ HIMAGELIST CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
                     reinterpret_cast<LPARAM>(pImageList ? pImageList->GetSafeHandle() : nullptr)));
 }
 
-HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage,
-                                HTREEITEM hParent, HTREEITEM hInsertAfter) {
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
     TVINSERTSTRUCT insert{};
     insert.hParent = hParent;
     insert.hInsertAfter = hInsertAfter;

@@ -232,7 +232,8 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
 
 LONG RegCloseKey(HKEY hKey) {
     if (IsPredefinedKey(hKey) || hKey == HKEY_PERFORMANCE_DATA) return ERROR_SUCCESS;
-    const bool key = LookupHandleAs<RegistryKeyObject>(hKey) || LookupHandleAs<TransactedKeyObject>(hKey);
+    const bool key =
+        LookupHandleAs<RegistryKeyObject>(hKey) || LookupHandleAs<TransactedKeyObject>(hKey);
     if (!key || !CloseHandle(hKey)) return ERROR_INVALID_HANDLE;
     return ERROR_SUCCESS;
 }
@@ -338,9 +339,8 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         StoredKeyInfo info;
-        ReadKey(hKey, KEY_QUERY_VALUE, [&](RegistryStore& store, const HeldKey& key) {
-            info = store.Info(key.ref.id);
-        });
+        ReadKey(hKey, KEY_QUERY_VALUE,
+                [&](RegistryStore& store, const HeldKey& key) { info = store.Info(key.ref.id); });
         if (lpClass) {
             if (info.className.size() + 1 > *lpcchClass) {
                 *lpcchClass = static_cast<DWORD>(info.className.size());
@@ -375,8 +375,8 @@ std::pair<HKEY, std::string> TransactedPath(HKEY hKey, LPCSTR lpSubKey,
 }
 
 // Opens (CREATE: or creates) a key in a transaction; `created` tells whether it is new there.
-HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTransaction,
-                    bool create, bool& created) {
+HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTransaction, bool create,
+                    bool& created) {
     auto transaction = LookupHandleAs<RegistryTransaction>(hTransaction);
     if (!transaction) throw RegistryFailure{ERROR_INVALID_HANDLE};
     auto [root, path] = TransactedPath(hKey, lpSubKey, transaction);
@@ -399,8 +399,8 @@ HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTrans
         Require(transaction->Add(changes, identity));
     }
     created = !exists;
-    return reinterpret_cast<HKEY>(RegisterHandle(
-        std::make_shared<TransactedKeyObject>(transaction, root, path, samDesired)));
+    return reinterpret_cast<HKEY>(
+        RegisterHandle(std::make_shared<TransactedKeyObject>(transaction, root, path, samDesired)));
 }
 
 constexpr REGSAM kDeleteTreeRights = 0x00010000u | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;

@@ -71,8 +71,7 @@ BOOL WithTransaction(HANDLE handle, Act&& act) {
 
 }  // namespace
 
-HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES, void*, DWORD, DWORD, DWORD, DWORD Timeout,
-                         WCHAR*) {
+HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES, void*, DWORD, DWORD, DWORD, DWORD Timeout, WCHAR*) {
     return ApiCall(ApiFamily::Other, INVALID_HANDLE_VALUE, [&] {
         const std::int64_t deadline =
             Timeout == 0 ? 0 : MachineNowMicros() + static_cast<std::int64_t>(Timeout) * 1000;

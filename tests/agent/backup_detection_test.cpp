@@ -14,6 +14,7 @@
 #include "agent/res/string_table.h"
 #include "platform/include/handles.h"
 #include "platform/include/processes.h"
+#include "platform/include/registry.h"
 #include "platform/include/sync_objects.h"
 #include "platform/include/winsvc.h"
 #include "tests/agent/registry_values.h"
@@ -90,10 +91,10 @@ TEST(BackupDetection, BackupExecOnWindowsNtByServiceOrByKeyAndProgram) {
     {
         BackupMachine m("nt4");
         SC_HANDLE manager = OpenSCManager(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE service = CreateService(
-            manager, "SMARTClient", "SMART Client", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-            SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, "TESTSVC.EXE", nullptr, nullptr, nullptr,
-            nullptr, nullptr);
+        SC_HANDLE service =
+            CreateService(manager, "SMARTClient", "SMART Client", SERVICE_ALL_ACCESS,
+                          SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                          "TESTSVC.EXE", nullptr, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(service, nullptr) << GetLastError();
         EXPECT_FALSE(DetectSeagateBackupExec());
         ASSERT_TRUE(StartService(service, 0, nullptr));
@@ -140,10 +141,10 @@ TEST(BackupDetection, ArcServeOnWindowsNtNeedsItsValueAndItsMutex) {
 TEST(BackupDetection, AnOrdinaryUserFindsWhatAnAdministratorFinds) {
     nrvtest::TestMachine m({"--platform", "nt4", "--no-admin", "--user", "ana"});
     ResetPlatformChecks();
-    ASSERT_EQ(m.Tool({"reg", "add", std::string("HKLM\\") + kArcServeSmartDriveKey, "/v",
-                      "Enable", "/t", "REG_DWORD", "/d", "1"})
-                  .exitCode,
-              0);
+    nrvtest::ChangeAsAdministrator([](nrv::RegistryChanges& changes) {
+        changes.SetValue(HKEY_LOCAL_MACHINE, kArcServeSmartDriveKey,
+                         {"Enable", REG_DWORD, nrvtest::DwordValue(1).data});
+    });
     HANDLE mutex = CreateMutex(nullptr, FALSE, "ASDM32Mutex");
     EXPECT_TRUE(DetectBackupSoftware());
     CloseHandle(mutex);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/include/registry.h"
 #include "tests/agent/registry_values.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_machine.h"
@@ -34,8 +35,9 @@ TrapConfiguration Stored() {
 }
 
 const TrapConfiguration kOld = {{"private", {"10.0.0.9"}}, {"public", {"10.0.0.1", "10.0.0.2"}}};
-const TrapConfiguration kNew = {{"Public", {"192.168.1.5", "host.example", "10.0.0.2"}},
-                                {"private", {}},
+// In the registry's order (subkeys alphabetically, without regard to case), as it reads back.
+const TrapConfiguration kNew = {{"private", {}},
+                                {"Public", {"192.168.1.5", "host.example", "10.0.0.2"}},
                                 {"zeta", {"10.9.9.9"}}};
 
 void StoreOld() {
@@ -84,14 +86,15 @@ TEST(TrapConfiguration, ANameThatIsNoKeyIsLeftOutAndNamesNoKeyElsewhere) {
 TEST(TrapConfiguration, AnOrdinaryUserReadsItButChangesNothing) {
     nrvtest::TestMachine user({"--no-admin", "--user", "ana"});
     // Missing, and not the user's to create.
-    ASSERT_EQ(user.Tool({"reg", "delete", "HKLM\\" + kTraps, "/f"}).exitCode, 0);
+    nrvtest::ChangeAsAdministrator([](nrv::RegistryChanges& changes) {
+        changes.DeleteTree(HKEY_LOCAL_MACHINE, kTraps, true);
+    });
     TrapConfiguration none;
     EXPECT_FALSE(ReadTrapConfiguration(none));
     // An administrator filled it.
-    ASSERT_EQ(user.Tool({"reg", "add", "HKLM\\" + kTraps + "\\public", "/v", "0", "/t", "REG_SZ",
-                         "/d", "10.0.0.1"})
-                  .exitCode,
-              0);
+    nrvtest::ChangeAsAdministrator([](nrv::RegistryChanges& changes) {
+        changes.SetValue(HKEY_LOCAL_MACHINE, kTraps + "\\public", {"0", REG_SZ, Text("10.0.0.1")});
+    });
     EXPECT_EQ(Stored(), (TrapConfiguration{{"public", {"10.0.0.1"}}}));
     EXPECT_EQ(WriteTrapConfiguration(kNew), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Stored(), (TrapConfiguration{{"public", {"10.0.0.1"}}}));

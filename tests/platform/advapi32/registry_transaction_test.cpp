@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/include/clock_driver.h"
 #include "platform/include/handles.h"
 #include "platform/include/registry.h"
 #include "platform/include/transactions.h"
@@ -58,8 +59,8 @@ std::vector<std::string> Contents(HKEY root, const char* path) {
     char name[200], data[200];
     for (DWORD i = 0;; ++i) {
         DWORD nameSize = sizeof name, dataSize = sizeof data;
-        if (RegEnumValue(key.h, i, name, &nameSize, nullptr, nullptr,
-                         reinterpret_cast<BYTE*>(data), &dataSize) != ERROR_SUCCESS)
+        if (RegEnumValue(key.h, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                         &dataSize) != ERROR_SUCCESS)
             break;
         lines.push_back(std::string(name) + "=" + data);
     }
@@ -80,9 +81,9 @@ void SeedShop() {
                              &shop.h, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(SetText(shop.h, "name", "old"), ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyEx(shop.h, "Old", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &old.h,
-                             nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(shop.h, "Old", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &old.h, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(SetText(old.h, "0", "a"), ERROR_SUCCESS);
 }
 
@@ -108,12 +109,21 @@ TEST(RegistryTransactions, ChangesShowThroughTheirKeysAndElsewhereOnlyAfterTheCo
     Key seen;
     DWORD disposition = 0;
     ASSERT_EQ(CreateIn(transaction, HKEY_LOCAL_MACHINE, kKey, seen, &disposition), ERROR_SUCCESS);
-    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));  // the old one is gone
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));  // made again for New
     char name[200];
     DWORD size = sizeof name;
     ASSERT_EQ(RegEnumKeyEx(seen.h, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_STREQ(name, "New");
+    size = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(seen.h, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    Key gone;
+    DWORD made = 0;
+    ASSERT_EQ(CreateIn(transaction, HKEY_LOCAL_MACHINE, "SOFTWARE\\Shop\\Old", gone, &made),
+              ERROR_SUCCESS);
+    EXPECT_EQ(made, static_cast<DWORD>(REG_CREATED_NEW_KEY));  // the old one is gone
+    ASSERT_EQ(RegDeleteTree(seen.h, "Old"), ERROR_SUCCESS);
     EXPECT_EQ(Text(seen.h, "name"), "<missing>");
     Key opened;
     EXPECT_EQ(RegOpenKeyTransacted(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shop\\Old", 0, KEY_READ,
@@ -124,8 +134,7 @@ TEST(RegistryTransactions, ChangesShowThroughTheirKeysAndElsewhereOnlyAfterTheCo
 
     ASSERT_TRUE(CommitTransaction(transaction));
     EXPECT_EQ(Contents(HKEY_LOCAL_MACHINE, kKey), std::vector<std::string>{"[New]"});
-    EXPECT_EQ(Contents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shop\\New"),
-              std::vector<std::string>{"0=b"});
+    EXPECT_EQ(Contents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shop\\New"), std::vector<std::string>{"0=b"});
     // It is over: its keys and the transaction itself take nothing more.
     EXPECT_FALSE(CommitTransaction(transaction));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTION_NOT_ACTIVE));
@@ -154,8 +163,7 @@ TEST(RegistryTransactions, RollbackClosingAndTheDeadlineLeaveTheRegistryAsItWas)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTION_NOT_ACTIVE));
     CloseHandle(late);
     EXPECT_EQ(Contents(HKEY_LOCAL_MACHINE, kKey), kOldShop);
-    EXPECT_EQ(Contents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shop\\Old"),
-              std::vector<std::string>{"0=a"});
+    EXPECT_EQ(Contents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shop\\Old"), std::vector<std::string>{"0=a"});
 }
 
 TEST(RegistryTransactions, AProcessKilledBeforeItsCommitChangesNothing) {
