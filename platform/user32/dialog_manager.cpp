@@ -10,6 +10,7 @@
 #include "platform/gdi32/gdi_objects.h"
 #include "platform/include/dialogs.h"
 #include "platform/include/threads.h"
+#include "platform/user32/dialog_manager.h"
 #include "platform/user32/resource_script.h"
 #include "platform/user32/system_classes.h"
 #include "platform/user32/window_table.h"
@@ -316,14 +317,13 @@ HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
     return CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, 0);
 }
 
-INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                       DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    HWND dialog =
-        CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam);
+namespace nrv {
+
+INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     if (!dialog) return -1;
-    bool ownerDisabled = hWndParent && IsWindowEnabled(hWndParent);
-    if (ownerDisabled) EnableWindow(hWndParent, FALSE);
-    auto ended = [&] { return WithState(dialog, [](nrv::DialogState& s) { return s.ended; }); };
+    bool ownerDisabled = owner && IsWindowEnabled(owner);
+    if (ownerDisabled) EnableWindow(owner, FALSE);
+    auto ended = [&] { return WithState(dialog, [](DialogState& s) { return s.ended; }); };
     if (!ended()) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);
@@ -339,10 +339,23 @@ INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPare
             DispatchMessage(&msg);
         }
     }
-    INT_PTR result = WithState(dialog, [](nrv::DialogState& s) { return s.result; });
-    if (ownerDisabled) EnableWindow(hWndParent, TRUE);
+    INT_PTR result = WithState(dialog, [](DialogState& s) { return s.result; });
+    if (ownerDisabled) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     return result;
+}
+
+INT_PTR DialogBoxFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
+    return RunModalDialog(Create(t, nullptr, owner, proc, param), owner);
+}
+
+}  // namespace nrv
+
+INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                       DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+    return nrv::RunModalDialog(
+        CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam),
+        hWndParent);
 }
 
 INT_PTR DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
