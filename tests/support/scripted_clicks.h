@@ -27,8 +27,8 @@ public:
         wc.lpfnWndProc = Proc;
         wc.lpszClassName = "NrvScriptedClicks";
         RegisterClass(&wc);
-        window_ = CreateWindowEx(0, "NrvScriptedClicks", "", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                 nullptr, nullptr, this);
+        window_ = CreateWindowEx(0, "NrvScriptedClicks", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 nullptr, this);
         PostMessage(window_, WM_APP, 0, 0);
     }
     ~ScriptedClicks() { DestroyWindow(window_); }
