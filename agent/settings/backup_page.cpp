@@ -1,8 +1,8 @@
 #include "agent/settings/backup_page.h"
 
 #include "agent/monitor/hardware_probe.h"
-#include "agent/settings/settings_messages.h"
 #include "agent/settings/page_controls.h"
+#include "agent/settings/settings_messages.h"
 #include "framework/core/win_app.h"
 #include "platform/include/winhelp.h"
 

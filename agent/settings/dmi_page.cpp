@@ -3,8 +3,8 @@
 #include "agent/alertui/app_string_format.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/res/string_ids.h"
-#include "agent/settings/settings_messages.h"
 #include "agent/settings/page_controls.h"
+#include "agent/settings/settings_messages.h"
 #include "framework/core/win_app.h"
 #include "platform/include/winhelp.h"
 

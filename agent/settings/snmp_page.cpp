@@ -1,7 +1,7 @@
 #include "agent/settings/snmp_page.h"
 
-#include "agent/alertui/app_string_format.h"
 #include "agent/alerts/snmp_extension_library.h"
+#include "agent/alertui/app_string_format.h"
 #include "agent/config/agent_parameters.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/probes/no_case.h"
@@ -96,8 +96,8 @@ void CSettingSNMPPage::FillTree() {
     bool hasPublic = false;
     for (const auto& community : configuration) {
         hasPublic = hasPublic || EqualNoCase(community.name.c_str(), "PUBLIC");
-        HTREEITEM root = m_tree.InsertItem(community.name.c_str(), kCommunityImage,
-                                           kSelectedCommunityImage);
+        HTREEITEM root =
+            m_tree.InsertItem(community.name.c_str(), kCommunityImage, kSelectedCommunityImage);
         for (const auto& destination : community.destinations) {
             m_tree.Expand(root, TVE_EXPAND);
             m_tree.InsertItem(destination.c_str(), kDestinationImage, kDestinationImage, root);
@@ -187,15 +187,14 @@ void CSettingSNMPPage::OnAddDestination() {
     if (!selected || !m_editingAllowed) return;
     HTREEITEM parent = m_tree.GetParentItem(selected);
     HTREEITEM community = parent ? parent : selected;
-    CTrapDestDlg dialog(
-        FormatAppString(IDS_ADD_TRAP_TITLE, m_tree.GetItemText(community).c_str()), "", this);
+    CTrapDestDlg dialog(FormatAppString(IDS_ADD_TRAP_TITLE, m_tree.GetItemText(community).c_str()),
+                        "", this);
     if (dialog.DoModal() != IDOK) return;
     MarkChanged();
-    HTREEITEM added =
-        parent ? m_tree.InsertItem(dialog.m_destination.c_str(), kDestinationImage,
-                                   kDestinationImage, parent, selected)
-               : m_tree.InsertItem(dialog.m_destination.c_str(), kDestinationImage,
-                                   kDestinationImage, selected, TVI_LAST);
+    HTREEITEM added = parent ? m_tree.InsertItem(dialog.m_destination.c_str(), kDestinationImage,
+                                                 kDestinationImage, parent, selected)
+                             : m_tree.InsertItem(dialog.m_destination.c_str(), kDestinationImage,
+                                                 kDestinationImage, selected, TVI_LAST);
     m_tree.Expand(community, TVE_EXPAND);
     m_tree.SelectItem(added);
     UpdateTestButton();
@@ -214,9 +213,8 @@ void CSettingSNMPPage::OnEditDestination() {
     if (!selected || !m_editingAllowed) return;
     HTREEITEM community = m_tree.GetParentItem(selected);
     if (!community) return;
-    CTrapDestDlg dialog(
-        FormatAppString(IDS_EDIT_TRAP_TITLE, m_tree.GetItemText(community).c_str()),
-        m_tree.GetItemText(selected), this);
+    CTrapDestDlg dialog(FormatAppString(IDS_EDIT_TRAP_TITLE, m_tree.GetItemText(community).c_str()),
+                        m_tree.GetItemText(selected), this);
     if (dialog.DoModal() != IDOK) return;
     MarkChanged();
     m_tree.SetItemText(selected, dialog.m_destination.c_str());

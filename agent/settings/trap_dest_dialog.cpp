@@ -1,7 +1,6 @@
 #include "agent/settings/trap_dest_dialog.h"
 
-CTrapDestDlg::CTrapDestDlg(const std::string& title, const std::string& destination,
-                           CWnd* pParent)
+CTrapDestDlg::CTrapDestDlg(const std::string& title, const std::string& destination, CWnd* pParent)
     : CDialog(IDD_TRAP_DESTINATION, pParent), m_destination(destination), m_title(title) {}
 
 CTrapDestDlg::~CTrapDestDlg() = default;

@@ -325,9 +325,9 @@ protected:
         if (!std::filesystem::exists(nrvtest::kSnmptrapd)) GTEST_SKIP() << "no snmptrapd";
         dir_ = nrvtest::MakeTempDir("nrv-pages-trapd");
         receiver_ = std::make_unique<nrvtest::TrapReceiver>(dir_);
-        machine_ = std::make_unique<nrvtest::TestMachine>(std::vector<std::string>{
-            "--platform", "nt4", "--snmp-extension", "--time-scale", "20", "--trap-port",
-            std::to_string(receiver_->Port())});
+        machine_ = std::make_unique<nrvtest::TestMachine>(
+            std::vector<std::string>{"--platform", "nt4", "--snmp-extension", "--time-scale", "20",
+                                     "--trap-port", std::to_string(receiver_->Port())});
         ResetPlatformChecks();
         g_osVersion.dwPlatformId = 2;
         nrv::ClearRecordedNotices();
@@ -345,8 +345,8 @@ protected:
         ResetPlatformChecks();
     }
     void AddToPublic(const std::string& destination) {
-        CTreeCtrl* tree =
-            static_cast<CTreeCtrl*>(CWnd::FromHandle(GetDlgItem(page_.GetSafeHwnd(), IDC_TRAP_TREE)));
+        CTreeCtrl* tree = static_cast<CTreeCtrl*>(
+            CWnd::FromHandle(GetDlgItem(page_.GetSafeHwnd(), IDC_TRAP_TREE)));
         tree->SelectItem(tree->GetRootItem());
         Pump();
         nrvtest::ScriptedClicks add({{FormatAppString(IDS_ADD_TRAP_TITLE, kPublicCommunity), IDOK,
