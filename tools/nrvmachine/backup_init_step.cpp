@@ -25,8 +25,7 @@ struct BackupProduct {
 
 constexpr BackupProduct kProducts[] = {
     {"seagate", true, "SOFTWARE\\Seagate\\Backup Exec\\CurrentVersion", false, "SALERTM.EXE", ""},
-    {"seagate", false, "SOFTWARE\\Seagate\\Backup Exec\\CurrentVersion", false, "BEDFPSVC.EXE",
-     ""},
+    {"seagate", false, "SOFTWARE\\Seagate\\Backup Exec\\CurrentVersion", false, "BEDFPSVC.EXE", ""},
     {"cheyenne", true, "Software\\Cheyenne\\ARCserve\\CurrentVersion\\ASDM32\\SmartDrive", true,
      "ASDM32.EXE", " --mutex ASDM32Mutex"},
     {"cheyenne", false, "Software\\Cheyenne\\ARCsolo\\CurrentVersion\\ASEngine\\SmartDrive", true,
@@ -46,8 +45,8 @@ void EnterProduct(const BackupProduct& product) {
 
 // A copy of its own, so that nothing written to it reaches the build's file.
 void InstallProgram(const BackupProduct& product) {
-    const std::string windowsPath = nrv::JoinWindowsPath(
-        nrv::Machine::Current().Settings().systemDirectory, product.program);
+    const std::string windowsPath =
+        nrv::JoinWindowsPath(nrv::Machine::Current().Settings().systemDirectory, product.program);
     std::filesystem::path target;
     if (nrv::ResolveWindowsPath(windowsPath, target) != ERROR_SUCCESS)
         throw nrv::MachineError("cannot make " + windowsPath);
