@@ -40,9 +40,9 @@ int CAlertCheckListBox::Add(int index, LPCTSTR text, COLORREF textColour, const 
                     &item->font);
     }
     auto data = reinterpret_cast<LPARAM>(item);
-    auto result = static_cast<int>(index < 0 ? ::SendMessage(m_hWnd, LB_ADDSTRING, 0, data)
-                                             : ::SendMessage(m_hWnd, LB_INSERTSTRING,
-                                                             static_cast<WPARAM>(index), data));
+    auto result = static_cast<int>(
+        index < 0 ? ::SendMessage(m_hWnd, LB_ADDSTRING, 0, data)
+                  : ::SendMessage(m_hWnd, LB_INSERTSTRING, static_cast<WPARAM>(index), data));
     if (result < 0) {
         delete item;
         return LB_ERR;

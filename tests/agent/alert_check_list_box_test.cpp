@@ -27,7 +27,10 @@ public:
         list.SubclassDlgItem(kList, this);
         list.AddItem("Temperatura do Sistema", 0);
         list.AddItem("Monitor", kGrey);
-        list.AddItem("Mudan\xE7" "a de Mem\xF3ria", 0);
+        list.AddItem(
+            "Mudan\xE7"
+            "a de Mem\xF3ria",
+            0);
         list.AddItem("Bateria", 0);
         list.SetItemCheckEnabled(1, FALSE);
         list.SetItemCheckVisible(3, FALSE);
