@@ -4,7 +4,6 @@
 
 #include "platform/include/resources.h"
 
-
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)
 #define IDC_WAIT MAKEINTRESOURCE(32514)

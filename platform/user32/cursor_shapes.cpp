@@ -18,18 +18,16 @@ const std::map<int, std::vector<std::string>>& CursorRows() {
     static const std::map<int, std::vector<std::string>> cursors = {
         {32512,  // the arrow
          {"0", "00", "0F0", "0FF0", "0FFF0", "0FFFF0", "0FFFFF0", "0FFFFFF0", "0FFFFFFF0",
-          "0FFFFFFFF0", "0FFFFF00000", "0FF0FF0", "0F0.0FF0", "00..0FF0", "0....0FF0",
-          ".....0FF0", "......0FF0", "......0FF0", ".......00"}},
+          "0FFFFFFFF0", "0FFFFF00000", "0FF0FF0", "0F0.0FF0", "00..0FF0", "0....0FF0", ".....0FF0",
+          "......0FF0", "......0FF0", ".......00"}},
         {32513,  // the text beam
-         {"000.000", "...0...", "...0...", "...0...", "...0...", "...0...", "...0...",
-          "...0...", "...0...", "...0...", "...0...", "...0...", "...0...", "...0...",
-          "...0...", "000.000"}},
+         {"000.000", "...0...", "...0...", "...0...", "...0...", "...0...", "...0...", "...0...",
+          "...0...", "...0...", "...0...", "...0...", "...0...", "...0...", "...0...", "000.000"}},
         {32514,  // the hourglass
          {"0000000000000", "0FFFFFFFFFFF0", "0000000000000", ".0FFFFFFFFF0.", ".0FFFFFFFFF0.",
           ".0F0F0F0F0F0.", ".0FF0F0F0FF0.", "..0FF0F0FF0..", "...0FF0FF0...", "....0FFF0....",
           "....0F0F0....", "...0FFFFF0...", "..0FFF0FFF0..", ".0FFFFFFFFF0.", ".0FFF0F0FFF0.",
-          ".0FF0F0F0FF0.", ".0F0F0F0F0F0.", "0000000000000", "0FFFFFFFFFFF0",
-          "0000000000000"}},
+          ".0FF0F0F0FF0.", ".0F0F0F0F0F0.", "0000000000000", "0FFFFFFFFFFF0", "0000000000000"}},
     };
     return cursors;
 }
@@ -41,9 +39,10 @@ thread_local bool t_cursorSet = false;
 }  // namespace nrv
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
-    auto it = hInstance || !IS_INTRESOURCE(lpCursorName)
-                  ? nrv::CursorRows().end()
-                  : nrv::CursorRows().find(static_cast<int>(reinterpret_cast<ULONG_PTR>(lpCursorName)));
+    auto it =
+        hInstance || !IS_INTRESOURCE(lpCursorName)
+            ? nrv::CursorRows().end()
+            : nrv::CursorRows().find(static_cast<int>(reinterpret_cast<ULONG_PTR>(lpCursorName)));
     if (it == nrv::CursorRows().end()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;

@@ -23,9 +23,8 @@ protected:
             result = nm->code == TCN_SELCHANGING && refuse ? TRUE : FALSE;
             return true;
         };
-        tabs = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10,
-                              300, 200, parent.hwnd(), reinterpret_cast<HMENU>(7), nullptr,
-                              nullptr);
+        tabs = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 300,
+                              200, parent.hwnd(), reinterpret_cast<HMENU>(7), nullptr, nullptr);
         ASSERT_TRUE(tabs);
         for (const char* caption : {"Alerta", "SNMP", "DMI"}) Insert(-1, caption);
     }
