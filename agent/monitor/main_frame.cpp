@@ -119,9 +119,9 @@ CMainFrame::~CMainFrame() {
             popup = nullptr;
         }
     }
+    // The sheet deletes itself once its window is gone.
     if (m_settingsSheet) {
         m_settingsSheet->DestroyWindow();
-        delete m_settingsSheet;
         m_settingsSheet = nullptr;
     }
     if (m_dmiLibrary) FreeLibrary(m_dmiLibrary);
