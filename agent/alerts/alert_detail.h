@@ -17,3 +17,19 @@ struct AlertDetail {
 
 inline constexpr DWORD kSubKindIdeDrive = 1;
 inline constexpr DWORD kSubKindScsiDrive = 2;
+
+// The detail of the alert this thread is dispatching, while it sends "NRVALERT ALERT": the
+// message's lParam is that address, which a receiver may read only when it is this one (any
+// other program can send the message with whatever lParam it likes).
+const AlertDetail* DispatchingAlertDetail();
+
+class CAlertDispatchScope {
+public:
+    explicit CAlertDispatchScope(const AlertDetail* detail);
+    ~CAlertDispatchScope();
+    CAlertDispatchScope(const CAlertDispatchScope&) = delete;
+    CAlertDispatchScope& operator=(const CAlertDispatchScope&) = delete;
+
+private:
+    const AlertDetail* previous_;
+};

@@ -2,6 +2,7 @@
 // and always to the DMI event library.
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "agent/alerts/alert_channels.h"
 #include "agent/alerts/alert_detail.h"
@@ -25,7 +26,20 @@ void NotifySnmpExtension(DWORD type, DWORD_PTR snmpValue) {
     FreeLibrary(library);
 }
 
+thread_local const AlertDetail* t_dispatching = nullptr;
+
 }  // namespace
+
+const AlertDetail* DispatchingAlertDetail() {
+    return t_dispatching;
+}
+
+CAlertDispatchScope::CAlertDispatchScope(const AlertDetail* detail)
+    : previous_(std::exchange(t_dispatching, detail)) {}
+
+CAlertDispatchScope::~CAlertDispatchScope() {
+    t_dispatching = previous_;
+}
 
 bool CMainFrame::ReportAlertToEventLog(DWORD type, const AlertDetail* detail) {
     return ::ReportAlertToEventLog(type, detail);
@@ -51,6 +65,7 @@ void CMainFrame::RaiseAlert(DWORD type, DWORD channels, DWORD_PTR locator, DWORD
     if (selected & kChannelLocal) {
         // The address means something only to this process; the monitor window reads it while
         // the send lasts, other programs use the type alone.
+        CAlertDispatchScope dispatching(detail.get());
         ::SendMessage(HWND_BROADCAST, g_localAlertMessage, type,
                       reinterpret_cast<LPARAM>(detail.get()));
     }

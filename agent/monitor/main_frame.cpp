@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "agent/alertui/local_alert_dialog.h"
 #include "agent/app/alert_app.h"
 #include "agent/app/process_values.h"
 #include "agent/monitor/hardware_probe.h"
@@ -112,13 +113,9 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     FreeScsiTables();
-    for (auto& popup : m_ownedPopups) {
-        if (popup) {
-            popup->DestroyWindow();
-            delete popup;
-            popup = nullptr;
-        }
-    }
+    // The alert windows still open go with the agent; each deletes itself with its window.
+    CLocalAlertDlg::DestroyOpenModeless();
+    for (auto& popup : m_ownedPopups) popup = nullptr;
     // The sheet deletes itself once its window is gone.
     if (m_settingsSheet) {
         m_settingsSheet->DestroyWindow();

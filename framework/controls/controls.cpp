@@ -8,6 +8,7 @@ IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
 namespace {
 
@@ -47,8 +48,8 @@ void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw) {
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
-BOOL CButton::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) {
-    if (message != WM_DRAWITEM) return FALSE;
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
     DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
     if (pResult) *pResult = TRUE;
     return TRUE;
@@ -208,13 +209,13 @@ void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
 void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
-BOOL CListBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) {
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_DRAWITEM)
         DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
     else if (message == WM_MEASUREITEM)
         MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
     else
-        return FALSE;
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
     if (pResult) *pResult = TRUE;
     return TRUE;
 }
@@ -245,4 +246,50 @@ int CProgressCtrl::SetStep(int nStep) {
 
 int CProgressCtrl::StepIt() {
     return static_cast<int>(Send(this, PBM_STEPIT));
+}
+
+BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(WC_TABCONTROL, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+int CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem, LPARAM lParam) {
+    TCITEM item{};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    item.lParam = lParam;
+    return static_cast<int>(
+        Send(this, TCM_INSERTITEM, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CTabCtrl::DeleteItem(int nItem) {
+    return static_cast<BOOL>(Send(this, TCM_DELETEITEM, static_cast<WPARAM>(nItem)));
+}
+
+BOOL CTabCtrl::DeleteAllItems() {
+    return static_cast<BOOL>(Send(this, TCM_DELETEALLITEMS));
+}
+
+int CTabCtrl::GetItemCount() const {
+    return static_cast<int>(Send(this, TCM_GETITEMCOUNT));
+}
+
+int CTabCtrl::GetCurSel() const {
+    return static_cast<int>(Send(this, TCM_GETCURSEL));
+}
+
+int CTabCtrl::SetCurSel(int nItem) {
+    return static_cast<int>(Send(this, TCM_SETCURSEL, static_cast<WPARAM>(nItem)));
+}
+
+BOOL CTabCtrl::GetItemRect(int nItem, LPRECT lpRect) const {
+    return static_cast<BOOL>(
+        Send(this, TCM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect)));
+}
+
+void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect) {
+    Send(this, TCM_ADJUSTRECT, static_cast<WPARAM>(bLarger), reinterpret_cast<LPARAM>(lpRect));
+}
+
+int CTabCtrl::HitTest(TCHITTESTINFO* pHitTestInfo) const {
+    return static_cast<int>(Send(this, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(pHitTestInfo)));
 }

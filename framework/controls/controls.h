@@ -101,3 +101,21 @@ public:
     int SetStep(int nStep);
     int StepIt();
 };
+
+// The tab control of property sheets: a row of tabs over a panel.
+class CTabCtrl : public CWnd {
+    DECLARE_DYNAMIC(CTabCtrl)
+
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    int InsertItem(int nItem, LPCTSTR lpszItem, LPARAM lParam = 0);
+    BOOL DeleteItem(int nItem);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int nItem);
+    BOOL GetItemRect(int nItem, LPRECT lpRect) const;
+    // bLarger: the window rectangle that shows DISPLAY as its panel; else the panel of a window.
+    void AdjustRect(BOOL bLarger, LPRECT lpRect);
+    int HitTest(TCHITTESTINFO* pHitTestInfo) const;
+};

@@ -3,6 +3,7 @@
 // matched by the number their variable holds at the time of dispatch.
 #pragma once
 
+#include "platform/include/commctrl.h"
 #include "platform/include/user_windows.h"
 #include "platform/include/wintypes.h"
 
@@ -110,3 +111,34 @@ protected:                                        \
                   self->OnSize(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)), \
                                static_cast<short>(HIWORD(lParam)));                           \
                   return 0;)
+// void memberFxn(UINT nFlags, POINT point)
+#define ON_WM_LBUTTONDOWN()                                                               \
+    NRV_MSG_ENTRY(WM_LBUTTONDOWN, 0, 0, 0, nullptr,                                       \
+                  self->OnLButtonDown(static_cast<UINT>(wParam),                          \
+                                      POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); \
+                  return 0;)
+#define ON_WM_LBUTTONDBLCLK()                                                               \
+    NRV_MSG_ENTRY(WM_LBUTTONDBLCLK, 0, 0, 0, nullptr,                                       \
+                  self->OnLButtonDblClk(static_cast<UINT>(wParam),                          \
+                                        POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); \
+                  return 0;)
+// void memberFxn(UINT nChar, UINT nRepCnt, UINT nFlags)
+#define ON_WM_KEYDOWN()                                                                       \
+    NRV_MSG_ENTRY(WM_KEYDOWN, 0, 0, 0, nullptr,                                               \
+                  self->OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); \
+                  return 0;)
+// void memberFxn(NMHDR* pNotifyStruct, LRESULT* pResult): WM_NOTIFY `code` from control `id`;
+// *pResult is the message's answer (0 unless the handler sets it).
+#define ON_NOTIFY(code, id, memberFxn)                                                     \
+    NRV_MSG_ENTRY(WM_NOTIFY, static_cast<UINT>(code), id, id, nullptr, LRESULT result = 0; \
+                  self->memberFxn(reinterpret_cast<NMHDR*>(lParam), &result); return result;)
+
+// Messages a control gets back from its parent (OnChildNotify): the parent's WM_CTLCOLOR*
+// for the control, handled by the control's own map.
+#define WM_REFLECT_BASE 0xBC00
+#define WM_CTLCOLOR 0x0019
+// HBRUSH memberFxn(HDC hDC, UINT nCtlColor): a non-null brush paints the control.
+#define ON_WM_CTLCOLOR_REFLECT()                                   \
+    NRV_MSG_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, nullptr, \
+                  return reinterpret_cast<LRESULT>(                \
+                      self->CtlColor(reinterpret_cast<HDC>(wParam), static_cast<UINT>(lParam)));)

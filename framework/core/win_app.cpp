@@ -93,6 +93,10 @@ void AfxSetStringTable(AfxStringLoader loader) {
     g_stringLoader = loader;
 }
 
+std::string AfxLoadString(UINT id) {
+    return g_stringLoader ? g_stringLoader(id) : std::string();
+}
+
 CWinApp* AfxGetApp() {
     return g_app;
 }

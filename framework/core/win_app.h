@@ -68,6 +68,8 @@ inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
 // function that loads its string `id` (empty when it has none) before it starts.
 using AfxStringLoader = std::string (*)(UINT id);
 void AfxSetStringTable(AfxStringLoader loader);
+// String ID of the program's table; empty when it has none.
+std::string AfxLoadString(UINT id);
 
 // The application object, or null before it is made.
 CWinApp* AfxGetApp();

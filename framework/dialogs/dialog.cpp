@@ -179,7 +179,14 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     CWinApp* app = AfxGetApp();
     bool colored = message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC ||
                    message == WM_CTLCOLORBTN || message == WM_CTLCOLORMSGBOX;
-    // The program's dialog colours, except on edit controls (a read-only one asks as static).
+    // A control that chooses its own colours has them; otherwise the program's dialog colours,
+    // except on edit controls (a read-only one asks as static).
+    if (colored) {
+        CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        LRESULT brush = 0;
+        if (child && child != this && child->OnChildNotify(message, wParam, lParam, &brush))
+            return brush;
+    }
     if (colored && app && app->m_dialogColors && !IsEditControl(reinterpret_cast<HWND>(lParam))) {
         auto dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, app->m_dialogTextColor);

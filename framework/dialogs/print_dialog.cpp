@@ -13,3 +13,15 @@ BOOL CPrintDialog::GetDefaults() {
     m_pd.Flags &= ~PD_RETURNDEFAULT;
     return found;
 }
+
+INT_PTR CPrintDialog::DoModal() {
+    m_pd.Flags |= PD_RETURNDC;
+    m_pd.hDC = nullptr;
+    return PrintDlg(&m_pd) ? IDOK : IDCANCEL;
+}
+
+HDC CPrintDialog::CreatePrinterDC() {
+    HDC dc = static_cast<HDC>(m_pd.hDC);
+    m_pd.hDC = nullptr;
+    return dc;
+}

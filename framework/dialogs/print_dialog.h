@@ -1,5 +1,5 @@
-// CPrintDialog: the framework's print dialog object; GetDefaults asks for the default printer
-// without showing the dialog.
+// CPrintDialog: the framework's print dialog object. DoModal shows the machine's print dialog;
+// GetDefaults asks for the default printer without showing it.
 #pragma once
 
 #include "framework/windows/wnd.h"
@@ -12,8 +12,14 @@ public:
                                           PD_HIDEPRINTTOFILE | PD_NOSELECTION,
                           CWnd* pParentWnd = nullptr);
 
+    // IDOK when the person chose a printer and confirmed, IDCANCEL otherwise (also when the
+    // machine has no printer).
+    INT_PTR DoModal();
     // TRUE when there is a default printer.
     BOOL GetDefaults();
+    // A context for the printer chosen in DoModal, the caller's to delete (DeleteDC); null
+    // before a confirmed DoModal, and after the context was handed out once.
+    HDC CreatePrinterDC();
 
     PRINTDLG m_pd{};
 };

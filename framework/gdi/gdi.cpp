@@ -5,6 +5,7 @@
 
 #include "framework/core/win_app.h"
 #include "framework/windows/wnd.h"
+#include "platform/include/modules.h"
 
 CGdiObject::~CGdiObject() {
     DeleteObject();
@@ -72,7 +73,10 @@ int CFont::GetLogFont(LOGFONT* pLogFont) const {
 }
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName) {
-    return Attach(::LoadBitmap(AfxGetApp() ? AfxGetApp()->m_hInstance : nullptr, lpszResourceName));
+    // The program's bitmaps: the application's instance, or the program's own module.
+    CWinApp* app = AfxGetApp();
+    HINSTANCE instance = app && app->m_hInstance ? app->m_hInstance : GetModuleHandle(nullptr);
+    return Attach(::LoadBitmap(instance, lpszResourceName));
 }
 
 BOOL CBitmap::LoadBitmap(UINT nIDResource) {

@@ -38,6 +38,29 @@ struct CurrentMessage {
 };
 thread_local CurrentMessage t_current;
 
+// The control a parent's message is about, for the messages the control may handle itself.
+HWND NotifyingChild(HWND parent, UINT message, LPARAM lParam) {
+    switch (message) {
+        case WM_DRAWITEM:
+            return reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem;
+        case WM_MEASUREITEM:
+            return ::GetDlgItem(
+                parent, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
+        case WM_DELETEITEM:
+            return reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem;
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+            return reinterpret_cast<HWND>(lParam);
+        default:
+            return nullptr;
+    }
+}
+
 LPCTSTR RegisterFrameworkClass(LPCTSTR name) {
     WNDCLASS existing;
     if (GetClassInfo(nullptr, name, &existing)) return name;
@@ -79,7 +102,10 @@ CWnd::~CWnd() {
     if (!m_hWnd || m_hWnd == HWND_TOPMOST || m_hWnd == HWND_NOTOPMOST || m_hWnd == HWND_BOTTOM)
         return;
     HWND hwnd = Detach();
-    if (IsWindow(hwnd)) ::DestroyWindow(hwnd);
+    if (!IsWindow(hwnd)) return;
+    // A control keeps its own procedure to the end, so it still lets go of what it holds.
+    if (m_pfnSuper) SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    ::DestroyWindow(hwnd);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
@@ -193,13 +219,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    // Owner drawing is passed back to the control's own object, when it has one.
-    if (message == WM_DRAWITEM || message == WM_MEASUREITEM) {
-        HWND control =
-            message == WM_DRAWITEM
-                ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem
-                : ::GetDlgItem(m_hWnd, static_cast<int>(
-                                           reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
+    // Owner drawing and colours are passed back to the control's own object, when it has one.
+    if (HWND control = NotifyingChild(m_hWnd, message, lParam)) {
         CWnd* child = FromHandlePermanent(control);
         if (child && child != this && child->OnChildNotify(message, wParam, lParam, pResult))
             return TRUE;
@@ -207,6 +228,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (message == WM_COMMAND) {
         if (!OnCommand(wParam, lParam)) return FALSE;
         *pResult = 0;
+        return TRUE;
+    }
+    if (message == WM_NOTIFY && lParam) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        const AFX_MSGMAP_ENTRY* e =
+            FindMessageEntry(WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom));
+        if (!e) return FALSE;
+        *pResult = e->pfn(this, wParam, lParam);
         return TRUE;
     }
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(message, 0, 0);
@@ -441,6 +470,12 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
     return item ? SubclassWindow(item) : FALSE;
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
-    return FALSE;
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* pResult) {
+    if (message < WM_CTLCOLORMSGBOX || message > WM_CTLCOLORSTATIC) return FALSE;
+    const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
+    if (!e) return FALSE;
+    LRESULT brush = e->pfn(this, wParam, message - WM_CTLCOLORMSGBOX);
+    if (!brush) return FALSE;
+    if (pResult) *pResult = brush;
+    return TRUE;
 }

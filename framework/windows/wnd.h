@@ -90,7 +90,8 @@ public:
     BOOL SubclassWindow(HWND hWnd);
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     // A control's own handling of what its parent passes back to it (WM_DRAWITEM,
-    // WM_MEASUREITEM); TRUE when handled.
+    // WM_MEASUREITEM, WM_DELETEITEM, and WM_CTLCOLOR* through ON_WM_CTLCOLOR_REFLECT); TRUE when
+    // handled.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
     // For SetWindowPos.

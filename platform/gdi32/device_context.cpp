@@ -319,6 +319,28 @@ BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
     return TRUE;
 }
 
+namespace {
+
+BOOL ShiftPoints(HDC hdc, LPPOINT points, int count, int sign) {
+    auto dc = nrv::gdi::FindDeviceContext(hdc);
+    if (!dc || !points || count < 0) return FALSE;
+    for (int i = 0; i < count; ++i) {
+        points[i].x += sign * dc->state.viewport.x;
+        points[i].y += sign * dc->state.viewport.y;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c) {
+    return ShiftPoints(hdc, lppt, c, -1);
+}
+
+BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c) {
+    return ShiftPoints(hdc, lppt, c, 1);
+}
+
 BOOL SetBrushOrgEx(HDC hdc, int, int, LPPOINT lppt) {
     // Solid brushes look the same from any origin.
     if (!FindDeviceContext(hdc)) return FALSE;

@@ -1,4 +1,4 @@
-// The common controls: the progress bar, image lists and the tree view.
+// The common controls: the progress bar, image lists, the tree view and the tab control.
 #pragma once
 
 #include "platform/include/dialogs.h"
@@ -132,3 +132,43 @@ typedef struct tagTVDISPINFOA {
 #define TVN_DELETEITEM (TVN_FIRST - 9)
 #define TVN_BEGINLABELEDIT (TVN_FIRST - 10)
 #define TVN_ENDLABELEDIT (TVN_FIRST - 11)
+
+// The tab control: a row of tabs over a panel; property sheets switch pages with it.
+#define WC_TABCONTROL "SysTabControl32"
+#define TCS_TABS 0x0000
+#define TCS_SINGLELINE 0x0000
+#define TCIF_TEXT 0x0001
+#define TCIF_IMAGE 0x0002
+#define TCIF_PARAM 0x0008
+typedef struct tagTCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+} TCITEMA, TCITEM, *LPTCITEM;
+#define TCHT_NOWHERE 0x0001
+#define TCHT_ONITEMICON 0x0002
+#define TCHT_ONITEMLABEL 0x0004
+#define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
+typedef struct tagTCHITTESTINFO {
+    POINT pt;
+    UINT flags;
+} TCHITTESTINFO, *LPTCHITTESTINFO;
+#define TCM_FIRST 0x1300
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEM (TCM_FIRST + 5)
+#define TCM_SETITEM (TCM_FIRST + 6)
+#define TCM_INSERTITEM (TCM_FIRST + 7)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCN_FIRST (0U - 550U)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)

@@ -3,6 +3,8 @@
 // notifications (static, button, edit, list box).
 #pragma once
 
+#include <string>
+
 #include "platform/include/winuser_draw.h"
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -74,6 +76,8 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define MK_LBUTTON 0x0001
+// The key's state as the calling thread has taken its key messages: negative while it is down.
+SHORT GetKeyState(int nVirtKey);
 #define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
 #define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
 
@@ -189,6 +193,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define LB_SETHORIZONTALEXTENT 0x0194
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMRECT 0x0198
+#define LB_GETCARETINDEX 0x019F
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
 #define LB_SETITEMHEIGHT 0x01A0
@@ -229,6 +234,15 @@ typedef struct tagMEASUREITEMSTRUCT {
     UINT itemHeight;
     ULONG_PTR itemData;
 } MEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+// WM_DELETEITEM: an owner-drawn list box tells its parent of each item it lets go (removed,
+// the list emptied, or the list destroyed).
+typedef struct tagDELETEITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    HWND hwndItem;
+    ULONG_PTR itemData;
+} DELETEITEMSTRUCT, *LPDELETEITEMSTRUCT;
 
 // The dialog manager. TEMPLATE names a dialog template of the program's resources.
 HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
@@ -259,6 +273,22 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 // The system font's base units: LOWORD across, HIWORD down.
 LONG GetDialogBaseUnits();
+
+namespace nrv {
+// What a program reads of one of its dialog templates before making it (on Windows, from the
+// template resource itself, whose binary form this layer does not carry): a property sheet
+// sizes itself to its largest page and names its tabs after the pages' captions.
+struct DialogTemplateFacts {
+    std::string caption;  // Windows-1252
+    DWORD style = 0;
+    SIZE client{};     // the client area in pixels, as the dialog manager makes it
+    SIZE baseUnits{};  // of the template's font: pixels per 4 dialog units across, per 8 down
+    int fontPoints = 0;
+    std::string fontFace;  // empty: the system font
+};
+// FALSE (with the resource error) when the program has no such template.
+BOOL GetDialogTemplateFacts(LPCSTR lpTemplateName, DialogTemplateFacts* facts);
+}  // namespace nrv
 
 // Keyboard focus, per thread.
 HWND SetFocus(HWND hWnd);

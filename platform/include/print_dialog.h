@@ -1,5 +1,7 @@
-// The common print dialog, as far as the machine has one: with PD_RETURNDEFAULT it answers with
-// the default printer of the machine's settings without showing anything.
+// The common print dialog over the machine's printers: with PD_RETURNDEFAULT it answers with the
+// default printer of the machine's settings without showing anything; otherwise it shows the
+// dialog "Imprimir" (the printers in list 1139, OK and Cancelar) and waits for the person at the
+// machine, or a program that answers its window.
 #pragma once
 
 #include "platform/include/wintypes.h"
@@ -10,6 +12,7 @@
 #define PD_NOSELECTION 0x00000004u
 #define PD_NOPAGENUMS 0x00000008u
 #define PD_PRINTSETUP 0x00000040u
+#define PD_RETURNDC 0x00000100u
 #define PD_RETURNDEFAULT 0x00000400u
 #define PD_HIDEPRINTTOFILE 0x00100000u
 #define PD_USEDEVMODECOPIES 0x00040000u
@@ -36,9 +39,12 @@ typedef struct tagPD {
     WORD nCopies;
 } PRINTDLG, *LPPRINTDLG;
 
-// Only the PD_RETURNDEFAULT form is served: TRUE when the machine has a default printer (the
-// device handles stay null: nothing here prints through them), FALSE with PDERR_NODEFAULTPRN
-// when it has none. Without PD_RETURNDEFAULT there is no one to show the dialog to: FALSE with
-// CDERR_INITIALIZATION.
+// The printer list of the dialog.
+inline constexpr int kPrintDialogPrinterList = 1139;
+
+// TRUE when the machine has a printer and (unless PD_RETURNDEFAULT) the dialog was confirmed with
+// OK; with PD_RETURNDC hDC is then a context for the chosen printer, the caller's to delete. The
+// device handles hDevMode and hDevNames stay null. FALSE with PDERR_NODEFAULTPRN when the machine
+// has no printer (nothing is shown), with 0 when the dialog was cancelled.
 BOOL PrintDlg(LPPRINTDLG lppd);
 DWORD CommDlgExtendedError();

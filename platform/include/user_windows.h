@@ -63,6 +63,8 @@ typedef struct tagCREATESTRUCTA {
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_TOOLWINDOW 0x00000080L
+// A child whose own children the dialog keyboard moves through as the parent's.
+#define WS_EX_CONTROLPARENT 0x00010000L
 #define WS_EX_APPWINDOW 0x00040000L
 
 // Class styles.

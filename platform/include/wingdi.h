@@ -260,6 +260,9 @@ int SetROP2(HDC hdc, int rop2);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt);
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+// Device and logical coordinates of a context differ by its viewport origin (text mapping only).
+BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c);
+BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c);
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 
 // Clipping, in logical coordinates.

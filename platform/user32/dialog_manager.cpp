@@ -10,6 +10,7 @@
 #include "platform/gdi32/gdi_objects.h"
 #include "platform/include/dialogs.h"
 #include "platform/include/threads.h"
+#include "platform/user32/dialog_manager.h"
 #include "platform/user32/resource_script.h"
 #include "platform/user32/system_classes.h"
 #include "platform/user32/window_table.h"
@@ -78,6 +79,18 @@ bool Navigable(HWND control) {
     return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
+// The tab stops of a dialog in order, those of its control parents (property pages) in their
+// place.
+void CollectTabStops(HWND container, std::vector<HWND>& stops) {
+    for (HWND child : ChildWindows(container)) {
+        if (!Navigable(child)) continue;
+        if (GetWindowLongPtr(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
+            CollectTabStops(child, stops);
+        else if (GetWindowLongPtr(child, GWL_STYLE) & WS_TABSTOP)
+            stops.push_back(child);
+    }
+}
+
 HWND DefaultButton(HWND dialog) {
     for (HWND child : ChildWindows(dialog))
         if (IsClass(child, "Button") && (static_cast<DWORD>(GetWindowLongPtr(child, GWL_STYLE)) &
@@ -135,16 +148,29 @@ void FocusControl(HWND control) {
         SendMessage(control, EM_SETSEL, 0, -1);
 }
 
+HFONT TemplateFont(const DialogTemplate& t) {
+    if (!(t.style & DS_SETFONT)) return nullptr;
+    return CreateFont(-MulDiv(t.fontPoints, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0,
+                      0, 0, 0, t.fontFace.c_str());
+}
+
+std::optional<DialogTemplate> ProgramTemplate(LPCSTR name) {
+    const nlohmann::json* resources = ProgramResources();
+    if (!resources) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return std::nullopt;
+    }
+    return DialogFromResources(*resources, ResourceKey(name));
+}
+
 HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC proc, LPARAM param) {
-    HFONT font = nullptr;
-    if (t.style & DS_SETFONT)
-        font = CreateFont(-MulDiv(t.fontPoints, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
-                          0, 0, 0, 0, t.fontFace.c_str());
+    HFONT font = TemplateFont(t);
     SIZE units = BaseUnitsOf(font);
     RECT client = ToPixels(units, 0, 0, t.cx, t.cy);
     DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE);
+    DWORD exStyle = t.exStyle | ((t.style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0);
     RECT frame = client;
-    AdjustWindowRectEx(&frame, style, FALSE, t.exStyle);
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     POINT origin{MulDiv(t.x, units.cx, 4), MulDiv(t.y, units.cy, 8)};
     if (!(style & WS_CHILD)) ClientToScreen(parent, &origin);
     int w = frame.right - frame.left, h = frame.bottom - frame.top;
@@ -152,7 +178,7 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
         origin =
             POINT{(GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2};
     t_creatingProc = proc;
-    HWND dialog = CreateWindowEx(t.exStyle, WC_DIALOG, t.caption.c_str(), style, origin.x, origin.y,
+    HWND dialog = CreateWindowEx(exStyle, WC_DIALOG, t.caption.c_str(), style, origin.x, origin.y,
                                  w, h, parent, nullptr, instance, reinterpret_cast<LPVOID>(param));
     t_creatingProc = nullptr;
     if (!dialog) return nullptr;
@@ -193,7 +219,8 @@ bool HandleDialogKey(HWND dialog, const MSG& msg) {
     switch (msg.wParam) {
         case VK_TAB: {
             if (code & DLGC_WANTTAB) return false;
-            if (HWND next = GetNextDlgTabItem(dialog, focus, FALSE)) FocusControl(next);
+            BOOL back = GetKeyState(VK_SHIFT) < 0 ? TRUE : FALSE;
+            if (HWND next = GetNextDlgTabItem(dialog, focus, back)) FocusControl(next);
             return true;
         }
         case VK_LEFT:
@@ -217,7 +244,9 @@ bool HandleDialogKey(HWND dialog, const MSG& msg) {
                 button = GetDlgItem(dialog, id);
             }
             if (button && !IsWindowEnabled(button)) return true;
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+            // A button of a control parent (a property page) tells its own parent.
+            HWND owner = button ? GetParent(button) : dialog;
+            SendMessage(owner ? owner : dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                         reinterpret_cast<LPARAM>(button));
             return true;
         }
@@ -301,14 +330,21 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                        DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    const nlohmann::json* resources = nrv::ProgramResources();
-    if (!resources) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
-    }
-    auto t = nrv::DialogFromResources(*resources, nrv::ResourceKey(lpTemplateName));
+    auto t = nrv::ProgramTemplate(lpTemplateName);
     if (!t) return nullptr;
     return nrv::Create(*t, hInstance, hWndParent, lpDialogFunc, dwInitParam);
+}
+
+BOOL nrv::GetDialogTemplateFacts(LPCSTR lpTemplateName, DialogTemplateFacts* facts) {
+    auto t = ProgramTemplate(lpTemplateName);
+    if (!t || !facts) return FALSE;
+    HFONT font = TemplateFont(*t);
+    SIZE units = BaseUnitsOf(font);
+    if (font) DeleteObject(font);
+    RECT client = ToPixels(units, 0, 0, t->cx, t->cy);
+    *facts = DialogTemplateFacts{t->caption, t->style,      SIZE{client.right, client.bottom},
+                                 units,      t->fontPoints, t->fontFace};
+    return TRUE;
 }
 
 HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
@@ -316,14 +352,13 @@ HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
     return CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, 0);
 }
 
-INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                       DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    HWND dialog =
-        CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam);
+namespace nrv {
+
+INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     if (!dialog) return -1;
-    bool ownerDisabled = hWndParent && IsWindowEnabled(hWndParent);
-    if (ownerDisabled) EnableWindow(hWndParent, FALSE);
-    auto ended = [&] { return WithState(dialog, [](nrv::DialogState& s) { return s.ended; }); };
+    bool ownerDisabled = owner && IsWindowEnabled(owner);
+    if (ownerDisabled) EnableWindow(owner, FALSE);
+    auto ended = [&] { return WithState(dialog, [](DialogState& s) { return s.ended; }); };
     if (!ended()) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);
@@ -339,10 +374,23 @@ INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPare
             DispatchMessage(&msg);
         }
     }
-    INT_PTR result = WithState(dialog, [](nrv::DialogState& s) { return s.result; });
-    if (ownerDisabled) EnableWindow(hWndParent, TRUE);
+    INT_PTR result = WithState(dialog, [](DialogState& s) { return s.result; });
+    if (ownerDisabled) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     return result;
+}
+
+INT_PTR DialogBoxFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
+    return RunModalDialog(Create(t, nullptr, owner, proc, param), owner);
+}
+
+}  // namespace nrv
+
+INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                       DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+    return nrv::RunModalDialog(
+        CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam),
+        hWndParent);
 }
 
 INT_PTR DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
@@ -449,9 +497,7 @@ UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
 
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     std::vector<HWND> stops;
-    for (HWND child : nrv::ChildWindows(hDlg))
-        if ((GetWindowLongPtr(child, GWL_STYLE) & WS_TABSTOP) && nrv::Navigable(child))
-            stops.push_back(child);
+    nrv::CollectTabStops(hDlg, stops);
     if (stops.empty()) return hCtl;
     auto at = std::find(stops.begin(), stops.end(), hCtl);
     if (at == stops.end()) return bPrevious ? stops.back() : stops.front();
@@ -460,7 +506,10 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
 }
 
 HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
-    std::vector<HWND> children = nrv::ChildWindows(hDlg);
+    // A group lies among siblings: those of a control parent's own controls are its children.
+    HWND parent = hCtl ? GetParent(hCtl) : nullptr;
+    std::vector<HWND> children =
+        nrv::ChildWindows(parent && nrv::IsDescendantWindow(parent, hDlg) ? parent : hDlg);
     auto at = std::find(children.begin(), children.end(), hCtl);
     if (at == children.end()) return nullptr;
     // The group runs from a control with WS_GROUP up to the next one with it.

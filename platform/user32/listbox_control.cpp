@@ -1,5 +1,6 @@
 // The list box: items with texts or item data, one selection, owner-drawn items of fixed or
-// variable height, scrolling by its top item, the mouse and the arrow keys.
+// variable height, scrolling by its top item, the mouse and the arrow keys; the parent is told
+// of each item with data that goes (WM_DELETEITEM).
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -130,6 +131,28 @@ void SetSelection(HWND hwnd, int index, bool notify) {
     if (changed && notify && (WindowStyle(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
 }
 
+// The parent lets go of what it keeps with the items (owner-drawn lists keep their records).
+void TellDeleted(HWND hwnd, int index, ULONG_PTR data) {
+    HWND parent = GetParent(hwnd);
+    if (!data || !parent) return;
+    DELETEITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                         static_cast<UINT>(index), hwnd, data};
+    SendMessage(parent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
+// Empties the list, telling the parent of each item from the last.
+void DeleteAll(HWND hwnd) {
+    std::vector<Item> items = With(hwnd, [](ListState& s) {
+        std::vector<Item> gone;
+        gone.swap(s.items);
+        s.selected = LB_ERR;
+        s.top = 0;
+        return gone;
+    });
+    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i)
+        TellDeleted(hwnd, i, items[static_cast<std::size_t>(i)].data);
+}
+
 void PaintList(HWND hwnd) {
     ControlPaint paint(hwnd);
     HDC dc = paint.dc();
@@ -183,6 +206,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_CREATE:
             With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
             return 0;
+        case WM_DESTROY:
+            DeleteAll(hwnd);
+            return 0;
         case WM_NCDESTROY: {
             Lists& t = Table();
             std::lock_guard lock(t.lock);
@@ -195,7 +221,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return Insert(hwnd, index, lParam);
         case LB_DELETESTRING: {
             if (!valid(index)) return LB_ERR;
+            ULONG_PTR data = 0;
             LRESULT left = With(hwnd, [&](ListState& s) {
+                data = s.items[static_cast<std::size_t>(index)].data;
                 s.items.erase(s.items.begin() + index);
                 if (s.selected == index)
                     s.selected = LB_ERR;
@@ -203,15 +231,12 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                     --s.selected;
                 return static_cast<LRESULT>(s.items.size());
             });
+            TellDeleted(hwnd, index, data);
             InvalidateRect(hwnd, nullptr, TRUE);
             return left;
         }
         case LB_RESETCONTENT:
-            With(hwnd, [](ListState& s) {
-                s.items.clear();
-                s.selected = LB_ERR;
-                return s.top = 0;
-            });
+            DeleteAll(hwnd);
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case LB_GETCOUNT:
@@ -221,6 +246,12 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return valid(index) ? index : LB_ERR;
         case LB_GETCURSEL:
             return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.selected); });
+        case LB_GETCARETINDEX:
+            // The caret of a single-selection list is on its selection, else on the first item.
+            return With(hwnd, [](ListState& s) {
+                if (s.selected != LB_ERR) return static_cast<LRESULT>(s.selected);
+                return static_cast<LRESULT>(s.items.empty() ? LB_ERR : 0);
+            });
         case LB_GETTEXT:
         case LB_GETTEXTLEN: {
             if (!valid(index)) return LB_ERR;

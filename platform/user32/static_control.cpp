@@ -56,7 +56,7 @@ void PaintStatic(HWND hwnd) {
         format |= DT_RIGHT | DT_WORDBREAK;
     else if (type == SS_LEFT)
         format |= DT_WORDBREAK;
-    else
+    else if (type != SS_LEFTNOWORDWRAP)  // that one breaks lines only at line feeds
         format |= DT_SINGLELINE;
     if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
     SetBkMode(dc, TRANSPARENT);

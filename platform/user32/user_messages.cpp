@@ -6,6 +6,7 @@
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/user32/broadcast.h"
+#include "platform/user32/key_state.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/window_requests.h"
 #include "platform/user32/window_table.h"
@@ -105,8 +106,10 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
     return nrv::ApiCall(nrv::ApiFamily::Other, BOOL{-1}, [&]() -> BOOL {
         for (;;) {
             queue->RunSentMessages();
-            if (nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+            if (nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) {
+                nrv::NoteKeyMessage(*lpMsg);
                 return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+            }
             queue->WaitForWork();
         }
     });
@@ -120,8 +123,10 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     auto queue = nrv::CurrentThreadQueue();
     return nrv::ApiCall(nrv::ApiFamily::Other, FALSE, [&]() -> BOOL {
         queue->RunSentMessages();
-        return nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax,
-                             (wRemoveMsg & PM_REMOVE) != 0);
+        bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+        if (!nrv::TakeNext(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return FALSE;
+        if (remove) nrv::NoteKeyMessage(*lpMsg);
+        return TRUE;
     });
 }
 

@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "agent/alerts/local_alert_mask.h"
+#include "agent/config/settings_keys.h"
 #include "agent/monitor/hardware_probe.h"
 #include "platform/include/message_box.h"
 #include "platform/include/user_messages.h"
 #include "tests/agent/device_poller_support.h"
 #include "tests/agent/failing_allocations.h"
+#include "tests/agent/registry_values.h"
 
 namespace {
 
@@ -192,6 +195,8 @@ TEST_F(EccPollerTest, ItemsBeyondTheTableAreCountedButNeitherResetNorPolled) {
             n += call.requestClass == 0x06 && call.function == 0x04;
         return n;
     };
+    // The local alert mask is stored: building the default would probe the ECC status too.
+    nrvtest::WriteMachineDword(kSettingsKeyPath, kLocalAlertMaskValueName, 0x0011);
     const std::size_t before = eccRequests();
     w.frame->PollEccMemory();
     EXPECT_EQ(eccRequests() - before, 16u);  // the event log's module records are asked apart

@@ -1,4 +1,4 @@
-// The dialog templates the test programs carry (platform and tools tests).
+// The dialog templates the test programs carry (platform, framework and tools tests).
 #include "platform/include/resources.h"
 
 NRV_RESOURCES(R"({
@@ -33,6 +33,31 @@ NRV_RESOURCES(R"({
       "controls": [
         {"id": 1301, "class": "SysTreeView32", "rect": [7, 7, 136, 76],
          "style": ["TVS_HASBUTTONS", "TVS_HASLINES", "TVS_LINESATROOT", "TVS_EDITLABELS", "TVS_SHOWSELALWAYS", "WS_BORDER", "WS_TABSTOP"]}
+      ]
+    },
+    "210": {
+      "style": ["WS_CHILD", "WS_CAPTION"], "rect": [0, 0, 180, 90], "caption": "Geral",
+      "font": {"points": 8, "face": "MS Sans Serif"},
+      "controls": [
+        {"id": -1, "class": "STATIC", "text": "Intervalo (segundos):", "rect": [7, 9, 80, 8], "style": ["SS_LEFT", "WS_GROUP"]},
+        {"id": 2101, "class": "EDIT", "text": "", "rect": [90, 7, 40, 12], "style": ["ES_AUTOHSCROLL", "WS_BORDER", "WS_TABSTOP"]},
+        {"id": 2102, "class": "BUTTON", "text": "Padrão", "rect": [7, 70, 50, 14], "style": ["BS_PUSHBUTTON", "WS_TABSTOP"]}
+      ]
+    },
+    "211": {
+      "style": ["WS_CHILD", "WS_CAPTION"], "rect": [0, 0, 160, 100], "caption": "Avançado",
+      "font": {"points": 8, "face": "MS Sans Serif"},
+      "controls": [
+        {"id": 2111, "class": "BUTTON", "text": "Registrar eventos", "rect": [7, 7, 100, 10], "style": ["BS_AUTOCHECKBOX", "WS_TABSTOP"]},
+        {"id": 2112, "class": "STATIC", "text": "Opções que valem para todos.", "rect": [7, 24, 146, 8], "style": ["SS_LEFT", "WS_GROUP"]}
+      ]
+    },
+    "212": {
+      "style": ["DS_MODALFRAME", "WS_POPUP", "WS_CAPTION", "WS_SYSMENU"],
+      "rect": [0, 0, 140, 70], "caption": "Lista", "font": {"points": 8, "face": "MS Sans Serif"},
+      "controls": [
+        {"id": 2121, "class": "LISTBOX", "rect": [7, 7, 126, 56],
+         "style": ["LBS_NOTIFY", "LBS_OWNERDRAWVARIABLE", "LBS_HASSTRINGS", "LBS_NOINTEGRALHEIGHT", "WS_BORDER", "WS_VSCROLL", "WS_TABSTOP"]}
       ]
     },
     "202": {

@@ -8,13 +8,10 @@
 #include "platform/machine/print_spool.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/notice_format.h"
+#include "tools/nrvmachine/record_log.h"
 
 namespace nrvtool {
 namespace {
-
-std::string JsonLine(const nlohmann::json& j) {
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 nlohmann::json JobJson(const nrv::PrintJob& j) {
     return {{"record", j.record},
@@ -37,26 +34,7 @@ std::string JobWords(const nrv::PrintJob& j) {
 }
 
 int Jobs(const std::vector<std::string>& args) {
-    bool json = false;
-    std::int64_t since = 0;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json")
-            json = true;
-        else if (args[i] == "--since")
-            since = TakeRecordNumber(args, i);
-        else
-            throw UsageError("unknown argument " + args[i]);
-    }
-    constexpr std::size_t kBatch = 1000;
-    for (;;) {
-        auto jobs = nrv::ReadPrintJobs(since, kBatch);
-        for (const auto& j : jobs) {
-            std::cout << (json ? JsonLine(JobJson(j)) : JobWords(j)) << "\n";
-            since = j.record;
-        }
-        if (!std::cout) throw CommandError("cannot write the output");
-        if (jobs.size() < kBatch) return 0;
-    }
+    return PrintRecordLog(args, nrv::ReadPrintJobs, JobWords, JobJson);
 }
 
 int Show(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include "platform/machine/shell_log.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/notice_format.h"
+#include "tools/nrvmachine/record_log.h"
 
 namespace nrvtool {
 namespace {
@@ -30,10 +31,7 @@ nlohmann::json RequestJson(const nrv::ShellRequest& r) {
 }
 
 std::string RequestWords(const nrv::ShellRequest& r) {
-    auto quoted = [](const std::string& s) {
-        return nlohmann::json(Utf8(s)).dump(-1, ' ', false,
-                                            nlohmann::json::error_handler_t::replace);
-    };
+    auto quoted = [](const std::string& s) { return JsonLine(Utf8(s)); };
     std::string words = "#" + std::to_string(r.record) + " " + IsoTimeText(r.timeMicros) + " " +
                         (r.program.empty() ? "(host program)" : Utf8(r.program)) + " " +
                         (r.operation.empty() ? "(default)" : quoted(r.operation)) + " " +
@@ -48,29 +46,7 @@ std::string RequestWords(const nrv::ShellRequest& r) {
 
 int RunShell(const std::vector<std::string>& args) {
     if (args.empty() || args[0] != "log") throw UsageError("needs a subcommand: log");
-    bool json = false;
-    std::int64_t since = 0;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json")
-            json = true;
-        else if (args[i] == "--since")
-            since = TakeRecordNumber(args, i);
-        else
-            throw UsageError("unknown argument " + args[i]);
-    }
-    constexpr std::size_t kBatch = 1000;
-    for (;;) {
-        auto requests = nrv::ReadShellRequests(since, kBatch);
-        for (const auto& r : requests) {
-            std::cout << (json ? RequestJson(r).dump(-1, ' ', false,
-                                                     nlohmann::json::error_handler_t::replace)
-                               : RequestWords(r))
-                      << "\n";
-            since = r.record;
-        }
-        if (!std::cout) throw CommandError("cannot write the output");
-        if (requests.size() < kBatch) return 0;
-    }
+    return PrintRecordLog(args, nrv::ReadShellRequests, RequestWords, RequestJson);
 }
 
 const CommandRegistrar kShell(
