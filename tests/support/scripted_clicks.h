@@ -4,6 +4,7 @@
 // modal loops the code under test runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     struct Step {
         std::string title;
         int control;
+        // Looks at the dialog before the click (its texts, its picture).
+        std::function<void(HWND dialog)> look = {};
     };
 
     explicit ScriptedClicks(std::vector<Step> steps) : steps_(std::move(steps)) {
@@ -27,8 +30,8 @@ public:
         wc.lpfnWndProc = Proc;
         wc.lpszClassName = "NrvScriptedClicks";
         RegisterClass(&wc);
-        window_ = CreateWindowEx(0, "NrvScriptedClicks", "", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                 nullptr, nullptr, this);
+        window_ = CreateWindowEx(0, "NrvScriptedClicks", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 nullptr, this);
         PostMessage(window_, WM_APP, 0, 0);
     }
     ~ScriptedClicks() { DestroyWindow(window_); }
@@ -58,6 +61,7 @@ private:
     void Look() {
         if (next_ >= steps_.size() || ++looks_ > kMaxLooks) return;
         if (HWND dialog = Shown(steps_[next_].title)) {
+            if (steps_[next_].look) steps_[next_].look(dialog);
             HWND control = GetDlgItem(dialog, steps_[next_].control);
             PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
             PostMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
