@@ -49,6 +49,10 @@ public:
     // Windows 95/98 nor NT. Every wait in it is bounded (agent/probes/process_lookup.h).
     int RestartSnmp();
 
+    // Whether proactive backup software runs (agent/probes/backup_detection.h), with its text:
+    // string 5301 when it does, else 5300.
+    BOOL GetBackupStatusText(std::string& text);
+
     // The system's serial number (the device records' unit does the request).
     std::string GetSystemSerialNumber();
 

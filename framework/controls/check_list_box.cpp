@@ -6,9 +6,9 @@ IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 
 namespace {
 
-constexpr int kBoxSize = 13;     // the check box, frame included
-constexpr int kCheckArea = 16;   // the part of a line before its text
-constexpr int kLineMargin = 2;   // above and below the box in the smallest line
+constexpr int kBoxSize = 13;    // the check box, frame included
+constexpr int kCheckArea = 16;  // the part of a line before its text
+constexpr int kLineMargin = 2;  // above and below the box in the smallest line
 
 // The check mark: rows of a 7-pixel-wide tick.
 void DrawMark(HDC dc, const RECT& box, COLORREF ink) {
@@ -100,8 +100,8 @@ int CCheckListBox::CalcMinimumItemHeight() const {
 RECT CCheckListBox::OnGetCheckPosition(RECT rectItem, RECT rectCheckBox) const {
     int height = rectCheckBox.bottom - rectCheckBox.top;
     int top = rectItem.top + (rectItem.bottom - rectItem.top - height) / 2;
-    return RECT{rectItem.left + 1, top, rectItem.left + 1 + (rectCheckBox.right - rectCheckBox.left),
-                top + height};
+    return RECT{rectItem.left + 1, top,
+                rectItem.left + 1 + (rectCheckBox.right - rectCheckBox.left), top + height};
 }
 
 void CCheckListBox::InvalidateCheck(int nIndex) {
@@ -166,8 +166,7 @@ void CCheckListBox::PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     auto* data = reinterpret_cast<CheckData*>(dis.itemData);
     HDC dc = dis.hDC;
     if (data && static_cast<int>(dis.itemID) >= 0) {
-        RECT area{dis.rcItem.left, dis.rcItem.top, dis.rcItem.left + kCheckArea,
-                  dis.rcItem.bottom};
+        RECT area{dis.rcItem.left, dis.rcItem.top, dis.rcItem.left + kCheckArea, dis.rcItem.bottom};
         FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
         RECT box = OnGetCheckPosition(dis.rcItem, RECT{0, 0, kBoxSize, kBoxSize});
         RECT inside = box;
@@ -247,15 +246,15 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!strings) data->userData = static_cast<DWORD_PTR>(lParam);
             CheckData* record = data.get();
             m_data.push_back(std::move(data));
-            LRESULT index = strings ? CListBox::WindowProc(message, wParam, lParam)
-                                    : CListBox::WindowProc(message, wParam,
-                                                           reinterpret_cast<LPARAM>(record));
+            LRESULT index =
+                strings ? CListBox::WindowProc(message, wParam, lParam)
+                        : CListBox::WindowProc(message, wParam, reinterpret_cast<LPARAM>(record));
             if (index < 0) {
                 std::erase_if(m_data, [&](const auto& d) { return d.get() == record; });
                 return index;
             }
-            if (strings) Raw(LB_SETITEMDATA, static_cast<WPARAM>(index),
-                             reinterpret_cast<LPARAM>(record));
+            if (strings)
+                Raw(LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(record));
             return index;
         }
         case LB_GETITEMDATA: {

@@ -275,10 +275,9 @@ BOOL CPropertySheet::CreateSheetWindow(HWND hwndOwner, DWORD dwStyle, DWORD dwEx
     m_psh.hwndParent = hwndOwner;
 
     HHOOK hook = HookCreation(this);
-    HWND hwnd = ::CreateWindowEx(dwExStyle, WC_DIALOG, m_psh.strCaption.c_str(),
-                                 dwStyle & ~static_cast<DWORD>(WS_VISIBLE), 0, 0, 0, 0, hwndOwner,
-                                 nullptr, AfxGetApp() ? AfxGetApp()->m_hInstance : nullptr,
-                                 nullptr);
+    HWND hwnd = ::CreateWindowEx(
+        dwExStyle, WC_DIALOG, m_psh.strCaption.c_str(), dwStyle & ~static_cast<DWORD>(WS_VISIBLE),
+        0, 0, 0, 0, hwndOwner, nullptr, AfxGetApp() ? AfxGetApp()->m_hInstance : nullptr, nullptr);
     UnhookCreation(hook);
     if (!hwnd) return FALSE;
     SetFont(m_hFont, FALSE);
@@ -318,8 +317,8 @@ void CPropertySheet::CreateSheetControls() {
         DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
                       (b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                       (b.id == ID_APPLY_NOW ? WS_DISABLED : 0);
-        HWND button = ::CreateWindowEx(0, "Button", b.caption, style, x, top, width, height,
-                                       m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(b.id)),
+        HWND button = ::CreateWindowEx(0, "Button", b.caption, style, x, top, width, height, m_hWnd,
+                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(b.id)),
                                        nullptr, nullptr);
         ::SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
         x += width + gap;
@@ -369,9 +368,8 @@ BOOL CPropertySheet::CreatePageWindow(CPropertyPage* pPage) {
     m_tabCtrl.GetWindowRect(&display);
     ScreenToClient(&display);
     m_tabCtrl.AdjustRect(FALSE, &display);
-    ::SetWindowPos(pPage->m_hWnd, HWND_TOP, display.left, display.top,
-                   display.right - display.left, display.bottom - display.top,
-                   SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    ::SetWindowPos(pPage->m_hWnd, HWND_TOP, display.left, display.top, display.right - display.left,
+                   display.bottom - display.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
     return TRUE;
 }
 

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "platform/advapi32/performance_data.h"
+#include "platform/advapi32/registry_transaction.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/machine/registry_access.h"
 #include "platform/machine/registry_store.h"
+#include "platform/machine/registry_tree.h"
 
 namespace nrv {
 namespace {
@@ -17,6 +19,19 @@ class RegistryKeyObject : public KernelObject {
 public:
     RegistryKeyObject(RegistryKeyRef ref, REGSAM access) : ref(ref), access(access) {}
     const RegistryKeyRef ref;
+    const REGSAM access;
+};
+
+// A key opened in a transaction: named by its path below a predefined key, since it may exist
+// only in the transaction.
+class TransactedKeyObject : public KernelObject {
+public:
+    TransactedKeyObject(std::shared_ptr<RegistryTransaction> transaction, HKEY root,
+                        std::string path, REGSAM access)
+        : transaction(std::move(transaction)), root(root), path(std::move(path)), access(access) {}
+    const std::shared_ptr<RegistryTransaction> transaction;
+    const HKEY root;
+    const std::string path;
     const REGSAM access;
 };
 
@@ -39,6 +54,15 @@ HeldKey Held(RegistryStore& store, HKEY key) {
     auto object = LookupHandleAs<RegistryKeyObject>(key);
     if (!object) throw RegistryFailure{ERROR_INVALID_HANDLE};
     return {object->ref, object->access, false};
+}
+
+// A key of a transaction as the transaction sees it: ERROR_KEY_DELETED when it is gone there.
+HeldKey HeldIn(RegistryStore& store, const TransactedKeyObject& key, const Identity& identity) {
+    RegistryKeyRef root = ResolvePredefinedKey(store, key.root, identity);
+    auto names = SplitRegistryPath(key.path);
+    std::optional<std::int64_t> id = store.FindPath(root.id, names);
+    if (!id) throw RegistryFailure{ERROR_KEY_DELETED};
+    return {{*id, AreaBelow(root, names, identity)}, key.access, false};
 }
 
 void RequireRights(const HeldKey& key, REGSAM rights) {
@@ -78,6 +102,46 @@ void ChangeValues(HKEY hKey, Change&& change) {
 
 std::string NameOf(LPCSTR name) {
     return name ? name : "";
+}
+
+void Require(LONG result) {
+    if (result != ERROR_SUCCESS) throw RegistryFailure{result};
+}
+
+// Runs `read(store, key)` on a key held with `rights`: the registry as it is, or for a key of a
+// transaction, the registry as that transaction sees it.
+template <class Read>
+void ReadKey(HKEY hKey, REGSAM rights, Read&& read) {
+    if (auto transacted = LookupHandleAs<TransactedKeyObject>(hKey)) {
+        if ((transacted->access & rights) != rights) throw RegistryFailure{ERROR_ACCESS_DENIED};
+        Identity identity = CallerIdentity();
+        Require(transacted->transaction->Look(identity, [&](RegistryStore& store) {
+            HeldKey key = HeldIn(store, *transacted, identity);
+            read(store, key);
+        }));
+        return;
+    }
+    RegistryStore store = OpenRegistryStore();
+    HeldKey key = HeldWith(store, hKey, rights);
+    read(store, key);
+}
+
+// A change of a key of a transaction, made part of the transaction: true when HKEY is one.
+template <class Describe>
+bool ChangeInTransaction(HKEY hKey, REGSAM rights, Describe&& describe) {
+    auto transacted = LookupHandleAs<TransactedKeyObject>(hKey);
+    if (!transacted) return false;
+    if ((transacted->access & rights) != rights) throw RegistryFailure{ERROR_ACCESS_DENIED};
+    RegistryChanges changes;
+    describe(*transacted, changes);
+    Require(transacted->transaction->Add(changes, CallerIdentity()));
+    return true;
+}
+
+std::string JoinPath(const std::string& base, const std::vector<std::string>& names) {
+    std::string path = base;
+    for (const auto& name : names) path += (path.empty() ? "" : "\\") + name;
+    return path;
 }
 
 HKEY NewHandle(RegistryKeyRef ref, REGSAM access) {
@@ -168,7 +232,9 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
 
 LONG RegCloseKey(HKEY hKey) {
     if (IsPredefinedKey(hKey) || hKey == HKEY_PERFORMANCE_DATA) return ERROR_SUCCESS;
-    if (!LookupHandleAs<RegistryKeyObject>(hKey) || !CloseHandle(hKey)) return ERROR_INVALID_HANDLE;
+    const bool key =
+        LookupHandleAs<RegistryKeyObject>(hKey) || LookupHandleAs<TransactedKeyObject>(hKey);
+    if (!key || !CloseHandle(hKey)) return ERROR_INVALID_HANDLE;
     return ERROR_SUCCESS;
 }
 
@@ -178,11 +244,11 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD 
     if (hKey == HKEY_PERFORMANCE_DATA)
         return QueryPerformanceData(lpValueName, lpType, lpData, lpcbData);
     return RegistryResult([&] {
-        RegistryStore store = OpenRegistryStore();
-        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
-        auto value = store.GetValue(key.ref.id, NameOf(lpValueName));
-        if (!value) FailMissing(store, key, ERROR_FILE_NOT_FOUND);
-        ReturnData(*value, lpType, lpData, lpcbData);
+        ReadKey(hKey, KEY_QUERY_VALUE, [&](RegistryStore& store, const HeldKey& key) {
+            auto value = store.GetValue(key.ref.id, NameOf(lpValueName));
+            if (!value) FailMissing(store, key, ERROR_FILE_NOT_FOUND);
+            ReturnData(*value, lpType, lpData, lpcbData);
+        });
     });
 }
 
@@ -190,6 +256,11 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
                    DWORD cbData) {
     if (!lpData && cbData) return ERROR_NOACCESS;
     return RegistryResult([&] {
+        auto inTransaction = [&](const TransactedKeyObject& key, RegistryChanges& changes) {
+            std::vector<BYTE> data(lpData, lpData + cbData);
+            changes.SetValue(key.root, key.path, {NameOf(lpValueName), dwType, std::move(data)});
+        };
+        if (ChangeInTransaction(hKey, KEY_SET_VALUE, inTransaction)) return;
         ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
             store.SetValue(key, NameOf(lpValueName), dwType, lpData, cbData);
         });
@@ -198,6 +269,10 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
     return RegistryResult([&] {
+        auto inTransaction = [&](const TransactedKeyObject& key, RegistryChanges& changes) {
+            changes.DeleteValue(key.root, key.path, NameOf(lpValueName), true);
+        };
+        if (ChangeInTransaction(hKey, KEY_SET_VALUE, inTransaction)) return;
         ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
             if (!store.DeleteValue(key, NameOf(lpValueName)))
                 throw RegistryFailure{ERROR_FILE_NOT_FOUND};
@@ -230,15 +305,15 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPD
     if (lpReserved || !lpName || !lpcchName || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
-        RegistryStore store = OpenRegistryStore();
-        HeldKey key = HeldWith(store, hKey, KEY_ENUMERATE_SUB_KEYS);
-        auto subkey = store.SubkeyAt(key.ref.id, dwIndex);
-        if (!subkey) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
-        RequireRoom(subkey->name, *lpcchName);
-        if (lpClass) RequireRoom(subkey->className, *lpcchClass);
-        CopyText(subkey->name, lpName, lpcchName);
-        if (lpClass) CopyText(subkey->className, lpClass, lpcchClass);
-        if (lpftLastWriteTime) *lpftLastWriteTime = FileTimeFrom(subkey->written);
+        ReadKey(hKey, KEY_ENUMERATE_SUB_KEYS, [&](RegistryStore& store, const HeldKey& key) {
+            auto subkey = store.SubkeyAt(key.ref.id, dwIndex);
+            if (!subkey) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
+            RequireRoom(subkey->name, *lpcchName);
+            if (lpClass) RequireRoom(subkey->className, *lpcchClass);
+            CopyText(subkey->name, lpName, lpcchName);
+            if (lpClass) CopyText(subkey->className, lpClass, lpcchClass);
+            if (lpftLastWriteTime) *lpftLastWriteTime = FileTimeFrom(subkey->written);
+        });
     });
 }
 
@@ -247,13 +322,13 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValu
     if (lpReserved || !lpValueName || !lpcchValueName || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
-        RegistryStore store = OpenRegistryStore();
-        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
-        auto value = store.ValueAt(key.ref.id, dwIndex);
-        if (!value) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
-        RequireRoom(value->name, *lpcchValueName);
-        CopyText(value->name, lpValueName, lpcchValueName);
-        ReturnData(*value, lpType, lpData, lpcbData);
+        ReadKey(hKey, KEY_QUERY_VALUE, [&](RegistryStore& store, const HeldKey& key) {
+            auto value = store.ValueAt(key.ref.id, dwIndex);
+            if (!value) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
+            RequireRoom(value->name, *lpcchValueName);
+            CopyText(value->name, lpValueName, lpcchValueName);
+            ReturnData(*value, lpType, lpData, lpcbData);
+        });
     });
 }
 
@@ -263,9 +338,9 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
                      LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
-        RegistryStore store = OpenRegistryStore();
-        HeldKey key = HeldWith(store, hKey, KEY_QUERY_VALUE);
-        StoredKeyInfo info = store.Info(key.ref.id);
+        StoredKeyInfo info;
+        ReadKey(hKey, KEY_QUERY_VALUE,
+                [&](RegistryStore& store, const HeldKey& key) { info = store.Info(key.ref.id); });
         if (lpClass) {
             if (info.className.size() + 1 > *lpcchClass) {
                 *lpcchClass = static_cast<DWORD>(info.className.size());
@@ -283,5 +358,117 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
         if (lpcbMaxValueLen) *lpcbMaxValueLen = info.longestValueData;
         if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;  // keys carry no descriptors here
         if (lpftLastWriteTime) *lpftLastWriteTime = FileTimeFrom(info.written);
+    });
+}
+
+namespace {
+
+// Where a key named below HKEY lies for a transaction: HKEY is a predefined key or a key of
+// the same transaction.
+std::pair<HKEY, std::string> TransactedPath(HKEY hKey, LPCSTR lpSubKey,
+                                            const std::shared_ptr<RegistryTransaction>& of) {
+    auto names = SplitRegistryPath(NameOf(lpSubKey));
+    if (IsPredefinedKey(hKey)) return {hKey, JoinPath("", names)};
+    auto base = LookupHandleAs<TransactedKeyObject>(hKey);
+    if (!base || base->transaction != of) throw RegistryFailure{ERROR_INVALID_HANDLE};
+    return {base->root, JoinPath(base->path, names)};
+}
+
+// Opens (CREATE: or creates) a key in a transaction; `created` tells whether it is new there.
+HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTransaction, bool create,
+                    bool& created) {
+    auto transaction = LookupHandleAs<RegistryTransaction>(hTransaction);
+    if (!transaction) throw RegistryFailure{ERROR_INVALID_HANDLE};
+    auto [root, path] = TransactedPath(hKey, lpSubKey, transaction);
+    if (!IsPredefinedKey(hKey) && create) {
+        auto base = LookupHandleAs<TransactedKeyObject>(hKey);
+        if (!(base->access & KEY_CREATE_SUB_KEY)) throw RegistryFailure{ERROR_ACCESS_DENIED};
+    }
+    Identity identity = CallerIdentity();
+    bool exists = false;
+    Require(transaction->Look(identity, [&](RegistryStore& store) {
+        RegistryKeyRef base = ResolvePredefinedKey(store, root, identity);
+        auto names = SplitRegistryPath(path);
+        exists = store.FindPath(base.id, names).has_value();
+        if (!exists && !create) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
+        if (AsksToChange(samDesired)) RequireChange(AreaBelow(base, names, identity), identity);
+    }));
+    if (!exists) {
+        RegistryChanges changes;
+        changes.CreateKey(root, path);
+        Require(transaction->Add(changes, identity));
+    }
+    created = !exists;
+    return reinterpret_cast<HKEY>(
+        RegisterHandle(std::make_shared<TransactedKeyObject>(transaction, root, path, samDesired)));
+}
+
+constexpr REGSAM kDeleteTreeRights = 0x00010000u | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
+
+}  // namespace
+
+LONG RegCreateKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions,
+                            REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                            LPDWORD lpdwDisposition, HANDLE hTransaction, void*) {
+    if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
+    return RegistryResult([&] {
+        bool created = false;
+        *phkResult = OpenTransacted(hKey, lpSubKey, samDesired, hTransaction, true, created);
+        if (lpdwDisposition)
+            *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    });
+}
+
+LONG RegOpenKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult,
+                          HANDLE hTransaction, void*) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    return RegistryResult([&] {
+        bool created = false;
+        *phkResult = OpenTransacted(hKey, lpSubKey, samDesired, hTransaction, false, created);
+    });
+}
+
+LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
+    return RegistryResult([&] {
+        const bool whole = lpSubKey && *lpSubKey;
+        auto inTransaction = [&](const TransactedKeyObject& key, RegistryChanges& changes) {
+            auto names = SplitRegistryPath(NameOf(lpSubKey));
+            if (whole) {
+                changes.DeleteTree(key.root, JoinPath(key.path, names), true);
+                return;
+            }
+            // Without a subkey: everything below the key goes, the key itself stays.
+            std::vector<StoredSubkey> subkeys;
+            Identity identity = CallerIdentity();
+            Require(key.transaction->Look(identity, [&](RegistryStore& store) {
+                subkeys = store.Subkeys(HeldIn(store, key, identity).ref.id);
+            }));
+            changes.DeleteAllValues(key.root, key.path);
+            for (const auto& subkey : subkeys)
+                changes.DeleteTree(key.root, JoinPath(key.path, {subkey.name}), true);
+        };
+        if (ChangeInTransaction(hKey, kDeleteTreeRights, inTransaction)) return;
+        Identity identity = CallerIdentity();
+        RegistryStore store = OpenRegistryStore();
+        HeldKey base = HeldWith(store, hKey, kDeleteTreeRights);
+        auto names = SplitRegistryPath(NameOf(lpSubKey));
+        RegistryArea area = AreaBelow(base.ref, names, identity);
+        ChangeRegistry([&](RegistryStore& change) {
+            RequireAlive(change, base);
+            std::optional<std::int64_t> id = change.FindPath(base.ref.id, names);
+            if (!id) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
+            RequireChange(area, identity);
+            // The keys the predefined keys stand for stay, and keep what lies below them.
+            if (base.predefined && names.empty()) throw RegistryFailure{ERROR_ACCESS_DENIED};
+            if (whole) {
+                change.DeleteTree(*id);
+                return;
+            }
+            change.DeleteAllValues(*id);
+            for (const auto& subkey : change.Subkeys(*id)) change.DeleteTree(subkey.id);
+        });
     });
 }

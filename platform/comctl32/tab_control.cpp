@@ -197,7 +197,8 @@ LRESULT GetItem(HWND hwnd, int index, TCITEM* item) {
         if (index < 0 || index >= static_cast<int>(s.tabs.size())) return FALSE;
         const Tab& tab = s.tabs[static_cast<std::size_t>(index)];
         if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-            std::size_t n = std::min(tab.text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
+            std::size_t n =
+                std::min(tab.text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
             std::copy(tab.text.begin(), tab.text.begin() + static_cast<std::ptrdiff_t>(n),
                       item->pszText);
             item->pszText[n] = '\0';
@@ -332,8 +333,8 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-const bool kTabClass = AddSystemClassProvider(
-    [] { RegisterControlClass(WC_TABCONTROL, TabProc, 0, CS_DBLCLKS); });
+const bool kTabClass =
+    AddSystemClassProvider([] { RegisterControlClass(WC_TABCONTROL, TabProc, 0, CS_DBLCLKS); });
 
 }  // namespace
 }  // namespace nrv

@@ -69,3 +69,19 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
                      LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                      LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                      LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
+
+// Deletes the subkey with everything below it; without a subkey (null or ""), every value and
+// subkey of the key, which itself stays. Needs DELETE, KEY_ENUMERATE_SUB_KEYS and
+// KEY_QUERY_VALUE on the key.
+LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey);
+
+// Keys of a transaction (platform/include/transactions.h). HKEY is a predefined key or a key of
+// the same transaction. Through such a key the values are read and written, subkeys enumerated
+// and trees deleted (RegDeleteTree) as the transaction sees the registry; keys below it are
+// opened with these two calls, not with RegOpenKeyEx or RegCreateKeyEx (ERROR_INVALID_HANDLE).
+LONG RegCreateKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
+                            DWORD dwOptions, REGSAM samDesired,
+                            LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                            LPDWORD lpdwDisposition, HANDLE hTransaction, void* pExtendedParemeter);
+LONG RegOpenKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                          PHKEY phkResult, HANDLE hTransaction, void* pExtendedParameter);

@@ -131,6 +131,7 @@ const SystemMessage kSystemMessages[] = {
      "iniciado."},
     {RPC_S_SERVER_UNAVAILABLE, "O servidor RPC não está disponível."},
     {ERROR_INVALID_PRINTER_NAME, "O nome da impressora é inválido."},
+    {ERROR_TRANSACTION_NOT_ACTIVE, "A transação solicitada não está ativa."},
     {ERROR_RESOURCE_DATA_NOT_FOUND,
      "A imagem de arquivo especificada não contém uma seção de recursos."},
     {ERROR_RESOURCE_TYPE_NOT_FOUND,

@@ -117,4 +117,15 @@ LONG ApplyRegistryChanges(const RegistryChanges& changes, const Identity& identi
     return result;
 }
 
+LONG LookThroughRegistryChanges(const RegistryChanges& changes, const Identity& identity,
+                                const std::function<void(RegistryStore&)>& look) {
+    return RegistryResult([&] {
+        RegistryStore store = OpenRegistryStore();
+        // Never committed: the destructor rolls the changes back.
+        SqlTransaction view(store.Db());
+        for (const auto& change : changes.List()) Apply(store, change, identity);
+        look(store);
+    });
+}
+
 }  // namespace nrv

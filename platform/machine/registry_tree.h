@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     // Deletes the key with all its subkeys.
     void DeleteTree(HKEY root, const std::string& path, bool mustExist);
 
+    // Adds a change made elsewhere.
+    void Add(const Change& change) { changes_.push_back(change); }
+
     const std::vector<Change>& List() const { return changes_; }
 
 private:
@@ -59,5 +63,11 @@ private:
 // that failed.
 LONG ApplyRegistryChanges(const RegistryChanges& changes, const Identity& identity,
                           std::size_t* failedChange = nullptr);
+
+// Applies the changes as ApplyRegistryChanges does, lets `look` read the store as they leave
+// it, then undoes them: the registry as a transaction made of those changes sees it before it
+// commits. The code is the first failure's, of a change or of `look` (a RegistryFailure).
+LONG LookThroughRegistryChanges(const RegistryChanges& changes, const Identity& identity,
+                                const std::function<void(RegistryStore&)>& look);
 
 }  // namespace nrv

@@ -22,8 +22,8 @@
 #include "tests/agent/fake_hardware_interface.h"
 #include "tests/agent/registry_values.h"
 #include "tests/support/hardware_description.h"
-#include "tests/support/scripted_clicks.h"
 #include "tests/support/screenshot_check.h"
+#include "tests/support/scripted_clicks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -177,8 +177,8 @@ TEST_F(LocalAlertDialog, ASampleShowsItsFourTextsGrowsForTheAssetLinesAndClosesW
     EXPECT_EQ(dialog.window.left, (800 - (plain.window.right - plain.window.left)) / 2);
     EXPECT_TRUE(dialog.topMost);
     EXPECT_TRUE(dialog.assetVisible);
-    EXPECT_TRUE(dialog.printEnabled);            // the machine has its printer
-    EXPECT_FALSE(dialog.diagnosticsEnabled);     // and no web agent
+    EXPECT_TRUE(dialog.printEnabled);         // the machine has its printer
+    EXPECT_FALSE(dialog.diagnosticsEnabled);  // and no web agent
     bool beeped = false;
     for (const auto& notice : nrv::RecordedNotices())
         beeped |= notice.kind == nrv::DesktopNotice::Kind::Beep && notice.type == 0x30;
@@ -255,8 +255,8 @@ TEST_F(LocalAlertDialog, ImprimirPrintsTheFourTextsOnOnePageOfTheChosenPrinter) 
     EXPECT_EQ(jobs[0].pages, 1);
     EXPECT_EQ(Words(PdfText(jobs[0].file)),
               Words(std::string(nrv::Cp1252ToUtf8(dialog.PrintedText()))));
-    EXPECT_EQ(dialog.PrintedText(), std::string(kTitle) + "\n\n" + kHeader + "\n\n" + kActions +
-                                        "\n\n" + kAsset);
+    EXPECT_EQ(dialog.PrintedText(),
+              std::string(kTitle) + "\n\n" + kHeader + "\n\n" + kActions + "\n\n" + kAsset);
 }
 
 TEST_F(LocalAlertDialog, CancellingThePrintDialogPrintsNothing) {
@@ -292,8 +292,8 @@ protected:
             .at(slot);
     }
     void SetSlot(int slot, const char* field, const nlohmann::json& value) {
-        auto description = nlohmann::json::parse(
-            nrvtest::ReadFileText(nrvtest::DescriptionFile(machine.Root())));
+        auto description =
+            nlohmann::json::parse(nrvtest::ReadFileText(nrvtest::DescriptionFile(machine.Root())));
         description["pcCardSlots"][slot][field] = value;
         nrvtest::WriteDescription(machine.Root(), description.dump());
     }
@@ -319,8 +319,8 @@ protected:
     std::string Countdown() const { return Text(GetDlgItem(Window(), kAlertCountdownText)); }
     bool Shown(int id) const { return IsWindowVisible(GetDlgItem(Window(), id)) != FALSE; }
     int Progress() const {
-        return static_cast<int>(SendMessage(GetDlgItem(Window(), kAlertProgressBar), PBM_GETPOS,
-                                            0, 0));
+        return static_cast<int>(
+            SendMessage(GetDlgItem(Window(), kAlertProgressBar), PBM_GETPOS, 0, 0));
     }
     void Open() {
         auto* dialog = new CLocalAlertDlg(kTitle, kHeader, kActions, kAsset, recorder.Window());

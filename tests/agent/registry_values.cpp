@@ -97,4 +97,11 @@ StoredValue DwordValue(DWORD value) {
              static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)}};
 }
 
+void ChangeAsAdministrator(const std::function<void(nrv::RegistryChanges&)>& describe) {
+    nrv::RegistryChanges changes;
+    describe(changes);
+    const nrv::Identity administrator{"Administrator", true, false};
+    EXPECT_EQ(nrv::ApplyRegistryChanges(changes, administrator), ERROR_SUCCESS);
+}
+
 }  // namespace nrvtest

@@ -2,11 +2,13 @@
 // without going through the code under test.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/include/wintypes.h"
+#include "platform/machine/registry_tree.h"
 
 namespace nrvtest {
 
@@ -29,5 +31,9 @@ std::vector<std::string> MachineValueNames(const std::string& keyPath);
 std::vector<std::string> MachineSubkeyNames(const std::string& keyPath);
 
 StoredValue DwordValue(DWORD value);
+
+// Makes the changes as an administrator would, whoever the machine's user is; fails the test
+// when they do not apply.
+void ChangeAsAdministrator(const std::function<void(nrv::RegistryChanges&)>& describe);
 
 }  // namespace nrvtest

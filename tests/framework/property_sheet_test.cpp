@@ -138,7 +138,9 @@ TEST_F(PropertySheets, TheTabsAreThePagesCaptionsAndOnlyTheStartPageIsMade) {
     item.pszText = text;
     item.cchTextMax = sizeof text;
     ASSERT_TRUE(SendMessage(tabs->GetSafeHwnd(), TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&item)));
-    EXPECT_STREQ(text, "Avan\xE7" "ado");  // the template text in the system code page
+    EXPECT_STREQ(text,
+                 "Avan\xE7"
+                 "ado");  // the template text in the system code page
     EXPECT_EQ(log, (std::vector<std::string>{"first init", "first set active"}));
     EXPECT_TRUE(first.GetSafeHwnd());
     EXPECT_FALSE(second.GetSafeHwnd());
@@ -161,8 +163,8 @@ TEST_F(PropertySheets, ATabClickKillsTheActivePageThenSetsTheNewOneActive) {
     ASSERT_TRUE(sheet.Create());
     log.clear();
     ClickTab(sheet, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"first kill active", "second init",
-                                             "second set active"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first kill active", "second init", "second set active"}));
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
     EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 1);
     EXPECT_FALSE(first.IsWindowVisible());
@@ -245,8 +247,7 @@ TEST_F(PropertySheets, ApplyFollowsSetModifiedAndAppliesTheMadePagesOnly) {
     log.clear();
     PostClick(apply);
     Pump();
-    EXPECT_EQ(log, (std::vector<std::string>{"second kill active", "first apply",
-                                             "second apply"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"second kill active", "first apply", "second apply"}));
 }
 
 TEST_F(PropertySheets, OkAndCancelEndAModalSheet) {
@@ -287,16 +288,15 @@ TEST_F(PropertySheets, AnApplyThatRefusesKeepsTheSheetOpenOnThatPage) {
     log.clear();
     PostClick(Button(sheet, IDOK));
     Pump();
-    EXPECT_EQ(log, (std::vector<std::string>{"second kill active", "first apply",
-                                             "first set active"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"second kill active", "first apply", "first set active"}));
     EXPECT_TRUE(sheet.GetSafeHwnd());
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
     first.refuseApply = false;
     log.clear();
     PostClick(Button(sheet, IDOK));
     Pump();
-    EXPECT_EQ(log, (std::vector<std::string>{"first kill active", "first apply",
-                                             "second apply"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first kill active", "first apply", "second apply"}));
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(sheet.GetSafeHwnd());
 }
@@ -307,7 +307,8 @@ TEST_F(PropertySheets, OkCancelAndTheCloseBoxEndAModelessSheet) {
         std::function<void(CPropertySheet&)> press;
         std::vector<std::string> ending;
     } cases[] = {
-        {"OK", [](CPropertySheet& s) { PostClick(Button(s, IDOK)); },
+        {"OK",
+         [](CPropertySheet& s) { PostClick(Button(s, IDOK)); },
          {"first kill active", "first apply"}},
         {"Cancel", [](CPropertySheet& s) { PostClick(Button(s, IDCANCEL)); }, {"first reset"}},
         {"the close box",
@@ -315,8 +316,8 @@ TEST_F(PropertySheets, OkCancelAndTheCloseBoxEndAModelessSheet) {
          {"first reset"}},
         {"Escape",
          [](CPropertySheet& s) {
-             PostMessage(GetDlgItem(s.GetActivePage()->GetSafeHwnd(), 2101), WM_KEYDOWN,
-                         VK_ESCAPE, 1);
+             PostMessage(GetDlgItem(s.GetActivePage()->GetSafeHwnd(), 2101), WM_KEYDOWN, VK_ESCAPE,
+                         1);
          },
          {"first reset"}},
     };
