@@ -45,7 +45,7 @@ CAlertCheckListBox::~CAlertCheckListBox() {
 CheckListItem* CAlertCheckListBox::Item(int index) const {
     const DWORD_PTR data = GetItemData(index);
     return data == static_cast<DWORD_PTR>(LB_ERR) ? nullptr
-                                                   : reinterpret_cast<CheckListItem*>(data);
+                                                  : reinterpret_cast<CheckListItem*>(data);
 }
 
 int CAlertCheckListBox::Place(int index, LPCSTR text, COLORREF textColour, const LOGFONT* font) {
@@ -77,8 +77,7 @@ int CAlertCheckListBox::InsertItem(int index, LPCSTR text, COLORREF textColour,
 }
 
 void CAlertCheckListBox::UpdateToggling(int index) {
-    if (CheckListItem* item = Item(index))
-        Enable(index, item->checkEnabled && item->checkVisible);
+    if (CheckListItem* item = Item(index)) Enable(index, item->checkEnabled && item->checkVisible);
 }
 
 void CAlertCheckListBox::SetItemCheckEnabled(int index, BOOL enabled) {

@@ -11,6 +11,7 @@
 #include "agent/config/alert_settings.h"
 #include "agent/monitor/hardware_probe.h"
 #include "agent/res/string_table.h"
+#include "agent/settings/page_controls.h"
 #include "agent/settings/sample_alerts.h"
 #include "agent/settings/settings_messages.h"
 #include "framework/core/win_app.h"
@@ -27,13 +28,20 @@ constexpr int kListedWithoutBatteries = 9;
 // change (index 6) needs none.
 constexpr int kNoSource = -1;
 constexpr int kSourceOfLine[15] = {
-    CSettingAlertPage::kTemperatureSource, CSettingAlertPage::kIdeSource,
-    CSettingAlertPage::kScsiSource,        CSettingAlertPage::kEccSource,
-    CSettingAlertPage::kMonitorSource,     CSettingAlertPage::kMonitorSource,
-    kNoSource,                             CSettingAlertPage::kCpuSource,
-    CSettingAlertPage::kUltraAtaSource,    CSettingAlertPage::kBatterySource,
-    CSettingAlertPage::kBatterySource,     CSettingAlertPage::kBatterySource,
-    CSettingAlertPage::kPcCardSource,      CSettingAlertPage::kPcCardSource,
+    CSettingAlertPage::kTemperatureSource,
+    CSettingAlertPage::kIdeSource,
+    CSettingAlertPage::kScsiSource,
+    CSettingAlertPage::kEccSource,
+    CSettingAlertPage::kMonitorSource,
+    CSettingAlertPage::kMonitorSource,
+    kNoSource,
+    CSettingAlertPage::kCpuSource,
+    CSettingAlertPage::kUltraAtaSource,
+    CSettingAlertPage::kBatterySource,
+    CSettingAlertPage::kBatterySource,
+    CSettingAlertPage::kBatterySource,
+    CSettingAlertPage::kPcCardSource,
+    CSettingAlertPage::kPcCardSource,
     CSettingAlertPage::kPcCardSource,
 };
 
@@ -95,9 +103,9 @@ BOOL CSettingAlertPage::OnInitDialog() {
     CHardwareProbe probe;
     m_editingAllowed = probe.IsAdministrator();
     if (ReadParametersDword(kDisableAlertEditValue) != 0) m_editingAllowed = FALSE;
-    m_sourceFound = {probe.HasTemperatureSensor(), probe.HasIdeDrives(),    probe.HasScsiDrives(),
-                     probe.HasEccMemory(),         probe.HasMonitors(),     probe.HasCpuStatus(),
-                     probe.HasUltraAtaDrives(),    probe.HasBatteries(),    probe.HasPcCardSlots()};
+    m_sourceFound = {probe.HasTemperatureSensor(), probe.HasIdeDrives(), probe.HasScsiDrives(),
+                     probe.HasEccMemory(),         probe.HasMonitors(),  probe.HasCpuStatus(),
+                     probe.HasUltraAtaDrives(),    probe.HasBatteries(), probe.HasPcCardSlots()};
     m_batteryPcCardSystem = probe.IsBatteryPcCardSystem();
 
     FillList();
@@ -108,7 +116,7 @@ BOOL CSettingAlertPage::OnInitDialog() {
     RefreshList();
     SetDescription();
     UpdateData(FALSE);
-    m_logo.AutoLoad(kLogoControl, this);
+    m_logo.AutoLoad(IDC_PAGE_LOGO, this);
     SetForegroundWindow();
     return TRUE;
 }

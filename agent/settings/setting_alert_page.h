@@ -22,7 +22,6 @@ inline constexpr int kAlertListControl = 1201;
 inline constexpr int kDescriptionControl = 1202;
 inline constexpr int kActionsEditControl = 1203;
 inline constexpr int kRestoreDefaultControl = 1204;
-inline constexpr int kLogoControl = 300;
 
 class CSettingAlertPage : public CPropertyPage {
     DECLARE_DYNCREATE(CSettingAlertPage)

@@ -78,7 +78,9 @@ public:
         setup.frame->SendMessage(WM_COMMAND, 200, 0);
         return Sheet();
     }
-    CSettingSheet* Sheet() const { return static_cast<CSettingSheet*>(setup.frame->m_settingsSheet); }
+    CSettingSheet* Sheet() const {
+        return static_cast<CSettingSheet*>(setup.frame->m_settingsSheet);
+    }
     CSettingAlertPage& AlertPage() const { return Sheet()->m_alertPage; }
     HWND Control(int id) const { return ::GetDlgItem(AlertPage().m_hWnd, id); }
     HWND SheetButton(int id) const { return ::GetDlgItem(Sheet()->m_hWnd, id); }
@@ -198,7 +200,8 @@ TEST(SettingsSheet, TheTestButtonSitsLeftOfOkAndFollowsWhatThePageAsks) {
     EXPECT_EQ(button.right - button.left, ok.right - ok.left);
     EXPECT_EQ(button.top, ok.top);
     EXPECT_EQ(button.bottom, ok.bottom);
-    EXPECT_EQ(SendMessage(test, WM_GETFONT, 0, 0), SendMessage(c.SheetButton(IDOK), WM_GETFONT, 0, 0));
+    EXPECT_EQ(SendMessage(test, WM_GETFONT, 0, 0),
+              SendMessage(c.SheetButton(IDOK), WM_GETFONT, 0, 0));
     // The alert page shows "Demo", enabled for an administrator.
     sheet->SetActivePage(&sheet->m_alertPage);
     EXPECT_TRUE(IsWindowVisible(test));
@@ -212,8 +215,11 @@ TEST(SettingsSheet, TheTestButtonSitsLeftOfOkAndFollowsWhatThePageAsks) {
         LPARAM mode;
         bool visible;
         const char* caption;
-    } cases[] = {{1, 1, true, "Demo"}, {0, 2, true, "Teste"}, {1, 0, false, "Teste"},
-                 {0, 1, true, "Demo"}, {1, 7, true, "Teste"}};
+    } cases[] = {{1, 1, true, "Demo"},
+                 {0, 2, true, "Teste"},
+                 {1, 0, false, "Teste"},
+                 {0, 1, true, "Demo"},
+                 {1, 7, true, "Teste"}};
     for (const Case& k : cases) {
         EXPECT_EQ(sheet->SendMessage(WM_SET_TEST_BUTTON, k.enable, k.mode), 0);
         EXPECT_EQ(IsWindowVisible(test) != FALSE, k.visible) << k.mode;
@@ -242,7 +248,8 @@ TEST(AlertPage, ListsNineTypesOrFifteenAndLeavesWhatIsMissingOff) {
         // Merely opening the sheet stores the mask without the missing hardware's bits; the master
         // switch stays as it was.
         LocalAlertMask kept = 0x0001 | 0x0002 | 0x0080;
-        if (k.hardware.batteryPcCardSystem) kept |= 0x0400 | 0x0800 | 0x1000 | 0x2000 | 0x4000 | 0x8000;
+        if (k.hardware.batteryPcCardSystem)
+            kept |= 0x0400 | 0x0800 | 0x1000 | 0x2000 | 0x4000 | 0x8000;
         EXPECT_EQ(StoredMask(), DwordValue(kept));
         // Missing hardware: unchecked and not to be switched on; the memory change always can.
         EXPECT_EQ(Checked(list, 4), 0);
@@ -285,7 +292,8 @@ TEST(AlertPage, ACheckToggledAndAppliedChangesTheMaskInTheRegistry) {
     EXPECT_FALSE(IsWindowEnabled(c.SheetButton(ID_APPLY_NOW)));
     // Every listed type's text is written, the defaults too.
     for (const LocalAlertInfo& info : LocalAlertCatalogue())
-        EXPECT_EQ(StoredText(info.customTextValue), BuildDefaultSteps(info.firstStepId, info.lastStepId))
+        EXPECT_EQ(StoredText(info.customTextValue),
+                  BuildDefaultSteps(info.firstStepId, info.lastStepId))
             << info.customTextValue;
 
     // Cancel after Apply keeps what was applied.
@@ -343,7 +351,8 @@ TEST(AlertPage, WhoMayNotEditSeesTheSettingsButNothingChangesThem) {
         SCOPED_TRACE(k.who);
         Console c(Hardware{.temperature = true}, k.administrator);
         if (k.disableAlertEdit)
-            nrvtest::WriteMachineDword(kParametersKeyPath, kDisableAlertEditValue, k.disableAlertEdit);
+            nrvtest::WriteMachineDword(kParametersKeyPath, kDisableAlertEditValue,
+                                       k.disableAlertEdit);
         StoreMask(0xFFFF);
         ASSERT_TRUE(c.Open());
         HWND list = c.Control(kAlertListControl);
