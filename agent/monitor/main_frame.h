@@ -120,6 +120,9 @@ public:
     LRESULT OnDeviceChangeMessage(WPARAM wParam, LPARAM lParam);
     void OnProperties();
     void OnHelpCommand();
+    // The tray icon's context menu (menu 129's pop-up) at the cursor; its commands come back as
+    // WM_COMMAND 200 and 202.
+    void ShowTrayMenu();
 
     // The state, in this order.
     BYTE m_scsiControllerCount = 0;

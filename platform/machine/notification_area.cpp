@@ -24,6 +24,11 @@ std::int64_t Key(HWND hwnd) {
 }  // namespace
 
 bool AddIcon(const NotifyIcon& icon) {
+    // Programs add their icon again and again (so it comes back after a taskbar restart): an icon
+    // that is there already is found by a read, without a write.
+    auto there = Db().Prepare("SELECT 1 FROM icons WHERE owner = ?1 AND id = ?2");
+    there->Bind(1, Key(icon.owner)).Bind(2, static_cast<std::int64_t>(icon.id));
+    if (there->Step()) return false;
     auto add = Db().Prepare(
         "INSERT OR IGNORE INTO icons(owner, id, pid, callback, icon, tip) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");

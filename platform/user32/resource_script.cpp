@@ -10,6 +10,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/elf_symbol.h"
 #include "platform/include/dialogs.h"
+#include "platform/include/menus.h"
 #include "platform/include/resources.h"
 #include "platform/include/threads.h"
 #include "platform/machine/drive_files.h"
@@ -155,6 +156,33 @@ std::string Text(const nlohmann::json& object, const char* key) {
     return it != object.end() && it->is_string() ? Utf8ToCp1252(it->get<std::string>()) : "";
 }
 
+// Items of a menu resource, read into `items`; false when one is malformed.
+bool MenuItems(const nlohmann::json& list, int depth, std::vector<MenuItemTemplate>& items) {
+    if (!list.is_array() || depth > 8) return false;
+    for (const auto& entry : list) {
+        if (!entry.is_object()) return false;
+        MenuItemTemplate item;
+        if (entry.value("grayed", false)) item.flags |= MF_GRAYED;
+        if (entry.value("disabled", false)) item.flags |= MF_DISABLED;
+        if (entry.value("checked", false)) item.flags |= MF_CHECKED;
+        if (entry.value("separator", false)) {
+            item.flags |= MF_SEPARATOR;
+        } else if (entry.contains("popup")) {
+            item.flags |= MF_POPUP;
+            item.text = Text(entry, "popup");
+            if (!MenuItems(entry.value("items", nlohmann::json::array()), depth + 1, item.items))
+                return false;
+        } else {
+            auto id = entry.value("id", nlohmann::json());
+            if (!id.is_number_unsigned() || id.get<std::uint64_t>() > 0xFFFF) return false;
+            item.id = id.get<UINT>();
+            item.text = Text(entry, "text");
+        }
+        items.push_back(std::move(item));
+    }
+    return true;
+}
+
 std::optional<DialogTemplate> Malformed() {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return std::nullopt;
@@ -276,6 +304,21 @@ std::optional<DialogTemplate> DialogFromResources(const nlohmann::json& resource
         t.controls.push_back(ct);
     }
     return t;
+}
+
+std::optional<std::vector<MenuItemTemplate>> MenuFromResources(const nlohmann::json& resources,
+                                                               const std::string& key) {
+    auto menus = resources.find("menus");
+    if (menus == resources.end() || !menus->contains(key)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return std::nullopt;
+    }
+    std::vector<MenuItemTemplate> items;
+    if (!MenuItems((*menus)[key], 0, items)) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return std::nullopt;
+    }
+    return items;
 }
 
 std::optional<PixelImage> ImageFromResources(const nlohmann::json& resources, const char* kind,

@@ -36,6 +36,14 @@ struct DialogTemplate {
     std::vector<ControlTemplate> controls;
 };
 
+// An item of a menu resource: a command, a separator, or a pop-up with items of its own.
+struct MenuItemTemplate {
+    std::string text;  // Windows-1252, with its & marks
+    UINT id = 0;
+    UINT flags = 0;  // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+    std::vector<MenuItemTemplate> items;
+};
+
 // A picture: a grid of palette letters ("0".."9", "A".."F" the era's 16 colours, "." clear).
 struct PixelImage {
     int width = 0;
@@ -58,6 +66,9 @@ bool ReadProgramResources(const std::filesystem::path& file, nlohmann::json& res
 // ERROR_RESOURCE_DATA_NOT_FOUND) when missing or malformed.
 std::optional<DialogTemplate> DialogFromResources(const nlohmann::json& resources,
                                                   const std::string& key);
+// The items of a menu resource (a menu bar's pop-ups, each with its items).
+std::optional<std::vector<MenuItemTemplate>> MenuFromResources(const nlohmann::json& resources,
+                                                               const std::string& key);
 std::optional<PixelImage> ImageFromResources(const nlohmann::json& resources, const char* kind,
                                              const std::string& key);
 std::unique_ptr<ImageSurface> DrawPixelImage(const PixelImage& image);

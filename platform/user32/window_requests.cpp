@@ -15,6 +15,7 @@
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
 #include "platform/user32/message_delivery.h"
+#include "platform/user32/popup_menu.h"
 #include "platform/user32/window_render.h"
 #include "platform/user32/window_surfaces.h"
 #include "platform/user32/window_table.h"
@@ -64,6 +65,7 @@ nlohmann::json LocalTree(HWND hwnd) {
     nlohmann::json children = nlohmann::json::array();
     for (HWND child : ChildWindows(hwnd)) children.push_back(LocalTree(child));
     node["children"] = children;
+    if (IsTrackedMenuWindow(hwnd)) node["items"] = TrackedMenuItems(hwnd);
     return node;
 }
 
@@ -95,15 +97,21 @@ void PostTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     PostMessage(hwnd, message, wParam, lParam);
 }
 
-// Turns a request into the messages a person's action makes, posted to the owning thread's
-// queue, and the note that says when they have all been handled. 1: done; 2: no such control;
-// 3: the control is disabled or hidden (a person could not reach it); 0: a bad request.
-LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
-    std::ifstream in(RequestFile(pid, n, ".input.json"));
-    auto request = nlohmann::json::parse(in, nullptr, false);
-    if (!request.is_object()) return 0;
-    std::string action = request.value("action", "");
-    HWND target = hwnd;
+// Where a click or typing goes: a control of the window by its id, or in an open menu the item
+// with that command id or text; 2 when there is none, 3 when a person could not reach it
+// (disabled, hidden, grayed), 1 otherwise.
+LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARAM& point) {
+    target = hwnd;
+    if (IsTrackedMenuWindow(hwnd) && (request.contains("control") || request.contains("item"))) {
+        std::optional<int> id;
+        if (request.contains("control")) id = request.value("control", 0);
+        auto spot = TrackedMenuItemSpot(hwnd, id, request.value("item", ""));
+        if (!spot) return 2;
+        if (!spot->enabled) return 3;
+        point = MAKELPARAM(spot->middle.x, spot->middle.y);
+        return 1;
+    }
+    if (request.contains("item")) return 2;
     if (request.contains("control")) {
         target = FindControl(hwnd, request.value("control", 0));
         if (!target) return 2;
@@ -111,7 +119,21 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     }
     RECT client{};
     GetClientRect(target, &client);
-    LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+    point = MAKELPARAM(client.right / 2, client.bottom / 2);
+    return 1;
+}
+
+// Turns a request into the messages a person's action makes, posted to the owning thread's
+// queue, and the note that says when they have all been handled. 1: done; 2: no such control or
+// menu item; 3: a person could not reach it; 0: a bad request.
+LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
+    std::ifstream in(RequestFile(pid, n, ".input.json"));
+    auto request = nlohmann::json::parse(in, nullptr, false);
+    if (!request.is_object()) return 0;
+    std::string action = request.value("action", "");
+    HWND target = hwnd;
+    LPARAM middle = 0;
+    if (LRESULT found = FindTarget(hwnd, request, target, middle); found != 1) return found;
     if (action == "click") {
         PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
         PostTo(target, WM_LBUTTONUP, 0, middle);
@@ -223,17 +245,27 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     std::error_code ec;
     std::filesystem::create_directories(RequestFile(me, n, "").parent_path(), ec);
     nlohmann::json request = {{"action", input.action}};
-    if (input.action == "click" || input.action == "type") request["control"] = input.control;
+    if (input.action == "click" && !input.item.empty())
+        request["item"] = input.item;
+    else if (input.action == "click" || input.action == "type")
+        request["control"] = input.control;
     if (input.action == "type") request["text"] = input.text;
     if (input.action == "key") request["key"] = input.key;
     if (!WriteText(RequestFile(me, n, ".input.json"), request.dump()))
         return "cannot write the request";
+    // The machine has one mouse: a click anywhere but in an open menu closes that menu.
+    if (input.action == "click" || input.action == "type") CancelOpenMenus(window);
     LRESULT answer = 0;
     Delivery delivery = SendToWindow(window, WM_NRV_INPUT, me, n, &answer);
     std::filesystem::remove(RequestFile(me, n, ".input.json"), ec);
     if (delivery != Delivery::Done) return "the window's program did not answer";
-    if (answer == 2) return "no control " + std::to_string(input.control);
-    if (answer == 3) return "control " + std::to_string(input.control) + " is disabled or hidden";
+    auto top = desktop::FindTopLevel(window);
+    bool menu = top && top->className == MENU_WINDOW_CLASS;
+    std::string what = !input.item.empty() ? "item \"" + input.item + "\""
+                       : menu              ? "item " + std::to_string(input.control)
+                                           : "control " + std::to_string(input.control);
+    if (answer == 2) return "no " + what;
+    if (answer == 3) return what + " is disabled or hidden";
     if (answer != 1) return "the window's program refused the request";
     auto done = RequestFile(me, n, ".done");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);

@@ -44,16 +44,19 @@ struct CapturedWindow {
 std::optional<CapturedWindow> CaptureWindow(HWND hwnd);
 // The screen: the desktop colour and every visible top-level window, bottom of the Z order first.
 std::unique_ptr<ImageSurface> CaptureDesktop();
-// The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled.
+// The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled; an
+// open menu also its items.
 std::optional<nlohmann::json> WindowTree(HWND hwnd);
 
-// What a person does to a window: "click" a control, "type" text (UTF-8) into one, press a
-// "key" (a virtual-key code) where the focus is, or "close" the window. The messages go through
-// the owning thread's queue as a person's would; the call returns once that thread has handled
-// them (at most PATIENCE_MS of real time), with a problem (empty when none).
+// What a person does to a window: "click" a control (in an open menu, an item), "type" text
+// (UTF-8) into one, press a "key" (a virtual-key code) where the focus is, or "close" the window.
+// The messages go through the owning thread's queue as a person's would; the call returns once
+// that thread has handled them (at most PATIENCE_MS of real time), with a problem (empty when
+// none). A click or typing anywhere else closes the machine's open menus first.
 struct InputAction {
     std::string action;
-    int control = 0;  // a control identifier anywhere in the window's tree
+    int control = 0;   // a control identifier anywhere in the window's tree; in a menu, a command
+    std::string item;  // in a menu, the item's text (UTF-8, without & marks) instead
     std::string text;
     UINT key = 0;
 };

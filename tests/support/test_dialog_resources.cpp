@@ -1,4 +1,4 @@
-// The dialog templates the test programs carry (platform, framework and tools tests).
+// The dialog templates and menus the test programs carry (platform, framework and tools tests).
 #include "platform/include/resources.h"
 
 NRV_RESOURCES(R"({
@@ -64,5 +64,19 @@ NRV_RESOURCES(R"({
       "style": ["WS_POPUP", "WS_CAPTION"], "rect": [0, 0, 50, 20], "caption": "Falha",
       "controls": [{"id": 1, "class": "NoSuchClass", "rect": [0, 0, 10, 10]}]
     }
+  },
+  "menus": {
+    "300": [
+      {"popup": "&Arquivo", "items": [
+        {"text": "&Abrir", "id": 301},
+        {"text": "Salvar", "id": 302, "grayed": true},
+        {"separator": true},
+        {"text": "Mostrar barra", "id": 303, "checked": true},
+        {"popup": "Recentes", "items": [{"text": "um.txt", "id": 310}]},
+        {"text": "&Sair", "id": 304}
+      ]},
+      {"popup": "Aj&uda", "items": [{"text": "Sobre", "id": 305}]}
+    ],
+    "301": [{"popup": "Quebrado", "items": [{"text": "sem número"}]}]
   }
 })");

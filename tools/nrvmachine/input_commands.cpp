@@ -1,5 +1,6 @@
 // nrvmachine click, type, key, close: what a person does to a window, through the owning
 // thread's queue, waiting until that thread has handled it.
+#include <cstdlib>
 #include <iostream>
 #include <map>
 
@@ -15,6 +16,12 @@ constexpr int kPatienceMs = 5000;
 
 int ControlId(const std::string& text) {
     return static_cast<int>(static_cast<long long>(ParseNumber(text, "CONTROL")));
+}
+
+bool IsNumber(const std::string& text) {
+    char* end = nullptr;
+    std::strtoll(text.c_str(), &end, 0);
+    return !text.empty() && end && *end == '\0';
 }
 
 UINT KeyCode(const std::string& name) {
@@ -42,33 +49,49 @@ int Act(const std::string& windowName, const nrv::InputAction& input, const std:
 
 int RunClick(const std::vector<std::string>& args) {
     if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
-    nrv::InputAction input{"click", ControlId(args[1]), "", 0};
+    nrv::InputAction input;
+    input.action = "click";
+    // A number is a control (or a menu's command); anything else a menu item's text.
+    if (IsNumber(args[1]))
+        input.control = ControlId(args[1]);
+    else
+        input.item = args[1];
     return Act(args[0], input, "clicked " + args[1]);
 }
 
 int RunType(const std::vector<std::string>& args) {
     if (args.size() != 3) throw UsageError("needs WINDOW CONTROL TEXT");
-    nrv::InputAction input{"type", ControlId(args[1]), args[2], 0};
+    nrv::InputAction input;
+    input.action = "type";
+    input.control = ControlId(args[1]);
+    input.text = args[2];
     return Act(args[0], input, "typed into " + args[1]);
 }
 
 int RunKey(const std::vector<std::string>& args) {
     if (args.size() != 2) throw UsageError("needs WINDOW KEY");
-    nrv::InputAction input{"key", 0, "", KeyCode(args[1])};
+    nrv::InputAction input;
+    input.action = "key";
+    input.key = KeyCode(args[1]);
     return Act(args[0], input, "pressed " + args[1]);
 }
 
 int RunClose(const std::vector<std::string>& args) {
     if (args.size() != 1) throw UsageError("needs WINDOW");
-    nrv::InputAction input{"close", 0, "", 0};
+    nrv::InputAction input;
+    input.action = "close";
     return Act(args[0], input, "closed " + args[0]);
 }
 
 const CommandRegistrar kClick(
-    {"click", "click WINDOW CONTROL",
+    {"click", "click WINDOW CONTROL | click menu ITEM",
      "Clicks a control with the left mouse button, in its middle.\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
-     "identifier anywhere in it. A disabled or hidden control cannot be clicked.",
+     "identifier anywhere in it. A disabled or hidden control cannot be clicked.\n\n"
+     "In an open pop-up menu (the window `menu`, of class #32768) it chooses an item:\n"
+     "ITEM is its command identifier or its text (without & marks), and the command\n"
+     "goes to the menu's owner. A grayed item cannot be chosen. A click on any other\n"
+     "window closes the open menu first, as a click beside it would.",
      true, false, RunClick, "click a control with the left mouse button"});
 const CommandRegistrar kType(
     {"type", "type WINDOW CONTROL TEXT",
@@ -79,7 +102,8 @@ const CommandRegistrar kKey(
     {"key", "key WINDOW KEY",
      "Presses and releases a key where the window's focus is: enter, escape, tab,\n"
      "space, backspace, delete, up, down, left, right, home, end, f1, a letter or\n"
-     "digit, or a virtual-key number.",
+     "digit, or a virtual-key number. While a menu is open (the window `menu`) the\n"
+     "keys go to it: up and down move its highlight, enter chooses, escape closes it.",
      true, false, RunKey, "press a key where a window's focus is"});
 const CommandRegistrar kClose(
     {"close", "close WINDOW",

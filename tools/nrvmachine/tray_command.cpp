@@ -7,8 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/codepage.h"
+#include "platform/include/menus.h"
 #include "platform/include/user_messages.h"
+#include "platform/include/winuser_draw.h"
 #include "platform/machine/notification_area.h"
+#include "platform/user32/popup_menu.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -53,14 +56,31 @@ int List(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The taskbar lies along the bottom of the screen; its notification area at its right end shows
+// the icons in the order they were added, the last at the right.
+constexpr int kTaskbarHeight = 28;
+constexpr int kIconPitch = 20;
+constexpr int kAreaMargin = 4;
+
+struct PlacedIcon {
+    NotifyIcon icon;
+    POINT middle;  // on the screen
+};
+
 // ICON: its id, its tip, or WINDOW:ID; exactly one icon must answer to it.
-NotifyIcon FindIcon(const std::string& name) {
-    std::vector<NotifyIcon> found;
-    for (const NotifyIcon& icon : nrv::tray::Icons()) {
+PlacedIcon FindIcon(const std::string& name) {
+    std::vector<PlacedIcon> found;
+    auto icons = nrv::tray::Icons();
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        const NotifyIcon& icon = icons[i];
         std::string tip = nrv::Cp1252ToUtf8(icon.tip);
         std::string pair =
             Hex(reinterpret_cast<std::uintptr_t>(icon.owner)) + ":" + std::to_string(icon.id);
-        if (name == std::to_string(icon.id) || name == tip || name == pair) found.push_back(icon);
+        if (name != std::to_string(icon.id) && name != tip && name != pair) continue;
+        int fromRight = static_cast<int>(icons.size() - i);
+        found.push_back({icon, POINT{GetSystemMetrics(SM_CXSCREEN) - kAreaMargin -
+                                         fromRight * kIconPitch + kIconPitch / 2,
+                                     GetSystemMetrics(SM_CYSCREEN) - kTaskbarHeight / 2}});
     }
     if (found.empty()) throw CommandError("no icon " + name + " in the notification area");
     if (found.size() > 1)
@@ -70,6 +90,7 @@ NotifyIcon FindIcon(const std::string& name) {
 
 // What the taskbar posts for each gesture, in order.
 std::vector<LPARAM> MouseMessages(const std::string& gesture) {
+    if (gesture == "move") return {WM_MOUSEMOVE};
     if (gesture == "click") return {WM_LBUTTONDOWN, WM_LBUTTONUP};
     if (gesture == "dblclick")
         return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
@@ -78,8 +99,11 @@ std::vector<LPARAM> MouseMessages(const std::string& gesture) {
 
 int Gesture(const std::string& gesture, const std::vector<std::string>& args) {
     if (args.size() != 1) throw UsageError(gesture + " needs ICON");
-    NotifyIcon icon = FindIcon(args[0]);
+    auto [icon, middle] = FindIcon(args[0]);
     if (icon.callbackMessage == 0) throw CommandError("the icon asks for no mouse messages");
+    SetCursorPos(middle.x, middle.y);
+    // A click on the taskbar closes the open menus, as a click anywhere outside them does.
+    if (gesture != "move") nrv::CancelOpenMenus(nullptr);
     for (LPARAM m : MouseMessages(gesture)) {
         if (!PostMessage(icon.owner, icon.callbackMessage, icon.id, m))
             throw CommandError("the icon's window is gone");
@@ -92,20 +116,24 @@ int Gesture(const std::string& gesture, const std::vector<std::string>& args) {
 int RunTray(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "--json") return List(args);
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "click" || args[0] == "dblclick" || args[0] == "rclick")
+    if (args[0] == "click" || args[0] == "dblclick" || args[0] == "rclick" || args[0] == "move")
         return Gesture(args[0], rest);
-    throw UsageError("unknown subcommand " + args[0] + " (click, dblclick, rclick)");
+    throw UsageError("unknown subcommand " + args[0] + " (click, dblclick, rclick, move)");
 }
 
 const CommandRegistrar kTray(
-    {"tray", "tray [--json] | click ICON | dblclick ICON | rclick ICON",
+    {"tray", "tray [--json] | click ICON | dblclick ICON | rclick ICON | move ICON",
      "Lists the icons of the taskbar's notification area (owner window, id, tip, callback\n"
      "message), or plays the mouse over one as the taskbar reports it to its owner:\n"
+     "  move       WM_MOUSEMOVE\n"
      "  click      WM_LBUTTONDOWN, WM_LBUTTONUP\n"
      "  dblclick   WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP\n"
      "  rclick     WM_RBUTTONDOWN, WM_RBUTTONUP\n"
      "each posted as the icon's callback message with wParam the icon's id and lParam the mouse\n"
-     "message. ICON is the icon's id, its tip, or WINDOW:ID.",
+     "message. ICON is the icon's id, its tip, or WINDOW:ID. The mouse cursor moves over the\n"
+     "icon first (the taskbar runs along the bottom of the screen, its notification area at\n"
+     "the right end, one icon every 20 pixels in the order they were added), and a click\n"
+     "closes any open menu, as a click outside it does.",
      true, false, RunTray, "the notification area's icons, and mouse clicks on them"});
 
 }  // namespace

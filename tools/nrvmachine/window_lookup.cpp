@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/base/codepage.h"
+#include "platform/include/menus.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -21,6 +22,12 @@ nrv::desktop::TopLevelWindow FindNamedWindow(const std::string& name) {
         if (w.title == cp1252) return w;
     for (const auto& w : windows)
         if (w.className == cp1252) return w;
+    // "menu": the open pop-up menu (the highest, when several programs have one open).
+    if (name == "menu") {
+        for (const auto& w : windows)
+            if (w.className == MENU_WINDOW_CLASS) return w;
+        throw CommandError("no menu is open");
+    }
     throw CommandError("no window \"" + name + "\"");
 }
 

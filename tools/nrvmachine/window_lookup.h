@@ -1,5 +1,6 @@
 // Finds a top-level window of the machine the way the window commands name one: by handle
-// (0x... or decimal), by title, or by class name (titles and classes in UTF-8).
+// (0x... or decimal), by title, by class name (titles and classes in UTF-8), or as `menu` the
+// open pop-up menu.
 #pragma once
 
 #include <string>

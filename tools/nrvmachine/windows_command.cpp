@@ -28,6 +28,18 @@ void PrintTree(const nlohmann::json& node, int depth) {
               << (node["enabled"].get<bool>() ? "" : " disabled")
               << (node["focused"].get<bool>() ? " focused" : "") << "\n";
     for (const auto& child : node["children"]) PrintTree(child, depth + 1);
+    for (const auto& item : node.value("items", nlohmann::json::array())) {
+        std::cout << std::string(static_cast<std::size_t>(depth + 1) * 2, ' ');
+        if (item["separator"].get<bool>()) {
+            std::cout << "separator " << Rect(item["rect"]) << "\n";
+            continue;
+        }
+        std::cout << (item["popup"].get<bool>() ? "pop-up" : "item " + item["id"].dump()) << " \""
+                  << item["text"].get<std::string>() << "\" " << Rect(item["rect"])
+                  << (item["grayed"].get<bool>() ? " grayed" : "")
+                  << (item["checked"].get<bool>() ? " checked" : "")
+                  << (item["highlighted"].get<bool>() ? " highlighted" : "") << "\n";
+    }
 }
 
 int RunWindows(const std::vector<std::string>& args) {
@@ -93,7 +105,8 @@ const CommandRegistrar kWindows(
      "the Z order down: handle, process, thread, class, title and visibility.\n\n"
      "  --tree   every window with its child windows, asked of the owning program:\n"
      "           class, control id, text, screen rectangle, style, visible,\n"
-     "           enabled, focused\n"
+     "           enabled, focused; an open menu (class #32768) also its items:\n"
+     "           command id, text, screen rectangle, grayed, checked, highlighted\n"
      "  --json   one JSON object a line",
      true, false, RunWindows, "the machine's top-level windows"});
 
