@@ -1,5 +1,7 @@
 #include "agent/settings/setting_sheet.h"
 
+#include <initializer_list>
+
 #include "agent/monitor/main_frame.h"
 #include "agent/res/string_table.h"
 #include "agent/settings/settings_messages.h"
@@ -23,7 +25,9 @@ END_MESSAGE_MAP()
 
 CSettingSheet::CSettingSheet(LPCTSTR caption, CWnd* parent, UINT startPage)
     : CPropertySheet(caption, parent, startPage) {
-    AddPage(&m_alertPage);
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+             &m_alertPage, &m_snmpPage, &m_dmiPage, &m_backupPage, &m_versionPage})
+        AddPage(page);
     m_psh.dwFlags |= PSH_HASHELP;
     m_closeCode = 0;
     m_closeDetail = 0;
@@ -104,7 +108,10 @@ void CSettingSheet::OnClose() {
 
 void CSettingSheet::OnTestButton() {
     CPropertyPage* active = GetActivePage();
-    if (active == &m_alertPage) m_alertPage.ShowSampleAlert();
+    if (active == &m_alertPage)
+        m_alertPage.ShowSampleAlert();
+    else if (active == &m_snmpPage)
+        m_snmpPage.SendTestTrap();
 }
 
 LRESULT CSettingSheet::OnSetTestButton(WPARAM wParam, LPARAM lParam) {

@@ -3,7 +3,11 @@
 // window that opened it when it closes (WM_POPUP_CLOSED) and deletes itself after its window.
 #pragma once
 
+#include "agent/settings/backup_page.h"
+#include "agent/settings/dmi_page.h"
 #include "agent/settings/setting_alert_page.h"
+#include "agent/settings/snmp_page.h"
+#include "agent/settings/version_page.h"
 #include "framework/controls/controls.h"
 #include "framework/dialogs/property_sheet.h"
 
@@ -26,7 +30,12 @@ public:
 
     BOOL OnInitDialog() override;
 
+    // The pages, in the order of their tabs.
     CSettingAlertPage m_alertPage;
+    CSettingSNMPPage m_snmpPage;
+    CSettingDMIPage m_dmiPage;
+    CSettingBackupPage m_backupPage;
+    CSettingVersionPage m_versionPage;
 
 protected:
     // After the window has gone the sheet deletes itself.

@@ -422,7 +422,9 @@ Shown Demo(Console& c) {
     HWND list = c.Control(kAlertListControl);
     const auto line = static_cast<UINT>(SendMessage(list, LB_GETCURSEL, 0, 0));
     const std::string title = ComposeSampleAlert(5100 + line)->title;
-    nrvtest::ScriptedClicks person({{title, IDOK, look}});
+    nrvtest::ScriptedClicks::Step close(title, IDOK);
+    close.look = look;
+    nrvtest::ScriptedClicks person({close});
     Click(c.SheetButton(kTestButtonControl));
     EXPECT_EQ(person.Done(), 1u) << title;
     return shown;
