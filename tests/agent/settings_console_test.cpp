@@ -17,6 +17,7 @@
 #include "agent/settings/sample_alerts.h"
 #include "agent/settings/setting_sheet.h"
 #include "agent/settings/settings_messages.h"
+#include "agent/settings/trap_configuration.h"
 #include "platform/include/handles.h"
 #include "platform/include/sync_objects.h"
 #include "platform/include/winhelp.h"
@@ -76,6 +77,11 @@ public:
     // "Propriedades", as the tray's menu and double click ask for it.
     CSettingSheet* Open() {
         setup.frame->SendMessage(WM_COMMAND, 200, 0);
+        return Sheet();
+    }
+    // Opened, and on the alert page.
+    CSettingSheet* OpenAlertPage() {
+        if (Open()) Sheet()->SetActivePage(&Sheet()->m_alertPage);
         return Sheet();
     }
     CSettingSheet* Sheet() const {
@@ -202,11 +208,24 @@ TEST(SettingsSheet, TheTestButtonSitsLeftOfOkAndFollowsWhatThePageAsks) {
     EXPECT_EQ(button.bottom, ok.bottom);
     EXPECT_EQ(SendMessage(test, WM_GETFONT, 0, 0),
               SendMessage(c.SheetButton(IDOK), WM_GETFONT, 0, 0));
-    // The alert page shows "Demo", enabled for an administrator.
+    // It opens on the version page, the button hidden; each page sets it as it becomes active.
+    EXPECT_EQ(sheet->GetActiveIndex(), kOpeningPage);
+    EXPECT_FALSE(IsWindowVisible(test));
+    struct Page {
+        CPropertyPage* page;
+        bool visible;
+        const char* caption;
+    } pages[] = {{&sheet->m_alertPage, true, "Demo"},    {&sheet->m_snmpPage, true, "Teste"},
+                 {&sheet->m_dmiPage, false, "Teste"},    {&sheet->m_alertPage, true, "Demo"},
+                 {&sheet->m_backupPage, false, "Teste"}, {&sheet->m_versionPage, false, "Teste"}};
+    for (const Page& p : pages) {
+        ASSERT_TRUE(sheet->SetActivePage(p.page));
+        EXPECT_EQ(IsWindowVisible(test) != FALSE, p.visible) << sheet->GetActiveIndex();
+        EXPECT_EQ(Text(test), p.caption) << sheet->GetActiveIndex();
+    }
+    // On the alert page it is enabled for an administrator.
     sheet->SetActivePage(&sheet->m_alertPage);
-    EXPECT_TRUE(IsWindowVisible(test));
     EXPECT_TRUE(IsWindowEnabled(test));
-    EXPECT_EQ(Text(test), "Demo");
 
     // What a page asks for.
 
@@ -268,7 +287,7 @@ TEST(AlertPage, ListsNineTypesOrFifteenAndLeavesWhatIsMissingOff) {
 TEST(AlertPage, ACheckToggledAndAppliedChangesTheMaskInTheRegistry) {
     Console c(Hardware{.temperature = true, .batteryPcCardSystem = true});
     StoreMask(0x0001 | 0x0002 | 0x0080);
-    ASSERT_TRUE(c.Open());
+    ASSERT_TRUE(c.OpenAlertPage());
     HWND list = c.Control(kAlertListControl);
     // Line 7, the memory change, off; lines 13 and 14 (PC Card safe and warning) on.
     struct Toggle {
@@ -304,7 +323,7 @@ TEST(AlertPage, ACheckToggledAndAppliedChangesTheMaskInTheRegistry) {
 
 TEST(AlertPage, EditedTextsSurviveSwitchingLinesAndDefinirPadraoRestoresTheDefault) {
     Console c(Hardware{.temperature = true});
-    ASSERT_TRUE(c.Open());
+    ASSERT_TRUE(c.OpenAlertPage());
     HWND list = c.Control(kAlertListControl);
     HWND edit = c.Control(kActionsEditControl);
     const std::string temperatureDefault = BuildDefaultSteps(3002, 3009);
@@ -329,7 +348,7 @@ TEST(AlertPage, EditedTextsSurviveSwitchingLinesAndDefinirPadraoRestoresTheDefau
     EXPECT_EQ(StoredText("CPUThermalAlertMsg"), temperatureDefault);
 
     // Unchecking a line takes its editing away and blanks its description.
-    ASSERT_TRUE(c.Open());
+    ASSERT_TRUE(c.OpenAlertPage());
     list = c.Control(kAlertListControl);
     ClickLine(list, 0, true);
     EXPECT_EQ(Checked(list, 0), 0);
@@ -354,9 +373,8 @@ TEST(AlertPage, WhoMayNotEditSeesTheSettingsButNothingChangesThem) {
             nrvtest::WriteMachineDword(kParametersKeyPath, kDisableAlertEditValue,
                                        k.disableAlertEdit);
         StoreMask(0xFFFF);
-        ASSERT_TRUE(c.Open());
+        ASSERT_TRUE(c.OpenAlertPage());
         HWND list = c.Control(kAlertListControl);
-        c.Sheet()->SetActivePage(&c.AlertPage());
         EXPECT_FALSE(IsWindowEnabled(c.SheetButton(kTestButtonControl)));
         EXPECT_FALSE(IsWindowEnabled(c.Control(kActionsEditControl)));
         EXPECT_FALSE(IsWindowEnabled(c.Control(kRestoreDefaultControl)));
@@ -376,25 +394,52 @@ TEST(AlertPage, WhoMayNotEditSeesTheSettingsButNothingChangesThem) {
     }
 }
 
+// OK applies the pages whose windows were made: the alert page and the version page, made as
+// the sheet opens, and a page the user visited; a page never shown is not applied (here the SNMP
+// page, which would rewrite the trap configuration with its values renamed 0, 1, ...).
+TEST(SettingsSheet, OkAppliesOnlyThePagesThatWereMade) {
+    Console c(Hardware{.temperature = true});
+    const std::string publicKey = std::string(kTrapConfigurationKey) + "\\public";
+    nrvtest::WriteMachineValue(publicKey, "7", REG_SZ, {'1', '0', '.', '0', '.', '0', '.', '1', 0});
+    ASSERT_TRUE(c.Open());
+    Click(c.SheetButton(IDOK));
+    EXPECT_EQ(StoredText("CPUThermalAlertMsg"), BuildDefaultSteps(3002, 3009));
+    EXPECT_EQ(nrvtest::MachineValueNames(publicKey), std::vector<std::string>{"7"});
+
+    ASSERT_TRUE(c.Open());
+    c.Sheet()->SetActivePage(&c.Sheet()->m_snmpPage);
+    Click(c.SheetButton(IDOK));
+    EXPECT_EQ(nrvtest::MachineValueNames(publicKey), std::vector<std::string>{"0"});
+}
+
 TEST(SettingsSheet, HelpOpensTheTopicOfTheActivePage) {
     Console c(Hardware{});
     CAlertApp app;
     CSettingSheet* sheet = c.Open();
     ASSERT_TRUE(sheet);
-    sheet->SetActivePage(&sheet->m_alertPage);
-    Click(c.SheetButton(IDHELP));
-    auto calls = nrv::RecordedHelpCalls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().command, static_cast<UINT>(HELP_CONTEXT));
-    EXPECT_EQ(calls.back().data, kAlertPageHelpContext);
+    struct Case {
+        CPropertyPage* page;
+        DWORD topic;
+    } cases[] = {{&sheet->m_alertPage, 65},
+                 {&sheet->m_snmpPage, 68},
+                 {&sheet->m_dmiPage, 69},
+                 {&sheet->m_backupPage, 70},
+                 {&sheet->m_versionPage, 71}};
+    for (const Case& k : cases) {
+        sheet->SetActivePage(k.page);
+        Click(c.SheetButton(IDHELP));
+        auto calls = nrv::RecordedHelpCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().command, static_cast<UINT>(HELP_CONTEXT));
+        EXPECT_EQ(calls.back().data, k.topic);
+    }
 }
 
 // The alert page as a person sees it: the types of the hardware found in black and checked, the
 // others grey, the first line selected with its recommended actions.
 TEST(AlertPage, Picture) {
     Console c(Hardware{.temperature = true});
-    ASSERT_TRUE(c.Open());
-    c.Sheet()->SetActivePage(&c.AlertPage());
+    ASSERT_TRUE(c.OpenAlertPage());
     auto picture = nrv::RenderWindow(c.Sheet()->m_hWnd, true);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(nrvtest::MatchesScreenshot(*picture, "settings_alert_page"));
@@ -434,8 +479,7 @@ Shown Demo(Console& c) {
 // as the page holds them; nothing of the page is saved by it.
 TEST(SampleAlertPreview, DemoShowsEveryTypesWindowWithTheTextBeingEdited) {
     Console c(Hardware{.temperature = true, .batteryPcCardSystem = true});
-    ASSERT_TRUE(c.Open());
-    c.Sheet()->SetActivePage(&c.AlertPage());
+    ASSERT_TRUE(c.OpenAlertPage());
     HWND list = c.Control(kAlertListControl);
     const std::set<UINT> pictured = {5100, 5101, 5106, 5114};
     for (const LocalAlertInfo& info : LocalAlertCatalogue()) {
