@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: a fresh demo machine whose hardware walks through most alerts, the agent running on
 # it, and what the other programs see as it happens: the broadcasts, the SNMP notices and the DMI
-# events (and the event log). At the end the agent is restarted, which reports the memory
+# events (and the event log), and the local alert windows (each one's picture and texts; then
+# its OK button is clicked). At the end the agent is restarted, which reports the memory
 # module exchanged and the cover removed while it ran; then the machine is shut down and the demo
 # ends, saying how to go on with the machine it leaves.
 #
@@ -71,10 +72,13 @@ key='HKLM\System\CurrentControlSet\Services\NRVALERT'
 for value in CPUThermalPollFreq DrivePollFreq MonitorPollFreq CPUCRCPollFreq BatteryPollFreq PCCardPollFreq; do
     "$nrvmachine" reg add "$key" /v "$value" /t REG_DWORD /d 1 /f >/dev/null
 done
+# Every alert type opens its local alert window (by default the PC Card ones and the battery
+# degradation do not).
+"$nrvmachine" reg add "$key" /v EnableLocalAlertMsgFlag /t REG_DWORD /d 0xFFFF /f >/dev/null
 "$nrvmachine" boot
 "$nrvmachine" info | sed -n '1,8p'
 
-say "watching: broadcasts (listen), SNMP and DMI (notices), the event log (events)"
+say "watching: broadcasts (listen), SNMP and DMI (notices), the event log (events), alert windows"
 # What each alert type means, for the broadcasts (the notices and the event log say it themselves).
 meanings=("drive failure prediction back to normal" "drive failure predicted"
     "system temperature back to normal" "system temperature critical" "not used" "cover removed"
@@ -95,6 +99,30 @@ broadcasts() {
 }
 notices() { "$nrvmachine" notices --follow | sed -u 's/^/[notice]    /'; }
 events() { "$nrvmachine" events --follow | sed -u 's/^/[event log] /'; }
+# The local alert windows as they open: each one's picture and texts, then OK is clicked, as
+# the person at the machine would.
+alert_windows() {
+    local seen=" " count=0 window hwnd title picture
+    while :; do
+        while IFS= read -r window; do
+            hwnd=$(jq -r .hwnd <<<"$window")
+            [[ "$seen" == *" $hwnd "* ]] && continue
+            seen+="$hwnd "
+            count=$((count + 1))
+            title=$(jq -r .text <<<"$window")
+            picture="$machine/alert-$count.png"
+            "$nrvmachine" screenshot "$hwnd" "$picture" >/dev/null 2>&1 || picture="(gone)"
+            printf '[alert]     window "%s" opened; its picture: %s\n' "$title" "$picture"
+            for control in 1100:header 1101:actions 1102:asset; do
+                jq -r --argjson id "${control%%:*}" '.children[] | select(.id == $id) | .text' \
+                    <<<"$window" | tr -d '\r' | sed "s/^/[alert]       ${control#*:}: /"
+            done
+            "$nrvmachine" click "$hwnd" 1 >/dev/null 2>&1 && echo '[alert]     OK clicked'
+        done < <("$nrvmachine" windows --tree --json 2>/dev/null | jq -c 'select(.window.class ==
+            "#32770" and .window.visible and any(.window.children[]?; .id == 1102)) | .window')
+        sleep 0.2
+    done
+}
 helper broadcasts
 helper notices
 helper events
@@ -113,6 +141,7 @@ wait_window() {
     return 1
 }
 wait_window NRVAlert
+helper alert_windows
 say "the about box: the framework's about command (WM_COMMAND 57664) posted to the agent's window"
 "$nrvmachine" post 0x0111 57664 0 >/dev/null
 if wait_window Propriedades; then

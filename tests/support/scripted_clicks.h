@@ -4,6 +4,7 @@
 // modal loops the code under test runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +18,17 @@ namespace nrvtest {
 
 class ScriptedClicks {
 public:
+    // Clicks CONTROL of the dialog titled TITLE; when EDIT is given, TEXT is typed into that
+    // control of the dialog first.
     struct Step {
+        Step(std::string title, int control, int edit = 0, std::string text = {})
+            : title(std::move(title)), control(control), edit(edit), text(std::move(text)) {}
         std::string title;
         int control;
+        int edit;
+        std::string text;
+        // Looks at the dialog before the click (its texts, its picture).
+        std::function<void(HWND dialog)> look = {};
     };
 
     explicit ScriptedClicks(std::vector<Step> steps) : steps_(std::move(steps)) {
@@ -58,6 +67,9 @@ private:
     void Look() {
         if (next_ >= steps_.size() || ++looks_ > kMaxLooks) return;
         if (HWND dialog = Shown(steps_[next_].title)) {
+            if (steps_[next_].edit)
+                SetDlgItemText(dialog, steps_[next_].edit, steps_[next_].text.c_str());
+            if (steps_[next_].look) steps_[next_].look(dialog);
             HWND control = GetDlgItem(dialog, steps_[next_].control);
             PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
             PostMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));

@@ -83,6 +83,13 @@ TEST_F(Demo, EndsByItselfLeavingNothingRunningAndAMachineToGoOnWith) {
     EXPECT_EQ(*exitCode, 0) << demo.Err();
     const std::string out = demo.Out();
     EXPECT_NE(out.find("== starting the agent: NRVALERT.EXE /EXE"), std::string::npos) << out;
+    // The local alert windows: each one's picture and texts, then its OK button clicked.
+    const std::string firstAlert = std::string("opened; its picture: ") += machine_.string() +=
+        "/alert-1.png";
+    EXPECT_NE(out.find(firstAlert), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(machine_ / "alert-1.png"));
+    EXPECT_NE(out.find("[alert]       actions: "), std::string::npos) << out;
+    EXPECT_NE(out.find("[alert]     OK clicked"), std::string::npos) << out;
     const std::string closing = std::string("== done; the machine stays in ") +=
         machine_.string() += ", shut down.";
     EXPECT_NE(out.find(closing), std::string::npos) << out;

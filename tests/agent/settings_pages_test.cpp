@@ -1,0 +1,536 @@
+// The settings console's SNMP, DMI, backup and version pages in a sheet, on machines whose
+// SNMP agent, DMI service layer and backup software are there or not: what each page shows,
+// what the SNMP page writes and restarts, its test trap on the wire, what an ordinary user may
+// not do, and the pictures of the pages.
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "agent/alertui/app_string_format.h"
+#include "agent/app/process_values.h"
+#include "agent/monitor/hardware_probe.h"
+#include "agent/probes/backup_detection.h"
+#include "agent/probes/platform_checks.h"
+#include "agent/probes/process_lookup.h"
+#include "agent/res/string_ids.h"
+#include "agent/res/string_table.h"
+#include "agent/settings/backup_page.h"
+#include "agent/settings/dmi_page.h"
+#include "agent/settings/settings_messages.h"
+#include "agent/settings/snmp_page.h"
+#include "agent/settings/trap_dest_dialog.h"
+#include "agent/settings/version_line.h"
+#include "agent/settings/version_page.h"
+#include "platform/include/message_box.h"
+#include "platform/include/registry.h"
+#include "platform/include/sync_objects.h"
+#include "platform/machine/event_log_store.h"
+#include "platform/machine/paths.h"
+#include "platform/user32/window_render.h"
+#include "tests/agent/registry_values.h"
+#include "tests/support/screenshot_check.h"
+#include "tests/support/scripted_clicks.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/trap_receiver.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+const std::string kTraps = kTrapConfigurationKey;
+const std::string kAgentParameters = "System\\CurrentControlSet\\Services\\NRVALERT\\Parameters";
+
+// A sheet that keeps its standard buttons, as the settings console does, and notes what its
+// pages tell it about the test button.
+class CPagesSheet : public CPropertySheet {
+public:
+    CPagesSheet() : CPropertySheet(LoadAppString(IDS_SETTINGS_CAPTION).c_str()) {}
+    BOOL OnInitDialog() override {
+        DWORD saved = m_psh.dwFlags;
+        m_psh.dwFlags &= ~static_cast<DWORD>(PSH_MODELESS);
+        BOOL result = CPropertySheet::OnInitDialog();
+        m_psh.dwFlags = saved;
+        return result;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SET_TEST_BUTTON) {
+            testButton = {wParam, lParam};
+            return 0;
+        }
+        return CPropertySheet::WindowProc(message, wParam, lParam);
+    }
+    std::pair<WPARAM, LPARAM> testButton{99, 99};
+};
+
+void Pump() {
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        bool taken = false;
+        for (HWND hwnd = msg.hwnd; hwnd && !taken; hwnd = GetParent(hwnd))
+            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) taken = wnd->PreTranslateMessage(&msg);
+        if (taken) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+void Click(HWND control) {
+    PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    Pump();
+}
+
+std::string Text(const CWnd& page, int control) {
+    return page.GetDlgItemText(control);
+}
+
+bool Enabled(const CWnd& page, int control) {
+    return IsWindowEnabled(GetDlgItem(page.GetSafeHwnd(), control)) != FALSE;
+}
+
+std::string StatusText(UINT id, UINT name) {
+    return FormatAppString(id, LoadAppString(name).c_str());
+}
+
+std::vector<BYTE> TextValue(const std::string& text) {
+    return std::vector<BYTE>(text.c_str(), text.c_str() + text.size() + 1);
+}
+
+// How often the control manager has told of the SNMP service starting or stopping.
+std::size_t SnmpStateChanges() {
+    std::size_t changes = 0;
+    for (const auto& e : nrv::ReadEventLogEntries("System", 0, 10000))
+        if (e.source == "Service Control Manager" && (e.eventId & 0xFFFF) == 7036 &&
+            !e.strings.empty() && e.strings[0].find("SNMP") != std::string::npos)
+            ++changes;
+    return changes;
+}
+
+std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& notice : nrv::RecordedNotices())
+        if (notice.kind == nrv::DesktopNotice::Kind::MessageBox) texts.push_back(notice.text);
+    return texts;
+}
+
+// A booted Windows NT 4 machine, fast enough that the SNMP restart's one-second looks pass
+// quickly, whose SNMP agent has the maker's extension and two communities.
+class SnmpPage : public ::testing::Test {
+protected:
+    explicit SnmpPage(std::vector<std::string> extra = {}) {
+        std::vector<std::string> init = {"--platform", "nt4", "--snmp-extension", "--time-scale",
+                                         "20"};
+        init.insert(init.end(), extra.begin(), extra.end());
+        machine_ = std::make_unique<nrvtest::TestMachine>(init);
+        ResetPlatformChecks();
+        g_osVersion.dwPlatformId = 2;
+        nrv::ClearRecordedNotices();
+    }
+    void SetUp() override {
+        nrvtest::ChangeAsAdministrator([](nrv::RegistryChanges& changes) {
+            changes.SetValue(HKEY_LOCAL_MACHINE, kTraps + "\\public",
+                             {"1", REG_SZ, TextValue("10.0.0.1")});
+            changes.SetValue(HKEY_LOCAL_MACHINE, kTraps + "\\public",
+                             {"2", REG_SZ, TextValue("10.0.0.2")});
+            changes.SetValue(HKEY_LOCAL_MACHINE, kTraps + "\\private",
+                             {"1", REG_SZ, TextValue("10.0.0.9")});
+        });
+        ASSERT_EQ(machine_->Tool({"boot"}).exitCode, 0);
+        // Asked as the machine's administrator: the agent's own probe needs full access.
+        ASSERT_TRUE(nrvtest::WaitUntil([this] { return SnmpRunning(); }));
+    }
+    void TearDown() override { ResetPlatformChecks(); }
+    bool SnmpRunning() const {
+        return machine_->Tool({"sc", "query", "SNMP"}).out.find("RUNNING") != std::string::npos;
+    }
+    void Open() {
+        sheet_.AddPage(&page_);
+        ASSERT_TRUE(sheet_.Create());
+        Pump();
+    }
+    CTreeCtrl& Tree() { return *static_cast<CTreeCtrl*>(CWnd::FromHandle(TreeWindow())); }
+    HWND TreeWindow() { return GetDlgItem(page_.GetSafeHwnd(), IDC_TRAP_TREE); }
+    // The root item named NAME, or its INDEX-th destination.
+    HTREEITEM Item(const std::string& name, int index = -1) {
+        CTreeCtrl& tree = Tree();
+        for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root)) {
+            if (tree.GetItemText(root) != name) continue;
+            HTREEITEM item = index < 0 ? root : tree.GetChildItem(root);
+            for (int i = 0; i < index && item; ++i) item = tree.GetNextSiblingItem(item);
+            return item;
+        }
+        return nullptr;
+    }
+    void Select(HTREEITEM item) {
+        ASSERT_TRUE(item);
+        Tree().SelectItem(item);
+        Pump();
+    }
+    std::vector<bool> Buttons() {
+        return {Enabled(page_, IDC_ADD_DESTINATION), Enabled(page_, IDC_REMOVE_ITEM),
+                Enabled(page_, IDC_EDIT_DESTINATION)};
+    }
+    void Apply() { Click(GetDlgItem(sheet_.GetSafeHwnd(), ID_APPLY_NOW)); }
+
+    std::unique_ptr<nrvtest::TestMachine> machine_;
+    CPagesSheet sheet_;
+    CSettingSNMPPage page_;
+};
+
+const TrapConfiguration kSeeded = {{"private", {"10.0.0.9"}}, {"public", {"10.0.0.1", "10.0.0.2"}}};
+
+TEST_F(SnmpPage, ShowsTheAgentAndTheCommunitiesAndOffersOnlyPublicsDestinations) {
+    Open();
+    EXPECT_EQ(Text(page_, IDC_SNMP_STATUS), StatusText(IDS_STATUS_ACTIVE_EXTENDED, IDS_SNMP));
+    EXPECT_EQ(Text(page_, IDC_SNMP_NOTE), StatusText(IDS_STATUS_HELP_NOTE, IDS_SNMP));
+    // Both communities; "public" in small letters is the public one, none is added.
+    EXPECT_EQ(page_.TreeConfiguration(), kSeeded);
+    EXPECT_TRUE(IsWindowEnabled(TreeWindow()));
+    EXPECT_EQ(sheet_.testButton, (std::pair<WPARAM, LPARAM>{1, kTestButtonTest}));
+
+    struct Case {
+        const char* what;
+        HTREEITEM item;
+        std::vector<bool> buttons;  // add, remove, edit
+    } cases[] = {
+        {"the public community", Item("public"), {true, false, false}},
+        {"a destination of public", Item("public", 1), {true, true, true}},
+        {"the private community", Item("private"), {false, false, false}},
+        {"a destination of private", Item("private", 0), {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.item);
+        EXPECT_EQ(Buttons(), c.buttons);
+    }
+    // In place: a destination's label under any community; not a community with destinations.
+    EXPECT_TRUE(Tree().EditLabel(Item("private", 0)));
+    SendMessage(TreeWindow(), TVM_ENDEDITLABELNOW, TRUE, 0);
+    EXPECT_FALSE(Tree().EditLabel(Item("public")));
+}
+
+TEST_F(SnmpPage, AddingEditingAndRemovingRewritesTheConfigurationAndRestartsTheAgent) {
+    Open();
+    Select(Item("public", 0));
+    const std::string addTitle = FormatAppString(IDS_ADD_TRAP_TITLE, "public");
+    const std::string editTitle = FormatAppString(IDS_EDIT_TRAP_TITLE, "public");
+    {
+        // Added after the selected destination, and selected.
+        nrvtest::ScriptedClicks add({{addTitle, IDOK, IDC_TRAP_DESTINATION, "192.168.7.7"}});
+        Click(GetDlgItem(page_.GetSafeHwnd(), IDC_ADD_DESTINATION));
+        ASSERT_EQ(add.Done(), 1u);
+    }
+    EXPECT_EQ(Tree().GetSelectedItem(), Item("public", 1));
+    {
+        nrvtest::ScriptedClicks edit({{editTitle, IDOK, IDC_TRAP_DESTINATION, "host.example"}});
+        Click(GetDlgItem(page_.GetSafeHwnd(), IDC_EDIT_DESTINATION));
+        ASSERT_EQ(edit.Done(), 1u);
+    }
+    {
+        // Cancel changes nothing.
+        nrvtest::ScriptedClicks cancel({{editTitle, IDCANCEL, IDC_TRAP_DESTINATION, "x"}});
+        Click(GetDlgItem(page_.GetSafeHwnd(), IDC_EDIT_DESTINATION));
+        ASSERT_EQ(cancel.Done(), 1u);
+    }
+    Select(Item("public", 2));
+    Click(GetDlgItem(page_.GetSafeHwnd(), IDC_REMOVE_ITEM));
+    const TrapConfiguration edited = {{"private", {"10.0.0.9"}},
+                                      {"public", {"10.0.0.1", "host.example"}}};
+    ASSERT_EQ(page_.TreeConfiguration(), edited);
+    // Nothing is written before Apply.
+    TrapConfiguration stored;
+    ASSERT_TRUE(ReadTrapConfiguration(stored));
+    EXPECT_EQ(stored, kSeeded);
+
+    const std::size_t before = SnmpStateChanges();
+    Apply();
+    ASSERT_TRUE(ReadTrapConfiguration(stored));
+    EXPECT_EQ(stored, edited);
+    EXPECT_EQ(nrvtest::MachineValueNames(kTraps + "\\public"),
+              (std::vector<std::string>{"0", "1"}));
+    // Stopped and started again, so that it reads them.
+    EXPECT_EQ(SnmpStateChanges(), before + 2);
+    EXPECT_TRUE(SnmpRunning());
+    // An apply with nothing changed writes the same and leaves the agent running.
+    Apply();
+    EXPECT_EQ(SnmpStateChanges(), before + 2);
+}
+
+TEST_F(SnmpPage, ACommunityNameThatIsNoKeyIsNotTaken) {
+    Open();
+    Select(Item("public", 0));
+    Click(GetDlgItem(page_.GetSafeHwnd(), IDC_REMOVE_ITEM));
+    Select(Item("public", 0));
+    Click(GetDlgItem(page_.GetSafeHwnd(), IDC_REMOVE_ITEM));
+    // Now without destinations, "public" may be renamed in place, but not into another key.
+    HWND edit = Tree().EditLabel(Item("public"));
+    ASSERT_TRUE(edit);
+    SetWindowText(edit, "..\\ExtensionAgents");
+    SendMessage(TreeWindow(), TVM_ENDEDITLABELNOW, FALSE, 0);
+    EXPECT_TRUE(Item("public"));
+    edit = Tree().EditLabel(Item("public"));
+    ASSERT_TRUE(edit);
+    SetWindowText(edit, "Public");
+    SendMessage(TreeWindow(), TVM_ENDEDITLABELNOW, FALSE, 0);
+    EXPECT_TRUE(Item("Public"));
+}
+
+class OrdinaryUserSnmpPage : public SnmpPage {
+protected:
+    OrdinaryUserSnmpPage() : SnmpPage({"--no-admin", "--user", "ana"}) {}
+};
+
+TEST_F(OrdinaryUserSnmpPage, ShowsTheDestinationsAndChangesNothing) {
+    Open();
+    // The agent's service probe asks for full access, which an ordinary user does not get.
+    EXPECT_EQ(page_.SnmpStatus(), 0);
+    EXPECT_EQ(page_.TreeConfiguration(), kSeeded);
+    EXPECT_FALSE(page_.EditingAllowed());
+    EXPECT_EQ(sheet_.testButton, (std::pair<WPARAM, LPARAM>{0, kTestButtonTest}));
+    for (HTREEITEM item : {Item("public"), Item("public", 0)}) {
+        Select(item);
+        EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false}));
+    }
+    EXPECT_FALSE(Tree().EditLabel(Item("public", 0)));
+    // Clicks on the disabled buttons, Apply: the registry keeps its values as they were.
+    Click(GetDlgItem(page_.GetSafeHwnd(), IDC_REMOVE_ITEM));
+    EXPECT_EQ(page_.TreeConfiguration(), kSeeded);
+    const std::size_t before = SnmpStateChanges();
+    page_.OnApply();
+    EXPECT_EQ(nrvtest::MachineValueNames(kTraps + "\\public"),
+              (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(SnmpStateChanges(), before);
+}
+
+TEST_F(SnmpPage, ThePolicyValueLocksTheDestinationsForAnAdministratorToo) {
+    nrvtest::WriteMachineDword(kAgentParameters, "DisableSnmpEdit", 1);
+    Open();
+    EXPECT_FALSE(page_.EditingAllowed());
+    Select(Item("public", 0));
+    EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(sheet_.testButton.first, 0u);
+}
+
+// The test trap on the wire: the page's new destination, written and the agent restarted, is
+// where the machine's SNMP agent sends it.
+class SnmpTestTrap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(nrvtest::kSnmptrapd)) GTEST_SKIP() << "no snmptrapd";
+        dir_ = nrvtest::MakeTempDir("nrv-pages-trapd");
+        receiver_ = std::make_unique<nrvtest::TrapReceiver>(dir_);
+        machine_ = std::make_unique<nrvtest::TestMachine>(
+            std::vector<std::string>{"--platform", "nt4", "--snmp-extension", "--time-scale", "20",
+                                     "--trap-port", std::to_string(receiver_->Port())});
+        ResetPlatformChecks();
+        g_osVersion.dwPlatformId = 2;
+        nrv::ClearRecordedNotices();
+        ASSERT_EQ(machine_->Tool({"boot"}).exitCode, 0);
+        ASSERT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("SNMP"); }));
+        sheet_.AddPage(&page_);
+        ASSERT_TRUE(sheet_.Create());
+        Pump();
+    }
+    void TearDown() override {
+        if (sheet_.GetSafeHwnd()) sheet_.DestroyWindow();
+        machine_.reset();
+        receiver_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        ResetPlatformChecks();
+    }
+    void AddToPublic(const std::string& destination) {
+        CTreeCtrl* tree = static_cast<CTreeCtrl*>(
+            CWnd::FromHandle(GetDlgItem(page_.GetSafeHwnd(), IDC_TRAP_TREE)));
+        tree->SelectItem(tree->GetRootItem());
+        Pump();
+        nrvtest::ScriptedClicks add({{FormatAppString(IDS_ADD_TRAP_TITLE, kPublicCommunity), IDOK,
+                                      IDC_TRAP_DESTINATION, destination}});
+        Click(GetDlgItem(page_.GetSafeHwnd(), IDC_ADD_DESTINATION));
+        ASSERT_EQ(add.Done(), 1u);
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<nrvtest::TrapReceiver> receiver_;
+    std::unique_ptr<nrvtest::TestMachine> machine_;
+    CPagesSheet sheet_;
+    CSettingSNMPPage page_;
+};
+
+TEST_F(SnmpTestTrap, AnUnsavedDestinationIsSavedOnRequestAndGetsTheTrap) {
+    // The machine starts with no community at all: the page offers "Public".
+    EXPECT_EQ(page_.TreeConfiguration(), (TrapConfiguration{{"Public", {}}}));
+    AddToPublic("127.0.0.1");
+    EXPECT_EQ(sheet_.testButton, (std::pair<WPARAM, LPARAM>{1, kTestButtonTest}));
+
+    // Asked first; Cancel sends nothing and saves nothing.
+    nrv::AnswerNextMessageBox(IDCANCEL);
+    page_.SendTestTrap();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LoadAppString(IDS_TEST_TRAP_SAVE_FIRST)});
+    TrapConfiguration stored;
+    ASSERT_TRUE(ReadTrapConfiguration(stored));
+    EXPECT_TRUE(stored.empty());
+
+    nrv::ClearRecordedNotices();
+    nrv::AnswerNextMessageBox(IDOK);
+    page_.SendTestTrap();
+    ASSERT_TRUE(ReadTrapConfiguration(stored));
+    EXPECT_EQ(stored, (TrapConfiguration{{"Public", {"127.0.0.1"}}}));
+    auto trap = receiver_->NextTrap();
+    ASSERT_TRUE(trap);
+    EXPECT_NE(trap->find("community Public"), std::string::npos) << *trap;
+    EXPECT_NE(trap->find("STRING: \"This is a test trap.\""), std::string::npos) << *trap;
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{LoadAppString(IDS_TEST_TRAP_SAVE_FIRST),
+                                                    LoadAppString(IDS_TEST_TRAP_SENT)}));
+}
+
+// The DMI page on a Windows 98 machine without a service layer, with one installed but not
+// running (the machine not booted) and with one running.
+TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
+    struct Case {
+        const char* what;
+        bool installed, booted;
+        std::string status, description, version;
+    } cases[] = {
+        {"not installed", false, true, StatusText(IDS_STATUS_NOT_ACTIVE, IDS_DMI), "", ""},
+        {"installed, stopped", true, false, StatusText(IDS_STATUS_NOT_ACTIVE, IDS_DMI), "", ""},
+        {"running", true, true, StatusText(IDS_STATUS_ACTIVE_PLAIN, IDS_DMI),
+         "Win32 DMI Service Layer", "DMI 2.0 Client Library"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto dir = nrvtest::MakeTempDir("nrv-pages-dmi");
+        std::ofstream(dir / "dmi.json") << R"({"components": ["Sound"]})";
+        std::vector<std::string> init = {"--platform", "win98", "--time-scale", "5"};
+        if (c.installed) init.insert(init.end(), {"--dmi", (dir / "dmi.json").string()});
+        nrvtest::TestMachine machine(init);
+        ResetPlatformChecks();
+        nrv::ClearRecordedNotices();
+        if (c.booted) {
+            ASSERT_EQ(machine.Tool({"boot"}).exitCode, 0);
+            if (c.installed) {
+                ASSERT_TRUE(nrvtest::WaitUntil([] { return IsProcessRunning("WIN32SL.EXE"); }));
+            }
+        }
+        CPagesSheet sheet;
+        CSettingDMIPage page;
+        sheet.AddPage(&page);
+        ASSERT_TRUE(sheet.Create());
+        // Empty until the detection, half a second after the page opened.
+        EXPECT_EQ(Text(page, IDC_DMI_STATUS), "");
+        EXPECT_EQ(sheet.testButton, (std::pair<WPARAM, LPARAM>{0, kTestButtonHidden}));
+        ASSERT_TRUE(nrvtest::WaitUntil([&] {
+            Pump();
+            return !Text(page, IDC_DMI_STATUS).empty();
+        }));
+        EXPECT_EQ(Text(page, IDC_DMI_STATUS), c.status);
+        EXPECT_EQ(Text(page, IDC_DMI_DESCRIPTION), c.description);
+        EXPECT_EQ(Text(page, IDC_DMI_VERSION), c.version);
+        EXPECT_EQ(Text(page, IDC_DMI_NOTE), StatusText(IDS_STATUS_HELP_NOTE, IDS_DMI));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});  // the timer was killed
+        sheet.DestroyWindow();
+        if (c.booted) machine.Tool({"shutdown"});
+        ResetPlatformChecks();
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "present" : "absent");
+        nrvtest::TestMachine machine({"--platform", "nt4"});
+        ResetPlatformChecks();
+        HANDLE mutex = nullptr;
+        if (present) {
+            nrvtest::WriteMachineDword(kArcServeSmartDriveKey, "Enable", 1);
+            mutex = CreateMutex(nullptr, FALSE, "ASDM32Mutex");
+        }
+        CPagesSheet sheet;
+        CSettingBackupPage page;
+        sheet.AddPage(&page);
+        ASSERT_TRUE(sheet.Create());
+        EXPECT_EQ(Text(page, IDC_BACKUP_STATUS),
+                  LoadAppString(present ? IDS_BACKUP_DETECTED : IDS_BACKUP_NOT_DETECTED));
+        EXPECT_EQ(sheet.testButton, (std::pair<WPARAM, LPARAM>{0, kTestButtonHidden}));
+        sheet.DestroyWindow();
+        if (mutex) CloseHandle(mutex);
+        ResetPlatformChecks();
+    }
+}
+
+TEST(VersionPage, ShowsTheVersionLine) {
+    nrvtest::TestMachine machine({"--platform", "nt4"});
+    g_osVersion.dwPlatformId = 2;
+    CPagesSheet sheet;
+    CSettingVersionPage page;
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(Text(page, IDC_VERSION_LINE), BuildVersionLine(2));
+    EXPECT_EQ(Text(page, IDC_VERSION_LINE).rfind(LoadAppString(IDS_VERSION_PAGE) + " 4.36  ", 0),
+              0u);
+    EXPECT_EQ(sheet.testButton, (std::pair<WPARAM, LPARAM>{0, kTestButtonHidden}));
+}
+
+// Every page as the sheet shows it, on an NT 4 machine with the SNMP agent and its extension,
+// a running DMI service layer and no backup software; the program file dated 5 March 1999.
+TEST(SettingsPagesPictures, EveryPageAsTheSheetShowsIt) {
+    const auto dir = nrvtest::MakeTempDir("nrv-pages-pictures");
+    std::ofstream(dir / "dmi.json") << R"({"components": ["Norvel Instrumentation"]})";
+    nrvtest::TestMachine machine({"--platform", "nt4", "--snmp-extension", "--time-scale", "5",
+                                  "--dmi", (dir / "dmi.json").string()});
+    ResetPlatformChecks();
+    g_osVersion.dwPlatformId = 2;
+    nrvtest::WriteMachineValue(kTraps + "\\public", "0", REG_SZ, TextValue("10.0.0.1"));
+    nrvtest::WriteMachineValue(kTraps + "\\private", "0", REG_SZ, TextValue("10.0.0.9"));
+    std::filesystem::path program;
+    ASSERT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\SYSTEM32\\NRVALERT.EXE", program),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::filesystem::remove(program);
+    std::ofstream(program) << "program";
+    struct tm when {};
+    when.tm_year = 99;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    when.tm_hour = 12;
+    struct timeval times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
+    ASSERT_EQ(utimes(program.c_str(), times), 0);
+    ASSERT_EQ(machine.Tool({"boot"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("SNMP"); }));
+    ASSERT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("WIN32SL"); }));
+
+    CPagesSheet sheet;
+    CSettingSNMPPage snmp;
+    CSettingDMIPage dmi;
+    CSettingBackupPage backup;
+    CSettingVersionPage version;
+    for (CPropertyPage* page : std::vector<CPropertyPage*>{&snmp, &dmi, &backup, &version})
+        sheet.AddPage(page);
+    ASSERT_TRUE(sheet.Create());
+    const char* names[] = {"settings_snmp_page", "settings_dmi_page", "settings_backup_page",
+                           "settings_version_page"};
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(names[index]);
+        ASSERT_TRUE(sheet.SetActivePage(index));
+        Pump();
+        if (index == 1) {
+            ASSERT_TRUE(nrvtest::WaitUntil([&] {
+                Pump();
+                return !Text(dmi, IDC_DMI_STATUS).empty();
+            }));
+        }
+        auto picture = nrv::RenderWindow(sheet.GetSafeHwnd(), true);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(nrvtest::MatchesScreenshot(*picture, names[index]));
+    }
+    sheet.DestroyWindow();
+    machine.Tool({"shutdown"});
+    ResetPlatformChecks();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

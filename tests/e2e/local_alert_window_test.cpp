@@ -1,0 +1,174 @@
+// The local alert window of a running agent, seen and answered from outside as a person at the
+// machine would: through `nrvmachine windows --tree`, `screenshot` and `click`.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "platform/drivers/image_surface.h"
+#include "tests/support/running_agent.h"
+#include "tests/support/screenshot_check.h"
+
+namespace {
+
+using nlohmann::json;
+using nrvtest::JsonLines;
+using nrvtest::RunningAgent;
+using nrvtest::TestMachine;
+
+constexpr auto kPatience = nrvtest::kAgentPatience;
+constexpr const char* kAgentKey = "HKLM\\System\\CurrentControlSet\\Services\\NRVALERT";
+
+// A string of the agent's table, in UTF-8, with its escapes undone.
+std::string AgentString(const TestMachine& m, int id) {
+    std::string line = m.Tool({"strings", std::to_string(id)}).out;
+    std::string text = line.substr(line.find('\t') + 1);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    text = std::regex_replace(text, std::regex(R"(\\r)"), "\r");
+    text = std::regex_replace(text, std::regex(R"(\\n)"), "\n");
+    return text;
+}
+
+// The top-level windows of the machine that are local alert windows (a dialog with the asset
+// information control), as `windows --tree --json` reads them.
+std::vector<json> AlertWindows(const TestMachine& m) {
+    std::vector<json> found;
+    for (const json& line : JsonLines(m.Tool({"windows", "--tree", "--json"}).out)) {
+        const json& w = line["window"];
+        if (w.value("class", "") != "#32770" || !w.value("visible", false)) continue;
+        for (const json& child : w.value("children", json::array()))
+            if (child.value("id", 0) == 1102) found.push_back(w);
+    }
+    return found;
+}
+
+const json* Control(const json& window, int id) {
+    for (const json& child : window["children"])
+        if (child.value("id", 0) == id) return &child;
+    return nullptr;
+}
+
+std::string Handle(const json& window) {
+    return std::to_string(window["hwnd"].get<unsigned long long>());
+}
+
+std::string Words(const std::string& text) {
+    std::string words = std::regex_replace(text, std::regex("[ \t\r\n\f]+"), " ");
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    while (!words.empty() && words.front() == ' ') words.erase(words.begin());
+    return words;
+}
+
+class LocalAlertWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::filesystem::path(NRV_PAYLOAD_DIR) / "NRVALERT.EXE"))
+            GTEST_SKIP() << "the agent program NRVALERT.EXE is not built";
+        ASSERT_EQ(m.Tool({"clock", "virtual", "978307200"}).exitCode, 0);
+        ASSERT_EQ(m.Tool({"reg", "add", kAgentKey, "/v", "DrivePollFreq", "/t", "REG_DWORD", "/d",
+                          "1", "/f"})
+                      .exitCode,
+                  0);
+    }
+    bool WaitForWindows(std::size_t count) {
+        return nrvtest::WaitUntil([&] { return AlertWindows(m).size() == count; }, kPatience);
+    }
+    void Advance(int seconds) {
+        ASSERT_EQ(m.Tool({"clock", "advance", std::to_string(seconds)}).exitCode, 0);
+    }
+    TestMachine m;
+};
+
+TEST_F(LocalAlertWindow, AFailingDriveOpensItsWindowWhichPrintsAndClosesWithOk) {
+    RunningAgent agent(m);
+    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
+    Advance(180);  // the first IDE polls find the drives healthy
+    ASSERT_EQ(m.Tool({"hw", "set", "ide/0/status", "failure-predicted"}).exitCode, 0);
+    Advance(60);
+    ASSERT_TRUE(WaitForWindows(1)) << agent.Err();
+    const json window = AlertWindows(m)[0];
+
+    EXPECT_EQ(window["text"], AgentString(m, 3100));
+    const std::string header = Control(window, 1100)->value("text", "");
+    EXPECT_EQ(header, std::regex_replace(AgentString(m, 3101), std::regex("%s"), "C:D:"));
+    const std::string actions = Control(window, 1101)->value("text", "");
+    EXPECT_EQ(actions.rfind(AgentString(m, 3102), 0), 0u) << actions;
+    EXPECT_NE(actions.find("1) " + AgentString(m, 3103)), std::string::npos) << actions;
+    EXPECT_NE(actions.find("3) " + AgentString(m, 3105)), std::string::npos) << actions;
+    const std::string asset = Control(window, 1102)->value("text", "");
+    const auto lines = std::count(asset.begin(), asset.end(), '\n') + 1;
+    EXPECT_EQ(lines, 7) << asset;
+    EXPECT_EQ(
+        asset.rfind(std::regex_replace(AgentString(m, 3106), std::regex("%d-%u"), "1736-"), 0), 0u)
+        << asset;
+    EXPECT_TRUE(Control(window, 1103)->value("enabled", false));  // the machine's printer
+    EXPECT_FALSE(Control(window, 1108)->value("enabled", true));  // no web agent
+
+    const auto picture = m.Root() / "alert.png";
+    ASSERT_EQ(m.Tool({"screenshot", Handle(window), picture.string()}).exitCode, 0);
+    auto image = nrv::ImageSurface::ReadPng(picture);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "local_alert_drive"));
+
+    // Imprimir asks for the printer, then the page holds the four texts in order.
+    ASSERT_EQ(m.Tool({"click", Handle(window), "1103"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] { return m.Tool({"windows"}).out.find("\"Imprimir\"") != std::string::npos; },
+        kPatience));
+    ASSERT_EQ(m.Tool({"click", "Imprimir", "1"}).exitCode, 0);
+    std::vector<json> jobs;
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            return !(jobs = JsonLines(m.Tool({"printer", "jobs", "--json"}).out)).empty();
+        },
+        kPatience));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["pages"], 1);
+    const auto text = nrvtest::RunProgram({"/usr/bin/pdftotext", jobs[0]["file"], "-"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(Words(text.out),
+              Words(AgentString(m, 3100) + " " + header + " " + actions + " " + asset));
+
+    // OK closes it.
+    ASSERT_EQ(m.Tool({"click", Handle(window), "1"}).exitCode, 0);
+    EXPECT_TRUE(WaitForWindows(0));
+}
+
+TEST_F(LocalAlertWindow, ATemperatureWindowStaysAloneUntilClosedAndShowsTheUsersOwnActions) {
+    ASSERT_EQ(m.Tool({"reg", "add", kAgentKey, "/v", "CPUThermalAlertMsg", "/t", "REG_SZ", "/d",
+                      "Desligue o computador.", "/f"})
+                  .exitCode,
+              0);
+    RunningAgent agent(m);
+    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
+    auto temperature = [&](const char* status) {
+        ASSERT_EQ(m.Tool({"hw", "set", "temperature/status", status}).exitCode, 0);
+        Advance(60);  // one temperature poll
+    };
+    Advance(60);  // the temperature probe and first poll
+    temperature("critical");
+    ASSERT_TRUE(WaitForWindows(1)) << agent.Err();
+    const json window = AlertWindows(m)[0];
+    EXPECT_EQ(window["text"], AgentString(m, 3000));
+    EXPECT_EQ(Control(window, 1101)->value("text", ""), "Desligue o computador.");
+    EXPECT_FALSE(Control(window, 1102)->value("visible", true));  // no asset information
+
+    // Back to normal and critical again while the window is open: no second window.
+    temperature("normal");
+    temperature("critical");
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            return JsonLines(m.Tool({"events", "--source", "NRVALERT", "--json"}).out).size() >= 3;
+        },
+        kPatience));
+    EXPECT_EQ(AlertWindows(m).size(), 1u);
+
+    ASSERT_EQ(m.Tool({"click", Handle(window), "1"}).exitCode, 0);
+    ASSERT_TRUE(WaitForWindows(0));
+    temperature("normal");
+    temperature("critical");
+    EXPECT_TRUE(WaitForWindows(1)) << agent.Err();
+}
+
+}  // namespace
