@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "agent/controls/alert_check_list_box.h"
+#include "agent/settings/alert_check_list_box.h"
 #include "framework/dialogs/property_sheet.h"
 #include "platform/user32/window_render.h"
 #include "tests/support/screenshot_check.h"
