@@ -30,6 +30,7 @@
 #include "agent/settings/trap_dest_dialog.h"
 #include "agent/settings/version_line.h"
 #include "agent/settings/version_page.h"
+#include "platform/include/cursors.h"
 #include "platform/include/message_box.h"
 #include "platform/include/registry.h"
 #include "platform/include/sync_objects.h"
@@ -182,8 +183,9 @@ protected:
     void Apply() { Click(GetDlgItem(sheet_.GetSafeHwnd(), ID_APPLY_NOW)); }
 
     std::unique_ptr<nrvtest::TestMachine> machine_;
-    CPagesSheet sheet_;
+    // The page outlives the sheet's window, which tells its pages when it goes.
     CSettingSNMPPage page_;
+    CPagesSheet sheet_;
 };
 
 const TrapConfiguration kSeeded = {{"private", {"10.0.0.9"}}, {"public", {"10.0.0.1", "10.0.0.2"}}};
@@ -257,9 +259,10 @@ TEST_F(SnmpPage, AddingEditingAndRemovingRewritesTheConfigurationAndRestartsTheA
     EXPECT_EQ(stored, edited);
     EXPECT_EQ(nrvtest::MachineValueNames(kTraps + "\\public"),
               (std::vector<std::string>{"0", "1"}));
-    // Stopped and started again, so that it reads them.
+    // Stopped and started again, so that it reads them; the wait cursor is gone again.
     EXPECT_EQ(SnmpStateChanges(), before + 2);
     EXPECT_TRUE(SnmpRunning());
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
     // An apply with nothing changed writes the same and leaves the agent running.
     Apply();
     EXPECT_EQ(SnmpStateChanges(), before + 2);
@@ -361,8 +364,9 @@ protected:
     std::filesystem::path dir_;
     std::unique_ptr<nrvtest::TrapReceiver> receiver_;
     std::unique_ptr<nrvtest::TestMachine> machine_;
-    CPagesSheet sheet_;
+    // The page outlives the sheet's window, which tells its pages when it goes.
     CSettingSNMPPage page_;
+    CPagesSheet sheet_;
 };
 
 TEST_F(SnmpTestTrap, AnUnsavedDestinationIsSavedOnRequestAndGetsTheTrap) {
@@ -420,8 +424,8 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
                 ASSERT_TRUE(nrvtest::WaitUntil([] { return IsProcessRunning("WIN32SL.EXE"); }));
             }
         }
-        CPagesSheet sheet;
         CSettingDMIPage page;
+        CPagesSheet sheet;
         sheet.AddPage(&page);
         ASSERT_TRUE(sheet.Create());
         // Empty until the detection, half a second after the page opened.
@@ -436,6 +440,7 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
         EXPECT_EQ(Text(page, IDC_DMI_VERSION), c.version);
         EXPECT_EQ(Text(page, IDC_DMI_NOTE), StatusText(IDS_STATUS_HELP_NOTE, IDS_DMI));
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{});  // the timer was killed
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
         sheet.DestroyWindow();
         if (c.booted) machine.Tool({"shutdown"});
         ResetPlatformChecks();
@@ -453,8 +458,8 @@ TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {
             nrvtest::WriteMachineDword(kArcServeSmartDriveKey, "Enable", 1);
             mutex = CreateMutex(nullptr, FALSE, "ASDM32Mutex");
         }
-        CPagesSheet sheet;
         CSettingBackupPage page;
+        CPagesSheet sheet;
         sheet.AddPage(&page);
         ASSERT_TRUE(sheet.Create());
         EXPECT_EQ(Text(page, IDC_BACKUP_STATUS),
@@ -469,8 +474,8 @@ TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {
 TEST(VersionPage, ShowsTheVersionLine) {
     nrvtest::TestMachine machine({"--platform", "nt4"});
     g_osVersion.dwPlatformId = 2;
-    CPagesSheet sheet;
     CSettingVersionPage page;
+    CPagesSheet sheet;
     sheet.AddPage(&page);
     ASSERT_TRUE(sheet.Create());
     EXPECT_EQ(Text(page, IDC_VERSION_LINE), BuildVersionLine(2));
