@@ -97,9 +97,10 @@ void PostTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     PostMessage(hwnd, message, wParam, lParam);
 }
 
-// Where a click or typing goes: a control of the window by its id, or in an open menu the item
-// with that command id or text; 2 when there is none, 3 when a person could not reach it
-// (disabled, hidden, grayed), 1 otherwise.
+// Where a click or typing goes: a control of the window by its id (in its middle, or at the
+// point asked for), or in an open menu the item with that command id or text; 2 when there is
+// none, 3 when a person could not reach it (disabled, hidden, grayed), 4 when the point lies
+// outside the control, 1 otherwise.
 LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARAM& point) {
     target = hwnd;
     if (IsTrackedMenuWindow(hwnd) && (request.contains("control") || request.contains("item"))) {
@@ -120,6 +121,12 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
     RECT client{};
     GetClientRect(target, &client);
     point = MAKELPARAM(client.right / 2, client.bottom / 2);
+    if (request.contains("at")) {
+        const auto& at = request["at"];
+        const int x = at.at(0).get<int>(), y = at.at(1).get<int>();
+        if (x < client.left || x >= client.right || y < client.top || y >= client.bottom) return 4;
+        point = MAKELPARAM(x, y);
+    }
     return 1;
 }
 
@@ -251,6 +258,7 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
         request["control"] = input.control;
     if (input.action == "type") request["text"] = input.text;
     if (input.action == "key") request["key"] = input.key;
+    if (input.action == "click" && input.at) request["at"] = {input.at->x, input.at->y};
     if (!WriteText(RequestFile(me, n, ".input.json"), request.dump()))
         return "cannot write the request";
     // The machine has one mouse: a click anywhere but in an open menu closes that menu.
@@ -266,6 +274,7 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
                                            : "control " + std::to_string(input.control);
     if (answer == 2) return "no " + what;
     if (answer == 3) return what + " is disabled or hidden";
+    if (answer == 4) return "the point lies outside " + what;
     if (answer != 1) return "the window's program refused the request";
     auto done = RequestFile(me, n, ".done");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);

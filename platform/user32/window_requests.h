@@ -59,6 +59,8 @@ struct InputAction {
     std::string item;  // in a menu, the item's text (UTF-8, without & marks) instead
     std::string text;
     UINT key = 0;
+    // A click at this point of the control's client area rather than in its middle.
+    std::optional<POINT> at;
 };
 std::string SendInput(HWND window, const InputAction& input, int patienceMs);
 

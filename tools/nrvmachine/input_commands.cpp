@@ -47,9 +47,26 @@ int Act(const std::string& windowName, const nrv::InputAction& input, const std:
     return 0;
 }
 
-int RunClick(const std::vector<std::string>& args) {
-    if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
+// "X,Y": a point of the control's client area.
+POINT ParsePoint(const std::string& text) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) throw UsageError("--at needs X,Y");
+    return POINT{static_cast<LONG>(ParseNumber(text.substr(0, comma), "X")),
+                 static_cast<LONG>(ParseNumber(text.substr(comma + 1), "Y"))};
+}
+
+int RunClick(const std::vector<std::string>& given) {
+    std::vector<std::string> args;
     nrv::InputAction input;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--at") {
+            if (i + 1 == given.size()) throw UsageError("--at needs X,Y");
+            input.at = ParsePoint(given[++i]);
+        } else {
+            args.push_back(given[i]);
+        }
+    }
+    if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
     input.action = "click";
     // A number is a control (or a menu's command); anything else a menu item's text.
     if (IsNumber(args[1]))
@@ -84,8 +101,9 @@ int RunClose(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kClick(
-    {"click", "click WINDOW CONTROL | click menu ITEM",
-     "Clicks a control with the left mouse button, in its middle.\n\n"
+    {"click", "click WINDOW CONTROL [--at X,Y] | click menu ITEM",
+     "Clicks a control with the left mouse button, in its middle, or with --at at\n"
+     "the point X,Y of its client area (a tab, a line's check box).\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
      "identifier anywhere in it. A disabled or hidden control cannot be clicked.\n\n"
      "In an open pop-up menu (the window `menu`, of class #32768) it chooses an item:\n"
