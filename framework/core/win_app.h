@@ -7,6 +7,7 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/windows/wnd.h"
+#include "platform/include/cursors.h"
 #include "platform/include/user_messages.h"
 
 class CWinApp : public CCmdTarget {
@@ -31,6 +32,9 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     // Gets and dispatches one message; FALSE at WM_QUIT.
     virtual BOOL PumpMessage();
+
+    // 1 shows the wait cursor, -1 takes back one such call, 0 shows it again if it is on.
+    virtual void DoWaitCursor(int nCode);
 
     // Shows help topic DWDATA of the program's help file (m_helpFilePath) with command NCMD.
     virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001);
@@ -70,6 +74,19 @@ using AfxStringLoader = std::string (*)(UINT id);
 void AfxSetStringTable(AfxStringLoader loader);
 // String ID of the program's table; empty when it has none.
 std::string AfxLoadString(UINT id);
+
+// The wait cursor of the calling thread, counted: what CWinApp::DoWaitCursor does.
+void AfxDoWaitCursor(int nCode);
+
+// The wait cursor while the object lives.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+};
 
 // The application object, or null before it is made.
 CWinApp* AfxGetApp();

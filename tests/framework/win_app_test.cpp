@@ -130,3 +130,38 @@ TEST(WinApp, TheSessionEndRunsExitInstanceForTheMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WaitCursor, ShowsTheWaitCursorUntilTheLastEndAndThenTheOneBefore) {
+    nrvtest::TestMachine machine;
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    ASSERT_TRUE(arrow);
+    ASSERT_TRUE(wait);
+    EXPECT_NE(arrow, wait);
+    EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), wait);
+    EXPECT_EQ(GetCursor(), arrow);
+    HCURSOR beam = LoadCursor(nullptr, IDC_IBEAM);
+    SetCursor(beam);
+    CWnd target;
+    target.BeginWaitCursor();
+    EXPECT_EQ(GetCursor(), wait);
+    {
+        CWaitCursor nested;
+        EXPECT_EQ(GetCursor(), wait);
+        // A message box set the arrow meanwhile: Restore shows the wait cursor again.
+        SetCursor(arrow);
+        nested.Restore();
+        EXPECT_EQ(GetCursor(), wait);
+    }
+    EXPECT_EQ(GetCursor(), wait);
+    target.EndWaitCursor();
+    EXPECT_EQ(GetCursor(), beam);
+    // An end without a begin changes nothing.
+    target.EndWaitCursor();
+    EXPECT_EQ(GetCursor(), beam);
+    EXPECT_FALSE(LoadCursor(nullptr, MAKEINTRESOURCE(4242)));
+}
+
+}  // namespace

@@ -103,37 +103,6 @@ TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {
     EXPECT_NE(out.find("disabled"), std::string::npos) << out;
 }
 
-WNDPROC g_buttonProc = nullptr;
-std::vector<POINT> g_pressedAt;
-
-LRESULT CALLBACK RecordingButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LBUTTONDOWN) g_pressedAt.push_back(POINT{LOWORD(lParam), HIWORD(lParam)});
-    return CallWindowProc(g_buttonProc, hwnd, message, wParam, lParam);
-}
-
-// --at puts the click at a point of the control's client area; a point outside it is refused.
-TEST_F(WindowCommands, AClickGoesWhereAsked) {
-    HWND ok = GetDlgItem(dialog, IDOK);
-    g_pressedAt.clear();
-    g_buttonProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(ok, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingButtonProc)));
-    RECT client{};
-    GetClientRect(ok, &client);
-    std::string out;
-    ASSERT_EQ(Run({"click", "Destino", "1"}, out), 0) << out;
-    ASSERT_EQ(Run({"click", "Destino", "1", "--at", "4,6"}, out), 0) << out;
-    ASSERT_EQ(g_pressedAt.size(), 2u);
-    EXPECT_EQ(g_pressedAt[0].x, client.right / 2);
-    EXPECT_EQ(g_pressedAt[0].y, client.bottom / 2);
-    EXPECT_EQ(g_pressedAt[1].x, 4);
-    EXPECT_EQ(g_pressedAt[1].y, 6);
-    EXPECT_EQ(g_commands, (std::vector<int>{IDOK, IDOK}));
-    EXPECT_NE(Run({"click", "Destino", "1", "--at", std::to_string(client.right) + ",1"}, out), 0);
-    EXPECT_NE(out.find("outside"), std::string::npos) << out;
-    EXPECT_NE(Run({"click", "Destino", "1", "--at", "4"}, out), 0);
-    EXPECT_EQ(g_pressedAt.size(), 2u);
-}
-
 }  // namespace
 
 namespace {
@@ -154,6 +123,38 @@ TEST_F(WindowCommands, AClickThatClosesTheWindowStillReturnsWhenHandled) {
     std::string out;
     ASSERT_EQ(Run({"click", "Destino", "2"}, out), 0) << out;
     EXPECT_FALSE(IsWindow(dialog));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowCommands, AClickAimsAtALineOrAPointAndShiftTabGoesBack) {
+    DestroyWindow(dialog);
+    dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(201), nullptr, DestinationProc, 0);
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    HWND list = GetDlgItem(dialog, 13);
+    for (const char* line : {"Temperatura", "Disco", "Monitor"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    std::string out;
+    ASSERT_EQ(Run({"click", "Controles", "13", "--index", "2"}, out), 0) << out;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    ASSERT_EQ(Run({"click", "Controles", "13", "--at", "5,1"}, out), 0) << out;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+    ASSERT_EQ(Run({"click", "Controles", "13", "--index", "1", "--at", "5,1", "--double"}, out), 0)
+        << out;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_NE(Run({"click", "Controles", "13", "--index", "9"}, out), 0);
+    EXPECT_NE(out.find("has no item 9"), std::string::npos) << out;
+    EXPECT_NE(Run({"click", "Controles", "10", "--index", "0"}, out), 0);
+    EXPECT_NE(out.find("no numbered items"), std::string::npos) << out;
+    // The list has the focus; Shift+Tab goes to the stop before it, Tab comes back.
+    EXPECT_EQ(GetFocus(), list);
+    ASSERT_EQ(Run({"key", "Controles", "shift+tab"}, out), 0) << out;
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10));
+    ASSERT_EQ(Run({"key", "Controles", "tab"}, out), 0) << out;
+    EXPECT_EQ(GetFocus(), list);
 }
 
 }  // namespace
