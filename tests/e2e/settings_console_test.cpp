@@ -22,11 +22,8 @@ using nrvtest::TestMachine;
 constexpr auto kPatience = nrvtest::kAgentPatience;
 constexpr const char* kAgentKey = "HKLM\\System\\CurrentControlSet\\Services\\NRVALERT";
 constexpr const char* kSheet = "Propriedades do Alerta";
-// Points of the controls' client areas: the "Alerta" tab, the first line's check box, the second
-// line's text.
-constexpr const char* kAlertTab = "20,10";
-constexpr const char* kFirstCheckBox = "7,8";
-constexpr const char* kSecondLine = "150,25";
+// The first line's check box, from the line's top left.
+constexpr const char* kCheckBox = "7,8";
 
 // The visible top-level windows titled `title`, with their trees.
 std::vector<json> Windows(const TestMachine& m, const std::string& title) {
@@ -70,9 +67,11 @@ std::string Registry(const TestMachine& m, const std::string& value) {
     return "<none>";
 }
 
-void Click(const TestMachine& m, const std::string& window, int control,
+// A click on a control, or on its item `index` (a list's line, a tab), there at `at`.
+void Click(const TestMachine& m, const std::string& window, int control, int index = -1,
            const char* at = nullptr) {
     std::vector<std::string> command = {"click", window, std::to_string(control)};
+    if (index >= 0) command.insert(command.end(), {"--index", std::to_string(index)});
     if (at) command.insert(command.end(), {"--at", at});
     auto r = m.Tool(command);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -115,7 +114,7 @@ TEST_F(SettingsConsole, TheTrayOpensOneSheetAndItsAlertPageChangesTheSettings) {
     EXPECT_EQ(Windows(*m, kSheet).size(), 1u);
 
     // The alert tab shows "Demo".
-    Click(*m, kSheet, 12320, kAlertTab);
+    Click(*m, kSheet, 12320, 0);
     auto demo = SheetControl(*m, 1800);
     ASSERT_TRUE(demo);
     EXPECT_TRUE(demo->value("visible", false));
@@ -127,12 +126,12 @@ TEST_F(SettingsConsole, TheTrayOpensOneSheetAndItsAlertPageChangesTheSettings) {
     ASSERT_NE(before, "<none>");
     const unsigned long mask = std::stoul(before, nullptr, 16);
     ASSERT_TRUE(mask & 0x0002) << before;
-    Click(*m, kSheet, 1201, kFirstCheckBox);
+    Click(*m, kSheet, 1201, 0, kCheckBox);
     Click(*m, kSheet, 12321);
     EXPECT_EQ(std::stoul(Registry(*m, "EnableLocalAlertMsgFlag"), nullptr, 16), mask & ~0x0002ul);
 
     // Text typed for the IDE line is saved by Apply; "Definir Padrão" and OK put the default back.
-    Click(*m, kSheet, 1201, kSecondLine);
+    Click(*m, kSheet, 1201, 1);
     const std::string ideDefault = SheetControl(*m, 1203)->value("text", "");
     ASSERT_EQ(m->Tool({"type", kSheet, "1203", "Ligue 555. "}).exitCode, 0);
     Click(*m, kSheet, 12321);
@@ -171,14 +170,14 @@ TEST_F(SettingsConsole, TheTrayOpensOneSheetAndItsAlertPageChangesTheSettings) {
 TEST_F(SettingsConsole, AnOrdinaryUserCannotChangeTheSettings) {
     m.emplace(std::vector<std::string>{"--platform", "nt4", "--no-admin"});
     OpenConsole();
-    Click(*m, kSheet, 12320, kAlertTab);
+    Click(*m, kSheet, 12320, 0);
     for (int id : {1800, 1203, 1204}) {
         auto control = SheetControl(*m, id);
         ASSERT_TRUE(control) << id;
         EXPECT_FALSE(control->value("enabled", true)) << id;
     }
     const std::string mask = Registry(*m, "EnableLocalAlertMsgFlag");
-    Click(*m, kSheet, 1201, kFirstCheckBox);
+    Click(*m, kSheet, 1201, 0, kCheckBox);
     EXPECT_NE(m->Tool({"click", kSheet, "1800"}).exitCode, 0);  // a person cannot press it
     Click(*m, kSheet, 1);
     ASSERT_TRUE(nrvtest::WaitUntil([&] { return Windows(*m, kSheet).empty(); }, kPatience));
