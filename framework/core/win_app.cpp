@@ -25,6 +25,10 @@ std::string ProgramName(const char* argv0) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
     if (lpszAppName) m_appName = lpszAppName;
     g_app = this;
@@ -158,6 +162,10 @@ void CWaitCursor::Restore() {
 
 std::string AfxLoadString(UINT id) {
     return g_stringLoader ? g_stringLoader(id) : std::string();
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 CWinApp* AfxGetApp() {

@@ -38,6 +38,8 @@ public:
 
     // Shows help topic DWDATA of the program's help file (m_helpFilePath) with command NCMD.
     virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001);
+    // The framework's exit command (a frame menu's "Exit"): closes the main window.
+    void OnAppExit();
 
     // The look of the program's dialogs: three-dimensional controls, and the background and text
     // colours every dialog of the program paints with.
@@ -60,11 +62,17 @@ public:
     MSG m_msgCur{};
     DWORD m_nThreadID = 0;
 
+protected:
+    DECLARE_MESSAGE_MAP()
+
 private:
     friend int AfxWinMain(int argc, char** argv);
     void SetUpFromCommandLine(int argc, char** argv);
     std::string m_commandLine;
 };
+
+// The framework's commands.
+inline constexpr UINT ID_APP_EXIT = 0xE141;
 
 // The string of the program's string table that names the application.
 inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;

@@ -16,6 +16,7 @@
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
+#include "platform/user32/menu_bar.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/popup_menu.h"
 #include "platform/user32/window_render.h"
@@ -25,11 +26,12 @@
 namespace nrv {
 namespace {
 
-// The active window is the highest visible top-level window of the desktop.
+// The active window is the highest visible top-level window of the desktop; an open menu never
+// takes that from its owner.
 bool IsActive(HWND hwnd) {
     try {
         for (const auto& w : desktop::TopLevelWindows())
-            if (w.visible) return w.hwnd == hwnd;
+            if (w.visible && w.className != MENU_WINDOW_CLASS) return w.hwnd == hwnd;
     } catch (const std::exception&) {
     }
     return false;
@@ -68,6 +70,7 @@ nlohmann::json LocalTree(HWND hwnd) {
     for (HWND child : ChildWindows(hwnd)) children.push_back(LocalTree(child));
     node["children"] = children;
     if (IsTrackedMenuWindow(hwnd)) node["items"] = TrackedMenuItems(hwnd);
+    if (GetMenu(hwnd)) node["menu"] = MenuBarItems(hwnd);
     return node;
 }
 
@@ -170,6 +173,14 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::string action = request.value("action", "");
     HWND target = hwnd;
     LPARAM middle = 0;
+    POINT onBar{};
+    if (action == "click" && request.contains("item") && !IsTrackedMenuWindow(hwnd)) {
+        // An item of the window's menu bar: pressed there, it opens its pop-up.
+        if (!MenuBarItemPoint(hwnd, request.value("item", ""), onBar)) return 2;
+        PostTo(hwnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(onBar.x, onBar.y));
+        PostThreadMessage(GetCurrentThreadId(), WM_NRV_INPUT_DONE, pid, n);
+        return 1;
+    }
     if (LRESULT found = FindTarget(hwnd, request, target, middle); found != 1) return found;
     if (action == "click") {
         PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);

@@ -5,6 +5,7 @@
 
 #include "framework/core/win_app.h"
 #include "framework/windows/frame_wnd.h"
+#include "platform/include/menus.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -79,6 +80,29 @@ TEST(WinApp, ClosingTheMainFrameEndsTheLoopAndExitInstanceGivesTheCode) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(AfxMessageBox("falhou", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "NRVALERT: falhou\n");
+}
+
+TEST(WinApp, AFramesMenuIsItsMenuBarAndTheExitCommandClosesTheMainWindow) {
+    nrvtest::TestMachine machine;
+    CWinApp app;
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "main", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                              MAKEINTRESOURCE(128)));
+    app.m_pMainWnd = frame;
+    HWND hwnd = frame->m_hWnd;
+    HMENU menu = GetMenu(hwnd);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(GetMenuItemCount(menu), 1);
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), ID_APP_EXIT);
+    // The frame passes the command on to the application, which closes its main window.
+    SendMessage(hwnd, WM_COMMAND, ID_APP_EXIT, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(IsMenu(menu));
+    // A menu that is not there fails the frame.
+    auto* without = new CFrameWnd;
+    EXPECT_FALSE(without->Create(nullptr, "x", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                                 MAKEINTRESOURCE(999)));
+    delete without;
 }
 
 std::string TestStrings(UINT id) {

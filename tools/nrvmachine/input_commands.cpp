@@ -111,7 +111,9 @@ int RunClose(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kClick(
-    {"click", "click WINDOW CONTROL [--index N] [--at X,Y] [--double] | click menu ITEM",
+    {"click",
+     "click WINDOW CONTROL [--index N] [--at X,Y] [--double] | click WINDOW BAR-ITEM | "
+     "click menu ITEM",
      "Clicks a control with the left mouse button, in its middle.\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
      "identifier anywhere in it (a shown one first: the pages of a property sheet\n"
@@ -122,8 +124,9 @@ const CommandRegistrar kClick(
      "time as a double click.\n\n"
      "In an open pop-up menu (the window `menu`, of class #32768) it chooses an item:\n"
      "ITEM is its command identifier or its text (without & marks), and the command\n"
-     "goes to the menu's owner. A grayed item cannot be chosen. A click on any other\n"
-     "window closes the open menu first, as a click beside it would.",
+     "goes to the menu's owner. A grayed item cannot be chosen. On a window with a\n"
+     "menu bar, a text names an item of the bar: its pop-up opens below it. A click\n"
+     "on any other window closes the open menu first, as a click beside it would.",
      true, false, RunClick, "click a control with the left mouse button"});
 const CommandRegistrar kType(
     {"type", "type WINDOW CONTROL TEXT",
