@@ -330,3 +330,18 @@ TEST(TreeView, ItemsExpandSelectAndTakeANewLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dialogs, TheFontATemplateAsksForGoesWithItsDialog) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    auto font = reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(SendDlgItemMessage(dialog, 1700, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetObjectType(font), 0u);
+}
+
+}  // namespace
