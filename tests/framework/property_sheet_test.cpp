@@ -424,15 +424,15 @@ TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
     HWND edit = GetDlgItem(first.GetSafeHwnd(), 2101);
     HWND pageButton = GetDlgItem(first.GetSafeHwnd(), 2102);
     SetFocus(tabs);
-    // The disabled Apply button is passed over; the page's controls are the sheet's stops.
-    std::vector<HWND> forward{Button(sheet, IDOK), Button(sheet, IDCANCEL), edit, pageButton, tabs};
+    // The page's controls come right after the tabs; the disabled Apply button is passed over.
+    std::vector<HWND> forward{edit, pageButton, Button(sheet, IDOK), Button(sheet, IDCANCEL), tabs};
     for (HWND expected : forward) {
         PressKey(VK_TAB);
         EXPECT_EQ(GetFocus(), expected);
     }
     PressKey(VK_TAB, true);
-    EXPECT_EQ(GetFocus(), pageButton);
-    PressKey(VK_TAB, true);
+    EXPECT_EQ(GetFocus(), Button(sheet, IDCANCEL));
+    for (int i = 0; i < 3; ++i) PressKey(VK_TAB, true);
     EXPECT_EQ(GetFocus(), edit);
     // Enter on the page's own button is the page's command, not the sheet's OK.
     SetFocus(pageButton);
