@@ -116,9 +116,9 @@ CMainFrame::~CMainFrame() {
     // The alert windows still open go with the agent; each deletes itself with its window.
     CLocalAlertDlg::DestroyOpenModeless();
     for (auto& popup : m_ownedPopups) popup = nullptr;
+    // The sheet deletes itself once its window is gone.
     if (m_settingsSheet) {
         m_settingsSheet->DestroyWindow();
-        delete m_settingsSheet;
         m_settingsSheet = nullptr;
     }
     if (m_dmiLibrary) FreeLibrary(m_dmiLibrary);

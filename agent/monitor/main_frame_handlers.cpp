@@ -1,6 +1,6 @@
-// The monitor window's handlers for the tray icon: its notifications, its context menu, help,
-// and the settings sheet, which arrives with its own unit; until then "Propriedades" has nothing
-// to open. (The local alert window's handler is in agent/alertui.)
+// The monitor window's handlers for the tray icon: its notifications, its context menu and help.
+// (The local alert window's handler is in agent/alertui, the settings sheet opens in
+// settings_sheet_opening.cpp.)
 #include "agent/monitor/main_frame.h"
 #include "framework/core/win_app.h"
 #include "platform/include/menus.h"
@@ -39,8 +39,6 @@ void CMainFrame::ShowTrayMenu() {
                    nullptr);
     DestroyMenu(menu);
 }
-
-void CMainFrame::OnProperties() {}
 
 void CMainFrame::OnHelpCommand() {
     if (CWinApp* app = AfxGetApp()) app->WinHelp(kTrayHelpContext, HELP_CONTEXT);

@@ -12,6 +12,13 @@ public:
     // when the map has none.
     virtual BOOL OnCmdMsg(UINT nID, int nCode);
 
+    // The wait cursor around a long step (the application's DoWaitCursor): Begin shows it, End
+    // takes back one Begin (the cursor before the first returns after the last), Restore shows
+    // it again after something else set the cursor (a message box).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
+
 protected:
     CCmdTarget() = default;
     // The entry of this object's map (or its bases') for a message, command or notification.

@@ -25,6 +25,10 @@ std::string ProgramName(const char* argv0) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
     if (lpszAppName) m_appName = lpszAppName;
     g_app = this;
@@ -93,8 +97,75 @@ void AfxSetStringTable(AfxStringLoader loader) {
     g_stringLoader = loader;
 }
 
+void CWinApp::DoWaitCursor(int nCode) {
+    AfxDoWaitCursor(nCode);
+}
+
+namespace {
+
+struct WaitCursorState {
+    int count = 0;
+    HCURSOR restore = nullptr;
+};
+thread_local WaitCursorState t_wait;
+
+}  // namespace
+
+void AfxDoWaitCursor(int nCode) {
+    HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    if (nCode > 0) {
+        HCURSOR previous = SetCursor(wait);
+        if (t_wait.count++ == 0) t_wait.restore = previous;
+    } else if (nCode < 0) {
+        if (t_wait.count == 0) return;
+        if (--t_wait.count == 0) SetCursor(t_wait.restore);
+    } else if (t_wait.count > 0) {
+        SetCursor(wait);
+    }
+}
+
+namespace {
+
+// The application's wait cursor, or the thread's before there is an application.
+void AppWaitCursor(int nCode) {
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(nCode);
+    else
+        AfxDoWaitCursor(nCode);
+}
+
+}  // namespace
+
+void CCmdTarget::BeginWaitCursor() {
+    AppWaitCursor(1);
+}
+
+void CCmdTarget::EndWaitCursor() {
+    AppWaitCursor(-1);
+}
+
+void CCmdTarget::RestoreWaitCursor() {
+    AppWaitCursor(0);
+}
+
+CWaitCursor::CWaitCursor() {
+    AppWaitCursor(1);
+}
+
+CWaitCursor::~CWaitCursor() {
+    AppWaitCursor(-1);
+}
+
+void CWaitCursor::Restore() {
+    AppWaitCursor(0);
+}
+
 std::string AfxLoadString(UINT id) {
     return g_stringLoader ? g_stringLoader(id) : std::string();
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 CWinApp* AfxGetApp() {

@@ -7,6 +7,7 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/windows/wnd.h"
+#include "platform/include/cursors.h"
 #include "platform/include/user_messages.h"
 
 class CWinApp : public CCmdTarget {
@@ -32,8 +33,13 @@ public:
     // Gets and dispatches one message; FALSE at WM_QUIT.
     virtual BOOL PumpMessage();
 
+    // 1 shows the wait cursor, -1 takes back one such call, 0 shows it again if it is on.
+    virtual void DoWaitCursor(int nCode);
+
     // Shows help topic DWDATA of the program's help file (m_helpFilePath) with command NCMD.
     virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001);
+    // The framework's exit command (a frame menu's "Exit"): closes the main window.
+    void OnAppExit();
 
     // The look of the program's dialogs: three-dimensional controls, and the background and text
     // colours every dialog of the program paints with.
@@ -56,11 +62,17 @@ public:
     MSG m_msgCur{};
     DWORD m_nThreadID = 0;
 
+protected:
+    DECLARE_MESSAGE_MAP()
+
 private:
     friend int AfxWinMain(int argc, char** argv);
     void SetUpFromCommandLine(int argc, char** argv);
     std::string m_commandLine;
 };
+
+// The framework's commands.
+inline constexpr UINT ID_APP_EXIT = 0xE141;
 
 // The string of the program's string table that names the application.
 inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
@@ -70,6 +82,19 @@ using AfxStringLoader = std::string (*)(UINT id);
 void AfxSetStringTable(AfxStringLoader loader);
 // String ID of the program's table; empty when it has none.
 std::string AfxLoadString(UINT id);
+
+// The wait cursor of the calling thread, counted: what CWinApp::DoWaitCursor does.
+void AfxDoWaitCursor(int nCode);
+
+// The wait cursor while the object lives.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+};
 
 // The application object, or null before it is made.
 CWinApp* AfxGetApp();

@@ -85,6 +85,24 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (control) rControl.SubclassWindow(control);
 }
 
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    HWND control = pDX->PrepareCtrl(nIDC);
+    if (!control) return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(::SendMessage(control, LB_GETCURSEL, 0, 0));
+    else
+        ::SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, BOOL& value) {
+    HWND control = pDX->PrepareCtrl(nIDC);
+    if (!control) return;
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<BOOL>(::SendMessage(control, BM_GETCHECK, 0, 0));
+    else
+        ::SendMessage(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 

@@ -27,6 +27,10 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 // Attaches RCONTROL to control NIDC the first time (subclassing it).
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+// The selected line of list box NIDC (-1: none).
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+// The check state of button NIDC (0 unchecked, 1 checked, 2 indeterminate).
+void DDX_Check(CDataExchange* pDX, int nIDC, BOOL& value);
 
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)

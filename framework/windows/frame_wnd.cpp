@@ -1,6 +1,7 @@
 #include "framework/windows/frame_wnd.h"
 
 #include "framework/core/win_app.h"
+#include "platform/include/menus.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -20,8 +21,17 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     } else {
         y = CW_USEDEFAULT;
     }
-    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
-                    pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr);
+    HMENU menu = nullptr;
+    if (lpszMenuName) {
+        CWinApp* app = AfxGetApp();
+        menu = LoadMenu(app ? app->m_hInstance : nullptr, lpszMenuName);
+        if (!menu) return FALSE;
+    }
+    if (CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
+                 pParentWnd ? pParentWnd->m_hWnd : nullptr, menu))
+        return TRUE;
+    if (menu) DestroyMenu(menu);
+    return FALSE;
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {

@@ -13,8 +13,9 @@ public:
     // Position and size left to the system.
     static const RECT rectDefault;
 
-    // A null class is the framework's frame class. The menu resource is recorded; frames carry no
-    // menu until the menu resources exist.
+    // A null class is the framework's frame class. The menu resource, when named, is loaded from
+    // the program's resources and becomes the frame's menu bar; a menu that cannot be loaded fails
+    // the creation.
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
                 const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
                 LPCTSTR lpszMenuName = nullptr, DWORD dwExStyle = 0);

@@ -30,6 +30,10 @@
 #define TPM_NONOTIFY 0x0080L
 #define TPM_RETURNCMD 0x0100L
 
+// A press on a window's frame; over its menu bar (HTMENU) it opens the item's pop-up there.
+#define WM_NCLBUTTONDOWN 0x00A1
+#define HTMENU 5
+
 // Sent to the owner before a pop-up menu opens: wParam the menu, lParam its position (0).
 #define WM_INITMENUPOPUP 0x0117
 // Sent to a window to end what it is tracking (an open menu closes).
@@ -48,6 +52,9 @@ HMENU CreatePopupMenu();
 BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem);
 // The menu resource of the program (the menus of its resource text).
 HMENU LoadMenu(HINSTANCE hInstance, LPCSTR lpMenuName);
+// The menu bar of a top-level window (its menu, given to CreateWindowEx); null when it has none.
+// A window's menu is destroyed with the window.
+HMENU GetMenu(HWND hWnd);
 // Destroys the menu with the pop-ups it holds.
 BOOL DestroyMenu(HMENU hMenu);
 BOOL IsMenu(HMENU hMenu);

@@ -64,11 +64,11 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) 
     return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
-BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle) {
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
     if (!lpRect) return FALSE;
-    nrv::FrameMetrics m = nrv::FrameOf(dwStyle, dwExStyle);
+    nrv::FrameMetrics m = nrv::FrameOf(dwStyle, dwExStyle, bMenu != FALSE);
     lpRect->left -= m.left;
-    lpRect->top -= m.top + m.caption;
+    lpRect->top -= m.top + m.caption + m.menuBar;
     lpRect->right += m.right + m.vscroll;
     lpRect->bottom += m.bottom + m.hscroll;
     return TRUE;

@@ -20,7 +20,8 @@ namespace {
 
 struct DialogState {
     HFONT font = nullptr;
-    SIZE units{4, 8};  // base units: pixels per 4 dialog units across, per 8 down
+    HFONT ownFont = nullptr;  // made from the template: deleted with the dialog
+    SIZE units{4, 8};         // base units: pixels per 4 dialog units across, per 8 down
     bool ended = false;
     INT_PTR result = 0;
     HWND lastFocus = nullptr;
@@ -181,9 +182,13 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
     HWND dialog = CreateWindowEx(exStyle, WC_DIALOG, t.caption.c_str(), style, origin.x, origin.y,
                                  w, h, parent, nullptr, instance, reinterpret_cast<LPVOID>(param));
     t_creatingProc = nullptr;
-    if (!dialog) return nullptr;
+    if (!dialog) {
+        if (font) DeleteObject(font);
+        return nullptr;
+    }
     WithState(dialog, [&](DialogState& s) {
         s.font = font;
+        s.ownFont = font;
         s.units = units;
         return 0;
     });
@@ -318,9 +323,17 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_NCDESTROY: {
-            nrv::Dialogs& t = nrv::Table();
-            std::lock_guard lock(t.lock);
-            t.byWindow.erase(hDlg);
+            HFONT own = nullptr;
+            {
+                nrv::Dialogs& t = nrv::Table();
+                std::lock_guard lock(t.lock);
+                if (auto it = t.byWindow.find(hDlg); it != t.byWindow.end()) {
+                    own = it->second.ownFont;
+                    t.byWindow.erase(it);
+                }
+            }
+            // Its controls are gone already: the font the template asked for goes too.
+            if (own) DeleteObject(own);
             return DefWindowProc(hDlg, Msg, wParam, lParam);
         }
         default:

@@ -53,6 +53,22 @@ std::shared_ptr<ImageSurface> IconImage(HICON icon) {
     return it == t.images.end() ? nullptr : it->second;
 }
 
+HICON SharedIcon(const std::string& key, const PixelImage& pixels) {
+    Icons& t = Table();
+    {
+        std::lock_guard lock(t.lock);
+        if (auto it = t.loaded.find(key); it != t.loaded.end()) return it->second;
+    }
+    std::shared_ptr<ImageSurface> image = DrawPixelImage(pixels);
+    std::lock_guard lock(t.lock);
+    if (auto it = t.loaded.find(key); it != t.loaded.end()) return it->second;
+    auto icon = reinterpret_cast<HICON>(t.next);
+    t.next += 4;
+    t.images.emplace(icon, image);
+    t.loaded.emplace(key, icon);
+    return icon;
+}
+
 }  // namespace nrv
 
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
@@ -65,13 +81,7 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
     }
     auto pixels = nrv::FindIconPixels(hInstance, key);
     if (!pixels) return nullptr;
-    std::shared_ptr<nrv::ImageSurface> image = nrv::DrawPixelImage(*pixels);
-    std::lock_guard lock(t.lock);
-    auto icon = reinterpret_cast<HICON>(t.next);
-    t.next += 4;
-    t.images.emplace(icon, image);
-    t.loaded.emplace(cacheKey, icon);
-    return icon;
+    return nrv::SharedIcon(cacheKey, *pixels);
 }
 
 BOOL DestroyIcon(HICON hIcon) {

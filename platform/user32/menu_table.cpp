@@ -31,6 +31,15 @@ void RemoveLocked(Menus& menus, HMENU menu) {
 
 }  // namespace
 
+std::string TextWithoutMarks(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
 HMENU AddMenu(bool popup) {
     return Table().With([&](Menus& menus) {
         auto menu = reinterpret_cast<HMENU>(menus.next);

@@ -22,6 +22,9 @@ struct MenuContents {
     std::vector<MenuItem> items;
 };
 
+// An item's text as a person reads it: the & marks gone ("&&" is one &).
+std::string TextWithoutMarks(const std::string& text);
+
 HMENU AddMenu(bool popup);
 // A copy of the menu's items; nothing (with ERROR_INVALID_MENU_HANDLE) when there is no such menu.
 std::optional<MenuContents> FindMenu(HMENU menu);

@@ -1,11 +1,13 @@
 // The menu API over this process's menu table: menus built item by item or loaded from the
 // program's resources, and what a program asks of their items.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/include/menus.h"
 #include "platform/include/threads.h"
 #include "platform/user32/menu_table.h"
 #include "platform/user32/resource_script.h"
+#include "platform/user32/window_table.h"
 
 namespace nrv {
 namespace {
@@ -74,6 +76,16 @@ HMENU LoadMenu(HINSTANCE, LPCSTR lpMenuName) {
 
 BOOL DestroyMenu(HMENU hMenu) {
     return nrv::RemoveMenu(hMenu) ? TRUE : FALSE;
+}
+
+HMENU GetMenu(HWND hWnd) {
+    auto record = nrv::FindWindowRecord(hWnd);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return record->state.With(
+        [](const nrv::WindowState& s) { return s.TopLevel() ? s.menu : nullptr; });
 }
 
 BOOL IsMenu(HMENU hMenu) {

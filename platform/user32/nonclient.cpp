@@ -3,6 +3,7 @@
 #include "platform/gdi32/drawing.h"
 #include "platform/gdi32/text_out.h"
 #include "platform/user32/edges.h"
+#include "platform/user32/menu_bar.h"
 
 namespace nrv {
 namespace {
@@ -64,8 +65,9 @@ void DrawTrack(gdi::DeviceContext& dc, RECT r) {
 
 }  // namespace
 
-FrameMetrics FrameOf(DWORD style, DWORD exStyle) {
+FrameMetrics FrameOf(DWORD style, DWORD exStyle, bool menuBar) {
     FrameMetrics m;
+    if (menuBar) m.menuBar = kMenuBarHeight;
     int frame = FrameWidth(style, exStyle);
     if (exStyle & WS_EX_CLIENTEDGE) frame += kEdge;
     if (exStyle & WS_EX_STATICEDGE) frame += 1;
@@ -76,9 +78,9 @@ FrameMetrics FrameOf(DWORD style, DWORD exStyle) {
     return m;
 }
 
-RECT ClientArea(DWORD style, DWORD exStyle, SIZE size) {
-    FrameMetrics m = FrameOf(style, exStyle);
-    RECT r{m.left, m.top + m.caption, size.cx - m.right - m.vscroll,
+RECT ClientArea(DWORD style, DWORD exStyle, SIZE size, bool menuBar) {
+    FrameMetrics m = FrameOf(style, exStyle, menuBar);
+    RECT r{m.left, m.top + m.caption + m.menuBar, size.cx - m.right - m.vscroll,
            size.cy - m.bottom - m.hscroll};
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
@@ -86,7 +88,7 @@ RECT ClientArea(DWORD style, DWORD exStyle, SIZE size) {
 }
 
 void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle, SIZE size,
-                   const std::string& title, bool active) {
+                   const std::string& title, bool active, bool menuBar) {
     RECT r{at.x, at.y, at.x + size.cx, at.y + size.cy};
     int frame = FrameWidth(style, exStyle);
     if (frame == 1) {
@@ -127,6 +129,7 @@ void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle,
             DrawCloseBox(dc, RECT{bar.right - 18, bar.top + 2, bar.right - 2, bar.top + 16});
         r.top += kCaptionHeight;
     }
+    if (menuBar) r.top += kMenuBarHeight;
     if (style & WS_VSCROLL) {
         RECT bar{r.right - kScrollBarSize, r.top, r.right,
                  r.bottom - (style & WS_HSCROLL ? kScrollBarSize : 0)};

@@ -16,16 +16,18 @@ constexpr int kEdge = 2;
 struct FrameMetrics {
     int left = 0, top = 0, right = 0, bottom = 0;  // frame and edges around the client area
     int caption = 0;                               // below the top frame
+    int menuBar = 0;                               // below the caption
     int vscroll = 0, hscroll = 0;                  // inside the frame, beside the client area
 };
 
-FrameMetrics FrameOf(DWORD style, DWORD exStyle);
+// MENU_BAR: a top-level window with a menu.
+FrameMetrics FrameOf(DWORD style, DWORD exStyle, bool menuBar = false);
 // The client area within a window of SIZE, relative to the window's top-left corner.
-RECT ClientArea(DWORD style, DWORD exStyle, SIZE size);
+RECT ClientArea(DWORD style, DWORD exStyle, SIZE size, bool menuBar = false);
 
 // Draws the frame, caption (ACTIVE or not) and scroll bars of a window of SIZE with TITLE, its
-// top-left corner at device point AT of the context.
+// top-left corner at device point AT of the context; a menu bar's place is left for its items.
 void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle, SIZE size,
-                   const std::string& title, bool active);
+                   const std::string& title, bool active, bool menuBar = false);
 
 }  // namespace nrv

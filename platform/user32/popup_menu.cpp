@@ -8,12 +8,11 @@
 #include <algorithm>
 
 #include "platform/base/codepage.h"
-#include "platform/gdi32/device_context.h"
-#include "platform/gdi32/gdi_objects.h"
 #include "platform/include/dialogs.h"
 #include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
+#include "platform/user32/menu_bar.h"
 #include "platform/user32/menu_table.h"
 #include "platform/user32/system_classes.h"
 #include "platform/user32/window_table.h"
@@ -44,29 +43,12 @@ Tracking* TrackingOf(HWND hwnd) {
     return t_tracking && t_tracking->window == hwnd ? t_tracking : nullptr;
 }
 
-HFONT MenuFont() {
-    static HFONT font = [] {
-        LOGFONT lf = gdi::PointFont("MS Sans Serif", 8);
-        return CreateFontIndirect(&lf);
-    }();
-    return font;
-}
-
 bool IsCommand(const MenuItem& item) {
     return !(item.flags & (MF_POPUP | MF_SEPARATOR));
 }
 
 bool Choosable(const MenuItem& item) {
     return IsCommand(item) && !(item.flags & (MF_GRAYED | MF_DISABLED));
-}
-
-std::string WithoutMarks(const std::string& text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        plain += text[i];
-    }
-    return plain;
 }
 
 // Lays the items out one under the other; the client area's size.
@@ -326,7 +308,7 @@ nlohmann::json TrackedMenuItems(HWND hwnd) {
         MapWindowPoints(hwnd, nullptr, reinterpret_cast<LPPOINT>(&r), 2);
         nlohmann::json node = {
             {"id", IsCommand(item) ? static_cast<long long>(item.id) : 0},
-            {"text", Cp1252ToUtf8(WithoutMarks(item.text))},
+            {"text", Cp1252ToUtf8(TextWithoutMarks(item.text))},
             {"rect", {r.left, r.top, r.right, r.bottom}},
             {"separator", (item.flags & MF_SEPARATOR) != 0},
             {"popup", (item.flags & MF_POPUP) != 0},
@@ -347,7 +329,7 @@ std::optional<MenuItemSpot> TrackedMenuItemSpot(HWND hwnd, std::optional<int> id
     for (std::size_t i = 0; i < t->items.size(); ++i) {
         const MenuItem& item = t->items[i];
         if (!IsCommand(item)) continue;
-        bool named = id ? item.id == static_cast<UINT>(*id) : WithoutMarks(item.text) == wanted;
+        bool named = id ? item.id == static_cast<UINT>(*id) : TextWithoutMarks(item.text) == wanted;
         if (!named) continue;
         const RECT& r = t->rects[i];
         return MenuItemSpot{POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, Choosable(item)};

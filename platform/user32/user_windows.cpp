@@ -5,12 +5,15 @@
 #include <utility>
 
 #include "platform/base/error_mapping.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
 #include "platform/user32/coordinates.h"
+#include "platform/user32/menu_bar.h"
+#include "platform/user32/menu_table.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/nonclient.h"
 #include "platform/user32/paint_defaults.h"
@@ -82,6 +85,8 @@ void FinishDestroy(HWND hwnd) {
     if (!record) return;
     record->queue->KillWindowTimers(hwnd);
     Send(hwnd, WM_NCDESTROY);
+    // A top-level window's menu goes with it.
+    if (HMENU menu = record->TopLevel() ? record->state.Lock()->menu : nullptr) RemoveMenu(menu);
     RemoveWindowRecord(hwnd);
     DropWindowSurface(hwnd);
     if (record->TopLevel()) Desktop([&] { desktop::RemoveTopLevel(hwnd); });
@@ -284,6 +289,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return nrv::EraseWithClassBrush(hWnd, reinterpret_cast<HDC>(wParam));
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) nrv::Send(hWnd, WM_CLOSE);
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (wParam == HTMENU)
+                nrv::PressMenuBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
         case WM_QUERYENDSESSION:
         case WM_POWERBROADCAST:
@@ -504,6 +513,11 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         } else if (hWndInsertAfter == HWND_BOTTOM) {
             nrv::Desktop([&] { nrv::desktop::LowerTopLevel(hWnd); });
         }
+    } else if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter != HWND_TOP &&
+               hWndInsertAfter != HWND_BOTTOM && hWndInsertAfter != HWND_TOPMOST &&
+               hWndInsertAfter != HWND_NOTOPMOST) {
+        // A child goes right after the sibling named: next in the keyboard's order.
+        nrv::PlaceChildAfter(hWnd, hWndInsertAfter);
     }
     RECT before{}, after{};
     {
@@ -560,7 +574,8 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     auto state = record->state.Lock();
     RECT client = nrv::ClientArea(
         state->style, state->exStyle,
-        SIZE{state->rect.right - state->rect.left, state->rect.bottom - state->rect.top});
+        SIZE{state->rect.right - state->rect.left, state->rect.bottom - state->rect.top},
+        state->TopLevel() && state->menu);
     *lpRect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include "platform/gdi32/drawing.h"
 #include "platform/gdi32/rects.h"
 #include "platform/include/threads.h"
+#include "platform/user32/menu_bar.h"
 #include "platform/user32/nonclient.h"
 #include "platform/user32/window_surfaces.h"
 #include "platform/user32/window_table.h"
@@ -12,12 +13,15 @@ namespace nrv {
 namespace {
 
 // Draws HWND with its top-left corner at device point AT, inside CLIP.
-void Compose(gdi::DeviceContext& dc, HWND hwnd, POINT at, RECT clip, bool active, bool root) {
+void Compose(HDC hdc, gdi::DeviceContext& dc, HWND hwnd, POINT at, RECT clip, bool active,
+             bool root) {
     auto g = Geometry(hwnd);
     if (!g || (!root && !(g->style & WS_VISIBLE))) return;
     SIZE size{g->rect.right - g->rect.left, g->rect.bottom - g->rect.top};
     dc.state.clip = gdi::Intersect(clip, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy});
-    DrawNonClient(dc, at, g->style, g->exStyle, size, g->text, active);
+    DrawNonClient(dc, at, g->style, g->exStyle, size, g->text, active, g->menu != nullptr);
+    // Only a top-level window has a menu bar, and it is drawn at the context's origin.
+    if (g->menu) DrawMenuBar(hdc, g->menu, g->style, g->exStyle, size);
     POINT client{at.x + g->client.left, at.y + g->client.top};
     RECT clientClip = gdi::Intersect(
         clip, RECT{client.x, client.y, at.x + g->client.right, at.y + g->client.bottom});
@@ -27,7 +31,7 @@ void Compose(gdi::DeviceContext& dc, HWND hwnd, POINT at, RECT clip, bool active
     for (HWND child : ChildWindows(hwnd)) {
         auto c = Geometry(child);
         if (!c) continue;
-        Compose(dc, child, POINT{client.x + c->rect.left, client.y + c->rect.top}, clientClip,
+        Compose(hdc, dc, child, POINT{client.x + c->rect.left, client.y + c->rect.top}, clientClip,
                 active, false);
     }
 }
@@ -60,7 +64,7 @@ std::unique_ptr<ImageSurface> RenderWindow(HWND hwnd, bool active) {
     HDC hdc = gdi::AddDeviceContext(OBJ_MEMDC, nullptr, target, all);
     auto dc = gdi::FindDeviceContext(hdc);
     // The window itself is drawn even when hidden, with what it last painted.
-    Compose(*dc, hwnd, POINT{0, 0}, all, active, true);
+    Compose(hdc, *dc, hwnd, POINT{0, 0}, all, active, true);
     gdi::RemoveDeviceContext(hdc);
     return image;
 }

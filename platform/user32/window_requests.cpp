@@ -6,14 +6,17 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/drawing.h"
+#include "platform/include/commctrl.h"
 #include "platform/include/dialogs.h"
 #include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
+#include "platform/user32/menu_bar.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/popup_menu.h"
 #include "platform/user32/window_render.h"
@@ -23,11 +26,12 @@
 namespace nrv {
 namespace {
 
-// The active window is the highest visible top-level window of the desktop.
+// The active window is the highest visible top-level window of the desktop; an open menu never
+// takes that from its owner.
 bool IsActive(HWND hwnd) {
     try {
         for (const auto& w : desktop::TopLevelWindows())
-            if (w.visible) return w.hwnd == hwnd;
+            if (w.visible && w.className != MENU_WINDOW_CLASS) return w.hwnd == hwnd;
     } catch (const std::exception&) {
     }
     return false;
@@ -66,6 +70,7 @@ nlohmann::json LocalTree(HWND hwnd) {
     for (HWND child : ChildWindows(hwnd)) children.push_back(LocalTree(child));
     node["children"] = children;
     if (IsTrackedMenuWindow(hwnd)) node["items"] = TrackedMenuItems(hwnd);
+    if (GetMenu(hwnd)) node["menu"] = MenuBarItems(hwnd);
     return node;
 }
 
@@ -85,12 +90,35 @@ bool Ask(HWND hwnd, UINT message, LPARAM& n) {
            answer == 1;
 }
 
-HWND FindControl(HWND hwnd, int id) {
+HWND FindControlIn(HWND hwnd, int id, bool shownOnly) {
     for (HWND child : ChildWindows(hwnd)) {
+        if (shownOnly && !(GetWindowLongPtr(child, GWL_STYLE) & WS_VISIBLE)) continue;
         if (GetDlgCtrlID(child) == id) return child;
-        if (HWND inner = FindControl(child, id)) return inner;
+        if (HWND inner = FindControlIn(child, id, shownOnly)) return inner;
     }
     return nullptr;
+}
+
+// A control with the id among those shown first: property pages hidden behind the one shown
+// carry controls with the same ids.
+HWND FindControl(HWND hwnd, int id) {
+    if (HWND shown = FindControlIn(hwnd, id, true)) return shown;
+    return FindControlIn(hwnd, id, false);
+}
+
+// Item INDEX of a control that has numbered items (list box lines, tabs), in its client area.
+std::optional<RECT> ItemRect(HWND control, int index) {
+    char cls[64] = {};
+    GetClassName(control, cls, sizeof cls);
+    UINT message = 0;
+    if (NamesEqualNoCase(cls, "ListBox")) message = LB_GETITEMRECT;
+    if (NamesEqualNoCase(cls, WC_TABCONTROL)) message = TCM_GETITEMRECT;
+    if (!message) return std::nullopt;
+    RECT r{};
+    LRESULT ok =
+        SendMessage(control, message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    if (ok == 0 || ok == LB_ERR) return RECT{-1, -1, -1, -1};
+    return r;
 }
 
 void PostTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,15 +145,27 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
         if (!target) return 2;
         if (!IsWindowVisible(target) || !IsWindowEnabled(target)) return 3;
     }
-    RECT client{};
-    GetClientRect(target, &client);
-    point = MAKELPARAM(client.right / 2, client.bottom / 2);
+    // In the middle, of the control or of its item; or at a point from the top left of either.
+    RECT area{};
+    GetClientRect(target, &area);
+    if (request.contains("index")) {
+        auto item = ItemRect(target, request.value("index", 0));
+        if (!item) return 4;
+        if (item->left < 0 && item->right < 0) return 5;
+        area = *item;
+    }
+    POINT at{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    if (auto offset = request.find("at");
+        offset != request.end() && offset->is_array() && offset->size() == 2)
+        at = POINT{area.left + (*offset)[0].get<int>(), area.top + (*offset)[1].get<int>()};
+    point = MAKELPARAM(at.x, at.y);
     return 1;
 }
 
 // Turns a request into the messages a person's action makes, posted to the owning thread's
 // queue, and the note that says when they have all been handled. 1: done; 2: no such control or
-// menu item; 3: a person could not reach it; 0: a bad request.
+// menu item; 3: a person could not reach it; 4: the control has no numbered items; 5: it has no
+// item of that number; 0: a bad request.
 LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::ifstream in(RequestFile(pid, n, ".input.json"));
     auto request = nlohmann::json::parse(in, nullptr, false);
@@ -133,10 +173,22 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::string action = request.value("action", "");
     HWND target = hwnd;
     LPARAM middle = 0;
+    POINT onBar{};
+    if (action == "click" && request.contains("item") && !IsTrackedMenuWindow(hwnd)) {
+        // An item of the window's menu bar: pressed there, it opens its pop-up.
+        if (!MenuBarItemPoint(hwnd, request.value("item", ""), onBar)) return 2;
+        PostTo(hwnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(onBar.x, onBar.y));
+        PostThreadMessage(GetCurrentThreadId(), WM_NRV_INPUT_DONE, pid, n);
+        return 1;
+    }
     if (LRESULT found = FindTarget(hwnd, request, target, middle); found != 1) return found;
     if (action == "click") {
         PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
         PostTo(target, WM_LBUTTONUP, 0, middle);
+        if (request.value("double", false)) {
+            PostTo(target, WM_LBUTTONDBLCLK, MK_LBUTTON, middle);
+            PostTo(target, WM_LBUTTONUP, 0, middle);
+        }
     } else if (action == "type") {
         PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
         PostTo(target, WM_LBUTTONUP, 0, middle);
@@ -146,8 +198,11 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
         HWND focus = GetFocus();
         if (!focus || (focus != hwnd && !IsDescendantWindow(focus, hwnd))) focus = hwnd;
         auto key = static_cast<WPARAM>(request.value("key", 0));
+        bool shift = request.value("shift", false);
+        if (shift) PostTo(focus, WM_KEYDOWN, VK_SHIFT, 1);
         PostTo(focus, WM_KEYDOWN, key, 1);
         PostTo(focus, WM_KEYUP, key, 1);
+        if (shift) PostTo(focus, WM_KEYUP, VK_SHIFT, 1);
     } else if (action == "close") {
         PostTo(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else {
@@ -251,6 +306,10 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
         request["control"] = input.control;
     if (input.action == "type") request["text"] = input.text;
     if (input.action == "key") request["key"] = input.key;
+    if (input.action == "key" && input.shift) request["shift"] = true;
+    if (input.action == "click" && input.index) request["index"] = *input.index;
+    if (input.action == "click" && input.at) request["at"] = {input.at->x, input.at->y};
+    if (input.action == "click" && input.twice) request["double"] = true;
     if (!WriteText(RequestFile(me, n, ".input.json"), request.dump()))
         return "cannot write the request";
     // The machine has one mouse: a click anywhere but in an open menu closes that menu.
@@ -266,6 +325,8 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
                                            : "control " + std::to_string(input.control);
     if (answer == 2) return "no " + what;
     if (answer == 3) return what + " is disabled or hidden";
+    if (answer == 4) return what + " has no numbered items";
+    if (answer == 5) return what + " has no item " + std::to_string(input.index.value_or(0));
     if (answer != 1) return "the window's program refused the request";
     auto done = RequestFile(me, n, ".done");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);

@@ -52,13 +52,19 @@ std::optional<nlohmann::json> WindowTree(HWND hwnd);
 // (UTF-8) into one, press a "key" (a virtual-key code) where the focus is, or "close" the window.
 // The messages go through the owning thread's queue as a person's would; the call returns once
 // that thread has handled them (at most PATIENCE_MS of real time), with a problem (empty when
-// none). A click or typing anywhere else closes the machine's open menus first.
+// none). A click or typing anywhere else closes the machine's open menus first. A click may aim
+// at a line of a list box or a tab (INDEX) and at a point (AT) from the top left of the control
+// or of that item; without AT it lands in the middle.
 struct InputAction {
     std::string action;
     int control = 0;   // a control identifier anywhere in the window's tree; in a menu, a command
     std::string item;  // in a menu, the item's text (UTF-8, without & marks) instead
     std::string text;
     UINT key = 0;
+    bool shift = false;        // a key pressed with Shift held
+    std::optional<int> index;  // a click on a list box's line or a tab, by number
+    std::optional<POINT> at;   // a click there from the top left of the control or its item
+    bool twice = false;        // a double click
 };
 std::string SendInput(HWND window, const InputAction& input, int patienceMs);
 

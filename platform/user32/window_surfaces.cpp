@@ -29,8 +29,10 @@ std::optional<WindowGeometry> Geometry(HWND hwnd) {
     g.style = r->style;
     g.exStyle = r->exStyle;
     g.rect = r->rect;
+    g.menu = r->TopLevel() ? r->menu : nullptr;
     g.client = ClientArea(r->style, r->exStyle,
-                          SIZE{r->rect.right - r->rect.left, r->rect.bottom - r->rect.top});
+                          SIZE{r->rect.right - r->rect.left, r->rect.bottom - r->rect.top},
+                          g.menu != nullptr);
     g.parent = r->parent;
     g.topLevel = r->TopLevel();
     g.text = r->text;

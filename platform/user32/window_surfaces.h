@@ -21,6 +21,7 @@ struct WindowGeometry {
     std::string text;
     std::string className;
     UINT_PTR id = 0;
+    HMENU menu = nullptr;  // a top-level window's menu, shown as its menu bar
     bool needsPaint = false;
 };
 

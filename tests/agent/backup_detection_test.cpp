@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,38 @@ TEST(BackupDetection, ArcServeOnWindowsNtNeedsItsValueAndItsMutex) {
     EXPECT_FALSE(DetectCheyenneSmartDrive());
     nrvtest::WriteMachineValue(kArcServeSmartDriveKey, "Enable", REG_BINARY, {1, 0, 0, 0, 0});
     EXPECT_FALSE(DetectCheyenneSmartDrive());
+}
+
+// The machine's stand-ins, as `nrvmachine init --backup` installs them, found once it booted.
+TEST(BackupDetection, TheMachinesStandInsAreFoundOnEachKind) {
+    struct Case {
+        const char* product;
+        const char* platform;
+        bool seagate;
+    } cases[] = {
+        {"seagate", "nt4", true},
+        {"seagate", "win98", true},
+        {"cheyenne", "nt4", false},
+        {"cheyenne", "win95", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " on " + c.platform);
+        nrvtest::TestMachine m({"--platform", c.platform, "--backup", c.product});
+        ResetPlatformChecks();
+        EXPECT_FALSE(DetectBackupSoftware());  // not before its programs run
+        ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);
+        EXPECT_TRUE(nrvtest::WaitUntil([] { return DetectBackupSoftware(); }));
+        EXPECT_EQ(DetectSeagateBackupExec(), c.seagate);
+        EXPECT_EQ(DetectCheyenneSmartDrive(), !c.seagate);
+        m.Tool({"shutdown"});
+        ResetPlatformChecks();
+    }
+    const auto dir = nrvtest::MakeTempDir("nrv-backup");
+    auto refused =
+        nrvtest::RunProgram({NRVMACHINE_BIN, "init", (dir / "m").string(), "--backup", "tape"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("seagate or cheyenne"), std::string::npos) << refused.err;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BackupDetection, AnOrdinaryUserFindsWhatAnAdministratorFinds) {

@@ -16,6 +16,7 @@
 #include "agent/alertui/app_string_format.h"
 #include "agent/app/process_values.h"
 #include "agent/monitor/hardware_probe.h"
+#include "agent/monitor/main_frame.h"
 #include "agent/probes/backup_detection.h"
 #include "agent/probes/platform_checks.h"
 #include "agent/probes/process_lookup.h"
@@ -23,17 +24,20 @@
 #include "agent/res/string_table.h"
 #include "agent/settings/backup_page.h"
 #include "agent/settings/dmi_page.h"
+#include "agent/settings/setting_sheet.h"
 #include "agent/settings/settings_messages.h"
 #include "agent/settings/snmp_page.h"
 #include "agent/settings/trap_dest_dialog.h"
 #include "agent/settings/version_line.h"
 #include "agent/settings/version_page.h"
+#include "platform/include/cursors.h"
 #include "platform/include/message_box.h"
 #include "platform/include/registry.h"
 #include "platform/include/sync_objects.h"
 #include "platform/machine/event_log_store.h"
 #include "platform/machine/paths.h"
 #include "platform/user32/window_render.h"
+#include "tests/agent/monitor_window_fixture.h"
 #include "tests/agent/registry_values.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/scripted_clicks.h"
@@ -179,8 +183,9 @@ protected:
     void Apply() { Click(GetDlgItem(sheet_.GetSafeHwnd(), ID_APPLY_NOW)); }
 
     std::unique_ptr<nrvtest::TestMachine> machine_;
-    CPagesSheet sheet_;
+    // The page outlives the sheet's window, which tells its pages when it goes.
     CSettingSNMPPage page_;
+    CPagesSheet sheet_;
 };
 
 const TrapConfiguration kSeeded = {{"private", {"10.0.0.9"}}, {"public", {"10.0.0.1", "10.0.0.2"}}};
@@ -254,9 +259,10 @@ TEST_F(SnmpPage, AddingEditingAndRemovingRewritesTheConfigurationAndRestartsTheA
     EXPECT_EQ(stored, edited);
     EXPECT_EQ(nrvtest::MachineValueNames(kTraps + "\\public"),
               (std::vector<std::string>{"0", "1"}));
-    // Stopped and started again, so that it reads them.
+    // Stopped and started again, so that it reads them; the wait cursor is gone again.
     EXPECT_EQ(SnmpStateChanges(), before + 2);
     EXPECT_TRUE(SnmpRunning());
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
     // An apply with nothing changed writes the same and leaves the agent running.
     Apply();
     EXPECT_EQ(SnmpStateChanges(), before + 2);
@@ -358,8 +364,9 @@ protected:
     std::filesystem::path dir_;
     std::unique_ptr<nrvtest::TrapReceiver> receiver_;
     std::unique_ptr<nrvtest::TestMachine> machine_;
-    CPagesSheet sheet_;
+    // The page outlives the sheet's window, which tells its pages when it goes.
     CSettingSNMPPage page_;
+    CPagesSheet sheet_;
 };
 
 TEST_F(SnmpTestTrap, AnUnsavedDestinationIsSavedOnRequestAndGetsTheTrap) {
@@ -417,8 +424,8 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
                 ASSERT_TRUE(nrvtest::WaitUntil([] { return IsProcessRunning("WIN32SL.EXE"); }));
             }
         }
-        CPagesSheet sheet;
         CSettingDMIPage page;
+        CPagesSheet sheet;
         sheet.AddPage(&page);
         ASSERT_TRUE(sheet.Create());
         // Empty until the detection, half a second after the page opened.
@@ -433,6 +440,7 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
         EXPECT_EQ(Text(page, IDC_DMI_VERSION), c.version);
         EXPECT_EQ(Text(page, IDC_DMI_NOTE), StatusText(IDS_STATUS_HELP_NOTE, IDS_DMI));
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{});  // the timer was killed
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
         sheet.DestroyWindow();
         if (c.booted) machine.Tool({"shutdown"});
         ResetPlatformChecks();
@@ -450,8 +458,8 @@ TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {
             nrvtest::WriteMachineDword(kArcServeSmartDriveKey, "Enable", 1);
             mutex = CreateMutex(nullptr, FALSE, "ASDM32Mutex");
         }
-        CPagesSheet sheet;
         CSettingBackupPage page;
+        CPagesSheet sheet;
         sheet.AddPage(&page);
         ASSERT_TRUE(sheet.Create());
         EXPECT_EQ(Text(page, IDC_BACKUP_STATUS),
@@ -466,8 +474,8 @@ TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {
 TEST(VersionPage, ShowsTheVersionLine) {
     nrvtest::TestMachine machine({"--platform", "nt4"});
     g_osVersion.dwPlatformId = 2;
-    CPagesSheet sheet;
     CSettingVersionPage page;
+    CPagesSheet sheet;
     sheet.AddPage(&page);
     ASSERT_TRUE(sheet.Create());
     EXPECT_EQ(Text(page, IDC_VERSION_LINE), BuildVersionLine(2));
@@ -476,15 +484,20 @@ TEST(VersionPage, ShowsTheVersionLine) {
     EXPECT_EQ(sheet.testButton, (std::pair<WPARAM, LPARAM>{0, kTestButtonHidden}));
 }
 
-// Every page as the sheet shows it, on an NT 4 machine with the SNMP agent and its extension,
-// a running DMI service layer and no backup software; the program file dated 5 March 1999.
-TEST(SettingsPagesPictures, EveryPageAsTheSheetShowsIt) {
+// Every page as the settings console shows it, opened by the monitor window as the tray asks,
+// on an NT 4 machine whose administrator is at it, with the SNMP agent and its extension, a
+// running DMI service layer with the maker's component, no backup software and the program file
+// dated 5 March 1999.
+TEST(SettingsPagesPictures, EveryPageAsTheConsoleShowsIt) {
     const auto dir = nrvtest::MakeTempDir("nrv-pages-pictures");
     std::ofstream(dir / "dmi.json") << R"({"components": ["Norvel Instrumentation"]})";
-    nrvtest::TestMachine machine({"--platform", "nt4", "--snmp-extension", "--time-scale", "5",
-                                  "--dmi", (dir / "dmi.json").string()});
+    nrvtest::MonitorWindowSetup setup({"--platform", "nt4", "--snmp-extension", "--time-scale", "5",
+                                       "--dmi", (dir / "dmi.json").string()});
+    // The DMI detection waits on machine time for the service layer's answers, which come in
+    // real time: the clock runs.
+    ASSERT_EQ(setup.machine.Tool({"clock", "real"}).exitCode, 0);
     ResetPlatformChecks();
-    g_osVersion.dwPlatformId = 2;
+    HANDLE administrator = CreateMutex(nullptr, FALSE, "IsAdminMutex");
     nrvtest::WriteMachineValue(kTraps + "\\public", "0", REG_SZ, TextValue("10.0.0.1"));
     nrvtest::WriteMachineValue(kTraps + "\\private", "0", REG_SZ, TextValue("10.0.0.9"));
     std::filesystem::path program;
@@ -499,36 +512,42 @@ TEST(SettingsPagesPictures, EveryPageAsTheSheetShowsIt) {
     when.tm_hour = 12;
     struct timeval times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
     ASSERT_EQ(utimes(program.c_str(), times), 0);
-    ASSERT_EQ(machine.Tool({"boot"}).exitCode, 0);
-    ASSERT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("SNMP"); }));
-    ASSERT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("WIN32SL"); }));
+    ASSERT_EQ(setup.machine.Tool({"boot"}).exitCode, 0);
+    for (const char* service : {"SNMP", "WIN32SL"}) {
+        ASSERT_TRUE(nrvtest::WaitUntil([&] {
+            return setup.machine.Tool({"sc", "query", service}).out.find("RUNNING") !=
+                   std::string::npos;
+        })) << service;
+    }
 
-    CPagesSheet sheet;
-    CSettingSNMPPage snmp;
-    CSettingDMIPage dmi;
-    CSettingBackupPage backup;
-    CSettingVersionPage version;
-    for (CPropertyPage* page : std::vector<CPropertyPage*>{&snmp, &dmi, &backup, &version})
-        sheet.AddPage(page);
-    ASSERT_TRUE(sheet.Create());
-    const char* names[] = {"settings_snmp_page", "settings_dmi_page", "settings_backup_page",
-                           "settings_version_page"};
-    for (int index = 0; index < 4; ++index) {
-        SCOPED_TRACE(names[index]);
-        ASSERT_TRUE(sheet.SetActivePage(index));
+    setup.frame->SendMessage(WM_COMMAND, 200, 0);  // "Propriedades"
+    auto* sheet = static_cast<CSettingSheet*>(setup.frame->m_settingsSheet);
+    ASSERT_TRUE(sheet);
+    struct Shot {
+        CPropertyPage* page;
+        const char* name;
+    } shots[] = {{&sheet->m_snmpPage, "settings_snmp_page"},
+                 {&sheet->m_dmiPage, "settings_dmi_page"},
+                 {&sheet->m_backupPage, "settings_backup_page"},
+                 {&sheet->m_versionPage, "settings_version_page"}};
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        ASSERT_TRUE(sheet->SetActivePage(shot.page));
         Pump();
-        if (index == 1) {
+        if (shot.page == &sheet->m_dmiPage) {
             ASSERT_TRUE(nrvtest::WaitUntil([&] {
                 Pump();
-                return !Text(dmi, IDC_DMI_STATUS).empty();
+                return !Text(sheet->m_dmiPage, IDC_DMI_STATUS).empty();
             }));
         }
-        auto picture = nrv::RenderWindow(sheet.GetSafeHwnd(), true);
+        auto picture = nrv::RenderWindow(sheet->GetSafeHwnd(), true);
         ASSERT_TRUE(picture);
-        EXPECT_TRUE(nrvtest::MatchesScreenshot(*picture, names[index]));
+        EXPECT_TRUE(nrvtest::MatchesScreenshot(*picture, shot.name));
     }
-    sheet.DestroyWindow();
-    machine.Tool({"shutdown"});
+    sheet->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_FALSE(setup.frame->m_settingsSheet);
+    CloseHandle(administrator);
     ResetPlatformChecks();
     std::filesystem::remove_all(dir);
 }

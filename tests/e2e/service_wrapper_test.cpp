@@ -125,6 +125,22 @@ TEST_F(ServiceWrapper, ARunAndAStopAsTheManagerRecordedThem) {
     EXPECT_EQ(m_.Tool({"windows"}).out.find("\"NRVAlert\" visible"), std::string::npos);
 }
 
+TEST_F(ServiceWrapper, TheShownMonitorWindowsFileExitEndsTheAgent) {
+    Install();
+    StartAndWaitRunning({"/D"});
+    // The frame's menu bar holds menu 128; its "Exit" is the framework's exit command.
+    EXPECT_NE(m_.Tool({"windows", "--tree"}).out.find("  menu bar \"File\" (36,54)-(64,73)"),
+              std::string::npos);
+    ASSERT_EQ(m_.Tool({"click", "NRVAlert", "File"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        return m_.Tool({"windows", "--tree"}).out.find("item 57665 \"Exit\"") != std::string::npos;
+    }));
+    auto exit = m_.Tool({"click", "menu", "Exit"});
+    ASSERT_EQ(exit.exitCode, 0) << exit.err;
+    EXPECT_TRUE(
+        nrvtest::WaitUntil([&] { return State(m_) == "STOPPED"; }, std::chrono::seconds(30)));
+}
+
 TEST_F(ServiceWrapper, RemovingARunningServiceStopsItFirst) {
     Install();
     StartAndWaitRunning({});

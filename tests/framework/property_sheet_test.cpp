@@ -406,4 +406,45 @@ TEST_F(PropertySheets, ASheetWithTwoPagesLooksAsExpected) {
     EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "property_sheet"));
 }
 
+void PressKey(UINT key, bool shift = false) {
+    HWND focus = GetFocus();
+    if (shift) PostMessage(focus, WM_KEYDOWN, VK_SHIFT, 1);
+    PostMessage(focus, WM_KEYDOWN, key, 1);
+    PostMessage(focus, WM_KEYUP, key, 1);
+    if (shift) PostMessage(focus, WM_KEYUP, VK_SHIFT, 1);
+    Pump();
+}
+
+TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
+    bool destroyed = false;
+    CKeepButtonsSheet sheet(&destroyed);
+    sheet.AddPage(&first);
+    ASSERT_TRUE(sheet.Create());
+    HWND tabs = sheet.GetTabControl()->GetSafeHwnd();
+    HWND edit = GetDlgItem(first.GetSafeHwnd(), 2101);
+    HWND pageButton = GetDlgItem(first.GetSafeHwnd(), 2102);
+    SetFocus(tabs);
+    // The page's controls come right after the tabs; the disabled Apply button is passed over.
+    std::vector<HWND> forward{edit, pageButton, Button(sheet, IDOK), Button(sheet, IDCANCEL), tabs};
+    for (HWND expected : forward) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), expected);
+    }
+    PressKey(VK_TAB, true);
+    EXPECT_EQ(GetFocus(), Button(sheet, IDCANCEL));
+    for (int i = 0; i < 3; ++i) PressKey(VK_TAB, true);
+    EXPECT_EQ(GetFocus(), edit);
+    // Enter on the page's own button is the page's command, not the sheet's OK.
+    SetFocus(pageButton);
+    log.clear();
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(sheet.GetSafeHwnd());
+    // Enter elsewhere is the sheet's default button.
+    SetFocus(edit);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(log, (std::vector<std::string>{"first kill active", "first apply"}));
+    EXPECT_TRUE(destroyed);
+}
+
 }  // namespace

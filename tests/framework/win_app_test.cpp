@@ -5,6 +5,7 @@
 
 #include "framework/core/win_app.h"
 #include "framework/windows/frame_wnd.h"
+#include "platform/include/menus.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -81,6 +82,29 @@ TEST(WinApp, ClosingTheMainFrameEndsTheLoopAndExitInstanceGivesTheCode) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "NRVALERT: falhou\n");
 }
 
+TEST(WinApp, AFramesMenuIsItsMenuBarAndTheExitCommandClosesTheMainWindow) {
+    nrvtest::TestMachine machine;
+    CWinApp app;
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "main", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                              MAKEINTRESOURCE(128)));
+    app.m_pMainWnd = frame;
+    HWND hwnd = frame->m_hWnd;
+    HMENU menu = GetMenu(hwnd);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(GetMenuItemCount(menu), 1);
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), ID_APP_EXIT);
+    // The frame passes the command on to the application, which closes its main window.
+    SendMessage(hwnd, WM_COMMAND, ID_APP_EXIT, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(IsMenu(menu));
+    // A menu that is not there fails the frame.
+    auto* without = new CFrameWnd;
+    EXPECT_FALSE(without->Create(nullptr, "x", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                                 MAKEINTRESOURCE(999)));
+    delete without;
+}
+
 std::string TestStrings(UINT id) {
     return id == AFX_IDS_APP_TITLE ? "Alerta Local" : "";
 }
@@ -127,6 +151,41 @@ TEST(WinApp, TheSessionEndRunsExitInstanceForTheMainWindow) {
     frame->SendMessage(WM_ENDSESSION, TRUE);
     EXPECT_EQ(g_steps, std::vector<std::string>{"exit"});
     frame->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WaitCursor, ShowsTheWaitCursorUntilTheLastEndAndThenTheOneBefore) {
+    nrvtest::TestMachine machine;
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    ASSERT_TRUE(arrow);
+    ASSERT_TRUE(wait);
+    EXPECT_NE(arrow, wait);
+    EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), wait);
+    EXPECT_EQ(GetCursor(), arrow);
+    HCURSOR beam = LoadCursor(nullptr, IDC_IBEAM);
+    SetCursor(beam);
+    CWnd target;
+    target.BeginWaitCursor();
+    EXPECT_EQ(GetCursor(), wait);
+    {
+        CWaitCursor nested;
+        EXPECT_EQ(GetCursor(), wait);
+        // A message box set the arrow meanwhile: Restore shows the wait cursor again.
+        SetCursor(arrow);
+        nested.Restore();
+        EXPECT_EQ(GetCursor(), wait);
+    }
+    EXPECT_EQ(GetCursor(), wait);
+    target.EndWaitCursor();
+    EXPECT_EQ(GetCursor(), beam);
+    // An end without a begin changes nothing.
+    target.EndWaitCursor();
+    EXPECT_EQ(GetCursor(), beam);
+    EXPECT_FALSE(LoadCursor(nullptr, MAKEINTRESOURCE(4242)));
 }
 
 }  // namespace

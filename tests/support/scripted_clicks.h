@@ -4,6 +4,7 @@
 // modal loops the code under test runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ public:
         int control;
         int edit;
         std::string text;
+        // Looks at the dialog before the click (its texts, its picture).
+        std::function<void(HWND dialog)> look = {};
     };
 
     explicit ScriptedClicks(std::vector<Step> steps) : steps_(std::move(steps)) {
@@ -66,6 +69,7 @@ private:
         if (HWND dialog = Shown(steps_[next_].title)) {
             if (steps_[next_].edit)
                 SetDlgItemText(dialog, steps_[next_].edit, steps_[next_].text.c_str());
+            if (steps_[next_].look) steps_[next_].look(dialog);
             HWND control = GetDlgItem(dialog, steps_[next_].control);
             PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
             PostMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));

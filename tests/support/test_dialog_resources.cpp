@@ -66,6 +66,7 @@ NRV_RESOURCES(R"({
     }
   },
   "menus": {
+    "128": [{"popup": "&File", "items": [{"text": "E&xit", "id": 57665}]}],
     "300": [
       {"popup": "&Arquivo", "items": [
         {"text": "&Abrir", "id": 301},

@@ -126,3 +126,35 @@ TEST_F(WindowCommands, AClickThatClosesTheWindowStillReturnsWhenHandled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowCommands, AClickAimsAtALineOrAPointAndShiftTabGoesBack) {
+    DestroyWindow(dialog);
+    dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(201), nullptr, DestinationProc, 0);
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    HWND list = GetDlgItem(dialog, 13);
+    for (const char* line : {"Temperatura", "Disco", "Monitor"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    std::string out;
+    ASSERT_EQ(Run({"click", "Controles", "13", "--index", "2"}, out), 0) << out;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    ASSERT_EQ(Run({"click", "Controles", "13", "--at", "5,1"}, out), 0) << out;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+    ASSERT_EQ(Run({"click", "Controles", "13", "--index", "1", "--at", "5,1", "--double"}, out), 0)
+        << out;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_NE(Run({"click", "Controles", "13", "--index", "9"}, out), 0);
+    EXPECT_NE(out.find("has no item 9"), std::string::npos) << out;
+    EXPECT_NE(Run({"click", "Controles", "10", "--index", "0"}, out), 0);
+    EXPECT_NE(out.find("no numbered items"), std::string::npos) << out;
+    // The list has the focus; Shift+Tab goes to the stop before it, Tab comes back.
+    EXPECT_EQ(GetFocus(), list);
+    ASSERT_EQ(Run({"key", "Controles", "shift+tab"}, out), 0) << out;
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10));
+    ASSERT_EQ(Run({"key", "Controles", "tab"}, out), 0) << out;
+    EXPECT_EQ(GetFocus(), list);
+}
+
+}  // namespace

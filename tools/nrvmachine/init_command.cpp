@@ -68,6 +68,11 @@ int RunInit(const std::vector<std::string>& args) {
             journal = true;
         } else if (a == "--dmi") {
             options.dmiFile = TakeValue(args, i);
+        } else if (a == "--backup") {
+            options.backupProduct = TakeValue(args, i);
+            if (options.backupProduct != "seagate" && options.backupProduct != "cheyenne")
+                throw UsageError("--backup must be seagate or cheyenne, not " +
+                                 options.backupProduct);
         } else if (!a.empty() && a[0] == '-') {
             throw UsageError("unknown option " + a);
         } else if (dir.empty()) {
@@ -95,7 +100,8 @@ const CommandRegistrar kInit(
     {"init",
      "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
-     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--snmp-extension] [--trap-port N] "
+     "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--backup seagate|cheyenne] "
+     "[--snmp-extension] [--trap-port N] "
      "[--trap-version v1|v2c|inform] [--journal] [--open-urls] [--web-agent] "
      "[--web-agent-port N]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
@@ -104,6 +110,8 @@ const CommandRegistrar kInit(
      "of the Linux machine under ROOT (default /), docs/hardware-linux.md.\n"
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
+     "--backup seagate|cheyenne installs stand-ins for that maker's proactive backup\n"
+     "software, as the settings console's backup page looks for it (docs/peers.md).\n"
      "--snmp-extension installs the maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL)\n"
      "in the SNMP agent. --trap-port N (default 162) and --trap-version (default v1)\n"
      "say where and how the SNMP agent sends its traps.\n"

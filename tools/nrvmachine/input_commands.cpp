@@ -47,10 +47,31 @@ int Act(const std::string& windowName, const nrv::InputAction& input, const std:
     return 0;
 }
 
-int RunClick(const std::vector<std::string>& args) {
-    if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
+// "X,Y" of --at.
+POINT PointOf(const std::string& text) {
+    auto comma = text.find(',');
+    if (comma == std::string::npos) throw UsageError("--at needs X,Y");
+    return POINT{static_cast<LONG>(ParseNumber(text.substr(0, comma), "X")),
+                 static_cast<LONG>(ParseNumber(text.substr(comma + 1), "Y"))};
+}
+
+int RunClick(const std::vector<std::string>& all) {
     nrv::InputAction input;
     input.action = "click";
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        bool valued = all[i] == "--index" || all[i] == "--at";
+        if (valued && i + 1 == all.size()) throw UsageError(all[i] + " needs a value");
+        if (all[i] == "--index")
+            input.index = static_cast<int>(ParseNumber(all[++i], "INDEX"));
+        else if (all[i] == "--at")
+            input.at = PointOf(all[++i]);
+        else if (all[i] == "--double")
+            input.twice = true;
+        else
+            args.push_back(all[i]);
+    }
+    if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
     // A number is a control (or a menu's command); anything else a menu item's text.
     if (IsNumber(args[1]))
         input.control = ControlId(args[1]);
@@ -72,7 +93,13 @@ int RunKey(const std::vector<std::string>& args) {
     if (args.size() != 2) throw UsageError("needs WINDOW KEY");
     nrv::InputAction input;
     input.action = "key";
-    input.key = KeyCode(args[1]);
+    std::string key = args[1];
+    if (std::string prefix = "shift+";
+        key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0) {
+        input.shift = true;
+        key = key.substr(prefix.size());
+    }
+    input.key = KeyCode(key);
     return Act(args[0], input, "pressed " + args[1]);
 }
 
@@ -84,14 +111,22 @@ int RunClose(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kClick(
-    {"click", "click WINDOW CONTROL | click menu ITEM",
+    {"click",
+     "click WINDOW CONTROL [--index N] [--at X,Y] [--double] | click WINDOW BAR-ITEM | "
+     "click menu ITEM",
      "Clicks a control with the left mouse button, in its middle.\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
-     "identifier anywhere in it. A disabled or hidden control cannot be clicked.\n\n"
+     "identifier anywhere in it (a shown one first: the pages of a property sheet\n"
+     "share ids). A disabled or hidden control cannot be clicked. --index N aims at\n"
+     "line N of a list box or tab N of a tab control (from 0); --at X,Y clicks X,Y\n"
+     "pixels from the top left of the control, or of that line or tab (a check\n"
+     "list's box is at the left of its line); --double clicks twice, the second\n"
+     "time as a double click.\n\n"
      "In an open pop-up menu (the window `menu`, of class #32768) it chooses an item:\n"
      "ITEM is its command identifier or its text (without & marks), and the command\n"
-     "goes to the menu's owner. A grayed item cannot be chosen. A click on any other\n"
-     "window closes the open menu first, as a click beside it would.",
+     "goes to the menu's owner. A grayed item cannot be chosen. On a window with a\n"
+     "menu bar, a text names an item of the bar: its pop-up opens below it. A click\n"
+     "on any other window closes the open menu first, as a click beside it would.",
      true, false, RunClick, "click a control with the left mouse button"});
 const CommandRegistrar kType(
     {"type", "type WINDOW CONTROL TEXT",
@@ -102,7 +137,8 @@ const CommandRegistrar kKey(
     {"key", "key WINDOW KEY",
      "Presses and releases a key where the window's focus is: enter, escape, tab,\n"
      "space, backspace, delete, up, down, left, right, home, end, f1, a letter or\n"
-     "digit, or a virtual-key number. While a menu is open (the window `menu`) the\n"
+     "digit, or a virtual-key number; shift+KEY holds Shift meanwhile (shift+tab\n"
+     "moves the focus backwards). While a menu is open (the window `menu`) the\n"
      "keys go to it: up and down move its highlight, enter chooses, escape closes it.",
      true, false, RunKey, "press a key where a window's focus is"});
 const CommandRegistrar kClose(

@@ -27,6 +27,10 @@ void PrintTree(const nlohmann::json& node, int depth) {
               << (node["visible"].get<bool>() ? " visible" : " hidden")
               << (node["enabled"].get<bool>() ? "" : " disabled")
               << (node["focused"].get<bool>() ? " focused" : "") << "\n";
+    for (const auto& bar : node.value("menu", nlohmann::json::array()))
+        std::cout << std::string(static_cast<std::size_t>(depth + 1) * 2, ' ') << "menu bar \""
+                  << bar["text"].get<std::string>() << "\" " << Rect(bar["rect"])
+                  << (bar["grayed"].get<bool>() ? " grayed" : "") << "\n";
     for (const auto& child : node["children"]) PrintTree(child, depth + 1);
     for (const auto& item : node.value("items", nlohmann::json::array())) {
         std::cout << std::string(static_cast<std::size_t>(depth + 1) * 2, ' ');
@@ -105,8 +109,9 @@ const CommandRegistrar kWindows(
      "the Z order down: handle, process, thread, class, title and visibility.\n\n"
      "  --tree   every window with its child windows, asked of the owning program:\n"
      "           class, control id, text, screen rectangle, style, visible,\n"
-     "           enabled, focused; an open menu (class #32768) also its items:\n"
-     "           command id, text, screen rectangle, grayed, checked, highlighted\n"
+     "           enabled, focused; a window's menu bar with its items' texts and\n"
+     "           rectangles; an open menu (class #32768) its items: command id,\n"
+     "           text, screen rectangle, grayed, checked, highlighted\n"
      "  --json   one JSON object a line",
      true, false, RunWindows, "the machine's top-level windows"});
 

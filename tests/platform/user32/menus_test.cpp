@@ -318,6 +318,63 @@ TEST_F(Menus, OneMenuAtATimeAndOnlyForTheCallersOwnWindows) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
 }
 
+TEST_F(Menus, AWindowsMenuBarOpensItsPopUpsBelowItselfAndGoesWithTheWindow) {
+    HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(300));
+    HWND frame =
+        CreateWindowEx(0, WindowLog::ClassName(), "Barra", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                       240, 120, nullptr, menu, nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(GetMenu(frame), menu);
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_EQ(client.bottom, 120 - 2 * 4 - 18 - 19);  // sizing frame, caption, menu bar
+    RECT adjusted = client;
+    AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    EXPECT_EQ(adjusted.bottom - adjusted.top, 120);
+    auto image = nrv::RenderWindow(frame, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "menu_bar"));
+
+    // Another thread sees the bar and presses "Ajuda": its pop-up opens below it.
+    nlohmann::json tree, popup;
+    std::string problem = "not run";
+    std::thread person([&] {
+        tree = nrv::WindowTree(frame).value_or(nlohmann::json());
+        nrv::InputAction click;
+        click.action = "click";
+        click.item = "Ajuda";
+        problem = nrv::SendInput(frame, click, 5000);
+    });
+    during = [&](HWND open) {
+        popup = nrv::WindowTree(open).value_or(nlohmann::json());
+        PostMessage(open, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessage(open, WM_KEYDOWN, VK_RETURN, 1);
+    };
+    // The press arrives as WM_NCLBUTTONDOWN, whose default handling tracks the pop-up.
+    MSG msg{};
+    while (WindowLog::Instance().Of(WM_COMMAND).empty()) {
+        if (!GetMessage(&msg, nullptr, 0, 0)) break;
+        if (msg.message == WM_NCLBUTTONDOWN) PostMessage(owner.hwnd(), kDuring, 0, 0);
+        DispatchMessage(&msg);
+    }
+    person.join();
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(tree["menu"].size(), 2u);
+    EXPECT_EQ(tree["menu"][0]["text"], "Arquivo");
+    EXPECT_EQ(tree["menu"][1]["text"], "Ajuda");
+    ASSERT_EQ(popup["items"].size(), 1u);
+    EXPECT_EQ(popup["items"][0]["text"], "Sobre");
+    EXPECT_EQ(popup["rect"][0], tree["menu"][1]["rect"][0]);  // below the item
+    EXPECT_EQ(popup["rect"][1], tree["menu"][1]["rect"][3]);
+    auto commands = WindowLog::Instance().Of(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].hwnd, frame);
+    EXPECT_EQ(commands[0].wParam, 305u);
+
+    DestroyWindow(frame);
+    EXPECT_FALSE(IsMenu(menu));
+}
+
 TEST_F(Menus, TheCursorStartsInTheMiddleOfTheScreenAndStaysOnIt) {
     POINT at{};
     ASSERT_TRUE(GetCursorPos(&at));

@@ -1,0 +1,188 @@
+// The settings console of a running agent, opened from its tray icon and used from outside as a
+// person at the machine would: `nrvmachine tray dblclick`, `windows --tree`, `click`, `type`,
+// `screenshot`, and the registry as `reg query` shows it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "platform/drivers/image_surface.h"
+#include "tests/support/running_agent.h"
+#include "tests/support/screenshot_check.h"
+
+namespace {
+
+using nlohmann::json;
+using nrvtest::JsonLines;
+using nrvtest::RunningAgent;
+using nrvtest::TestMachine;
+
+constexpr auto kPatience = nrvtest::kAgentPatience;
+constexpr const char* kAgentKey = "HKLM\\System\\CurrentControlSet\\Services\\NRVALERT";
+constexpr const char* kSheet = "Propriedades do Alerta";
+// The first line's check box, from the line's top left.
+constexpr const char* kCheckBox = "7,8";
+
+// The visible top-level windows titled `title`, with their trees.
+std::vector<json> Windows(const TestMachine& m, const std::string& title) {
+    std::vector<json> found;
+    for (const json& line : JsonLines(m.Tool({"windows", "--tree", "--json"}).out)) {
+        const json& w = line["window"];
+        if (w.value("text", "") == title && w.value("visible", false)) found.push_back(w);
+    }
+    return found;
+}
+
+// Control `id` anywhere in a window's tree, the one shown when several pages have it.
+std::optional<json> Control(const json& window, int id) {
+    std::optional<json> hidden;
+    for (const json& child : window.value("children", json::array())) {
+        if (child.value("id", 0) == id) {
+            if (child.value("visible", false)) return child;
+            hidden = child;
+        }
+        if (auto inner = Control(child, id); inner && inner->value("visible", false)) return inner;
+    }
+    return hidden;
+}
+
+std::optional<json> SheetControl(const TestMachine& m, int id) {
+    auto sheets = Windows(m, kSheet);
+    if (sheets.size() != 1) return std::nullopt;
+    return Control(sheets[0], id);
+}
+
+// The value as `reg query` prints it: the text after its type.
+std::string Registry(const TestMachine& m, const std::string& value) {
+    std::string out = m.Tool({"reg", "query", kAgentKey, "/v", value}).out;
+    for (const char* type : {"REG_DWORD    ", "REG_SZ    "}) {
+        auto at = out.find(type);
+        if (at == std::string::npos) continue;
+        std::string text = out.substr(at + std::string(type).size());
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    }
+    return "<none>";
+}
+
+// A click on a control, or on its item `index` (a list's line, a tab), there at `at`.
+void Click(const TestMachine& m, const std::string& window, int control, int index = -1,
+           const char* at = nullptr) {
+    std::vector<std::string> command = {"click", window, std::to_string(control)};
+    if (index >= 0) command.insert(command.end(), {"--index", std::to_string(index)});
+    if (at) command.insert(command.end(), {"--at", at});
+    auto r = m.Tool(command);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+class SettingsConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::filesystem::path(NRV_PAYLOAD_DIR) / "NRVALERT.EXE"))
+            GTEST_SKIP() << "the agent program NRVALERT.EXE is not built";
+    }
+    // Boots the machine (its administrator holds "IsAdminMutex"), starts the agent and opens the
+    // console with a double click on the tray icon.
+    void OpenConsole() {
+        ASSERT_EQ(m->Tool({"boot"}).exitCode, 0);
+        agent.emplace(*m);
+        ASSERT_TRUE(agent->WaitForWindow());
+        ASSERT_TRUE(nrvtest::WaitUntil(
+            [&] { return m->Tool({"tray"}).out.find("Trelvane da Norvel") != std::string::npos; },
+            kPatience));
+        ASSERT_EQ(m->Tool({"tray", "dblclick", "128"}).exitCode, 0);
+        ASSERT_TRUE(nrvtest::WaitUntil([&] { return Windows(*m, kSheet).size() == 1; }, kPatience));
+    }
+    void TearDown() override { agent.reset(); }
+
+    std::optional<TestMachine> m;
+    std::optional<RunningAgent> agent;
+};
+
+TEST_F(SettingsConsole, TheTrayOpensOneSheetAndItsAlertPageChangesTheSettings) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4"});
+    OpenConsole();
+    // It opens on the version page, the test button hidden; a second double click raises it.
+    ASSERT_TRUE(SheetControl(*m, 1600));
+    EXPECT_TRUE(SheetControl(*m, 1600)->value("visible", false));
+    EXPECT_FALSE(SheetControl(*m, 1800)->value("visible", true));
+    ASSERT_EQ(m->Tool({"tray", "dblclick", "128"}).exitCode, 0);
+    // The agent has handled the second double click once a later request is answered.
+    ASSERT_TRUE(SheetControl(*m, 1800));
+    EXPECT_EQ(Windows(*m, kSheet).size(), 1u);
+
+    // The alert tab shows "Demo".
+    Click(*m, kSheet, 12320, 0);
+    auto demo = SheetControl(*m, 1800);
+    ASSERT_TRUE(demo);
+    EXPECT_TRUE(demo->value("visible", false));
+    EXPECT_TRUE(demo->value("enabled", false));
+    EXPECT_EQ(demo->value("text", ""), "Demo");
+
+    // A toggle of the system temperature line and Apply clear its bit in the registry.
+    const std::string before = Registry(*m, "EnableLocalAlertMsgFlag");
+    ASSERT_NE(before, "<none>");
+    const unsigned long mask = std::stoul(before, nullptr, 16);
+    ASSERT_TRUE(mask & 0x0002) << before;
+    Click(*m, kSheet, 1201, 0, kCheckBox);
+    Click(*m, kSheet, 12321);
+    EXPECT_EQ(std::stoul(Registry(*m, "EnableLocalAlertMsgFlag"), nullptr, 16), mask & ~0x0002ul);
+
+    // Text typed for the IDE line is saved by Apply; "Definir Padrão" and OK put the default back.
+    Click(*m, kSheet, 1201, 1);
+    const std::string ideDefault = SheetControl(*m, 1203)->value("text", "");
+    ASSERT_EQ(m->Tool({"type", kSheet, "1203", "Ligue 555. "}).exitCode, 0);
+    Click(*m, kSheet, 12321);
+    EXPECT_EQ(Registry(*m, "IDEDriveAlertMsg").rfind("Ligue 555. ", 0), 0u);
+    Click(*m, kSheet, 1204);
+    EXPECT_EQ(SheetControl(*m, 1203)->value("text", ""), ideDefault);
+
+    // "Demo" shows the IDE type's sample window, modally over the sheet.
+    Click(*m, kSheet, 1800);
+    std::vector<json> samples;
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            for (const json& line : JsonLines(m->Tool({"windows", "--json"}).out))
+                if (line.value("title", "").rfind("Demo - ", 0) == 0) samples.push_back(line);
+            return !samples.empty();
+        },
+        kPatience));
+    const std::string sample = samples[0]["title"];
+    auto shot = std::filesystem::path(m->Root()) / "sample.png";
+    ASSERT_EQ(m->Tool({"screenshot", sample, shot.string()}).exitCode, 0);
+    auto image = nrv::ImageSurface::ReadPng(shot);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "sample_alert_5101"));
+    Click(*m, sample, 1);
+
+    // OK applies and closes; the next double click opens a fresh sheet.
+    Click(*m, kSheet, 1);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return Windows(*m, kSheet).empty(); }, kPatience));
+    EXPECT_EQ(Registry(*m, "IDEDriveAlertMsg").rfind("Ligue 555. ", 0), std::string::npos);
+    ASSERT_EQ(m->Tool({"tray", "dblclick", "128"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return Windows(*m, kSheet).size() == 1; }, kPatience));
+}
+
+// On an NT machine whose user is not an administrator the page shows the settings, and neither
+// the list, nor "Demo", nor OK changes them.
+TEST_F(SettingsConsole, AnOrdinaryUserCannotChangeTheSettings) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4", "--no-admin"});
+    OpenConsole();
+    Click(*m, kSheet, 12320, 0);
+    for (int id : {1800, 1203, 1204}) {
+        auto control = SheetControl(*m, id);
+        ASSERT_TRUE(control) << id;
+        EXPECT_FALSE(control->value("enabled", true)) << id;
+    }
+    const std::string mask = Registry(*m, "EnableLocalAlertMsgFlag");
+    Click(*m, kSheet, 1201, 0, kCheckBox);
+    EXPECT_NE(m->Tool({"click", kSheet, "1800"}).exitCode, 0);  // a person cannot press it
+    Click(*m, kSheet, 1);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return Windows(*m, kSheet).empty(); }, kPatience));
+    EXPECT_EQ(Registry(*m, "EnableLocalAlertMsgFlag"), mask);
+    EXPECT_EQ(Registry(*m, "CPUThermalAlertMsg"), "<none>");
+}
+
+}  // namespace
