@@ -480,7 +480,18 @@ void CPropertySheet::OnTabSelChange(NMHDR*, LRESULT*) {
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
-    return m_hWnd && ::IsDialogMessage(m_hWnd, pMsg);
+    if (!m_hWnd) return FALSE;
+    // Ctrl+Tab goes to the next page, Ctrl+Shift+Tab to the one before, as a click on its tab.
+    bool inSheet = false;
+    for (HWND hwnd = pMsg->hwnd; hwnd && !inSheet; hwnd = ::GetParent(hwnd))
+        inSheet = hwnd == m_hWnd;
+    if (inSheet && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB &&
+        GetKeyState(VK_CONTROL) < 0 && GetPageCount() > 1) {
+        int step = GetKeyState(VK_SHIFT) < 0 ? GetPageCount() - 1 : 1;
+        SetActivePage((GetActiveIndex() + step) % GetPageCount());
+        return TRUE;
+    }
+    return ::IsDialogMessage(m_hWnd, pMsg);
 }
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
