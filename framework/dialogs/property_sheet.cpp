@@ -45,6 +45,11 @@ CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption) : CDialog(nIDTem
     }
 }
 
+CPropertyPage::~CPropertyPage() {
+    // A page that goes before its sheet leaves it (its window goes with the object).
+    if (m_pSheet) m_pSheet->ForgetPage(this);
+}
+
 void CPropertyPage::SetModified(BOOL bChanged) {
     HWND sheet = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
     if (sheet)
@@ -116,11 +121,14 @@ CPropertySheet::CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelec
 
 CPropertySheet::~CPropertySheet() {
     if (m_hWnd) DestroyWindow();
+    for (CPropertyPage* page : m_pages) page->m_pSheet = nullptr;
     if (m_hFont) DeleteObject(m_hFont);
 }
 
 void CPropertySheet::AddPage(CPropertyPage* pPage) {
-    if (!pPage) return;
+    if (!pPage || GetPageIndex(pPage) >= 0) return;
+    if (pPage->m_pSheet) pPage->m_pSheet->RemovePage(pPage);
+    pPage->m_pSheet = this;
     m_pages.push_back(pPage);
     if (m_hWnd) {
         std::string title = PageTitle(pPage);
@@ -148,6 +156,17 @@ void CPropertySheet::RemovePage(int nPage) {
         if (m_nActive < 0 && GetPageCount() > 0) ActivatePage(std::min(nPage, GetPageCount() - 1));
         UpdateApplyButton();
     }
+}
+
+void CPropertySheet::ForgetPage(CPropertyPage* pPage) {
+    int index = GetPageIndex(pPage);
+    if (index < 0) return;
+    m_pages.erase(m_pages.begin() + index);
+    if (pPage->m_hWnd) std::erase(m_changed, pPage->m_hWnd);
+    if (m_nActive == index) m_nActive = -1;
+    if (m_nActive > index) --m_nActive;
+    if (m_tabCtrl.m_hWnd) m_tabCtrl.DeleteItem(index);
+    pPage->m_pSheet = nullptr;
 }
 
 int CPropertySheet::GetPageCount() const {
@@ -352,7 +371,6 @@ BOOL CPropertySheet::OnInitDialog() {
 }
 
 BOOL CPropertySheet::CreatePageWindow(CPropertyPage* pPage) {
-    pPage->m_pSheet = this;
     pPage->m_bFirstSetActive = true;
     if (!pPage->Create(pPage->m_psp.nIDTemplate, this)) return FALSE;
     // A page is a part of the sheet: no caption or frame of its own, and the sheet's keyboard
@@ -497,8 +515,7 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return OnInitDialog();
     if (message == WM_NCDESTROY) {
-        // The pages' windows went with the sheet's; they may be shown again by a new window.
-        for (CPropertyPage* page : m_pages) page->m_pSheet = nullptr;
+        // The pages' windows went with the sheet's; a new window of the sheet makes them again.
         m_nActive = -1;
         m_changed.clear();
         m_bEnded = true;

@@ -406,6 +406,31 @@ TEST_F(PropertySheets, ASheetWithTwoPagesLooksAsExpected) {
     EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "property_sheet"));
 }
 
+TEST_F(PropertySheets, APageThatGoesFirstLeavesItsSheet) {
+    CPropertySheet sheet("Propriedades");
+    sheet.AddPage(&first);
+    {
+        CLogPage brief{kSecondTemplate, "brief", log};
+        sheet.AddPage(&brief);
+        EXPECT_EQ(brief.GetSheet(), &sheet);
+        ASSERT_TRUE(sheet.Create());
+        ClickTab(sheet, 1);
+        EXPECT_EQ(sheet.GetActivePage(), &brief);
+    }
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 1);
+    EXPECT_EQ(sheet.GetActivePage(), nullptr);
+    EXPECT_TRUE(sheet.SetActivePage(0));
+    EXPECT_TRUE(first.IsWindowVisible());
+    // A page in a sheet that goes is in none.
+    {
+        CPropertySheet other("Outra");
+        other.AddPage(&second);
+        EXPECT_EQ(second.GetSheet(), &other);
+    }
+    EXPECT_EQ(second.GetSheet(), nullptr);
+}
+
 void PressKey(UINT key, bool shift = false) {
     HWND focus = GetFocus();
     if (shift) PostMessage(focus, WM_KEYDOWN, VK_SHIFT, 1);
