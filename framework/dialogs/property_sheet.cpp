@@ -368,8 +368,10 @@ BOOL CPropertySheet::CreatePageWindow(CPropertyPage* pPage) {
     m_tabCtrl.GetWindowRect(&display);
     ScreenToClient(&display);
     m_tabCtrl.AdjustRect(FALSE, &display);
-    ::SetWindowPos(pPage->m_hWnd, HWND_TOP, display.left, display.top, display.right - display.left,
-                   display.bottom - display.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    // Right after the tab control: its controls come next in the keyboard's order.
+    ::SetWindowPos(pPage->m_hWnd, m_tabCtrl.m_hWnd, display.left, display.top,
+                   display.right - display.left, display.bottom - display.top,
+                   SWP_FRAMECHANGED | SWP_NOACTIVATE);
     return TRUE;
 }
 

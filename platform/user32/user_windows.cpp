@@ -513,6 +513,11 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         } else if (hWndInsertAfter == HWND_BOTTOM) {
             nrv::Desktop([&] { nrv::desktop::LowerTopLevel(hWnd); });
         }
+    } else if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter != HWND_TOP &&
+               hWndInsertAfter != HWND_BOTTOM && hWndInsertAfter != HWND_TOPMOST &&
+               hWndInsertAfter != HWND_NOTOPMOST) {
+        // A child goes right after the sibling named: next in the keyboard's order.
+        nrv::PlaceChildAfter(hWnd, hWndInsertAfter);
     }
     RECT before{}, after{};
     {

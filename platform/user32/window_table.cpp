@@ -1,6 +1,8 @@
 #include "platform/user32/window_table.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/user32/window_requests.h"
 
@@ -40,9 +42,37 @@ std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
 }
 
 void AddWindowRecord(std::shared_ptr<WindowRecord> record) {
+    static double made = 0;
     auto t = Windows().Lock();
+    record->state.Lock()->order = ++made;
     HWND hwnd = record->hwnd;
     (*t)[hwnd] = std::move(record);
+}
+
+void PlaceChildAfter(HWND child, HWND after) {
+    auto t = Windows().Lock();
+    WindowRecord* moved = Find(*t, child);
+    WindowRecord* before = Find(*t, after);
+    if (!moved || !before || moved == before) return;
+    HWND parent = nullptr;
+    double from = 0;
+    {
+        auto state = before->state.Lock();
+        if (state->TopLevel()) return;
+        parent = state->parent;
+        from = state->order;
+    }
+    // Halfway to the next sibling, or one past the last.
+    double to = from + 1;
+    for (const auto& [h, w] : *t) {
+        if (h == child || h == after) continue;
+        auto state = w->state.Lock();
+        if (state->parent == parent && !state->TopLevel() && state->order > from &&
+            state->order < to)
+            to = state->order;
+    }
+    auto state = moved->state.Lock();
+    if (state->parent == parent && !state->TopLevel()) state->order = (from + to) / 2;
 }
 
 void RemoveWindowRecord(HWND hwnd) {
@@ -53,12 +83,16 @@ namespace {
 
 std::vector<HWND> Related(HWND hwnd, bool topLevel) {
     auto t = Windows().Lock();
-    std::vector<HWND> found;
+    std::vector<std::pair<double, HWND>> found;
     for (const auto& [h, w] : *t) {
         auto state = w->state.Lock();
-        if (state->parent == hwnd && state->TopLevel() == topLevel) found.push_back(h);
+        if (state->parent == hwnd && state->TopLevel() == topLevel)
+            found.emplace_back(state->order, h);
     }
-    return found;
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> ordered;
+    for (const auto& [order, h] : found) ordered.push_back(h);
+    return ordered;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct WindowState {
     std::vector<LONG_PTR> extra;  // the class's extra bytes (cbWndExtra), eight to a value
     bool needsPaint = false;
     bool destroying = false;
+    double order = 0;  // among its siblings: the keyboard's order, and the later drawn over
     bool TopLevel() const { return (style & WS_CHILD) == 0; }
 };
 
@@ -57,8 +58,11 @@ struct WindowRecord {
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd);
 void AddWindowRecord(std::shared_ptr<WindowRecord> record);
 void RemoveWindowRecord(HWND hwnd);
-// Direct children (WS_CHILD) of a window, and top-level windows it owns, in creation order.
+// Direct children (WS_CHILD) of a window in their order (creation order unless a child was
+// placed after a sibling), and top-level windows it owns, in creation order.
 std::vector<HWND> ChildWindows(HWND hwnd);
+// Puts CHILD right after its sibling AFTER in its parent's order (SetWindowPos with a window).
+void PlaceChildAfter(HWND child, HWND after);
 std::vector<HWND> OwnedWindows(HWND hwnd);
 std::vector<HWND> WindowsOfThread(DWORD threadId);
 bool AnyWindowOfClass(const std::string& className);

@@ -6,6 +6,7 @@
 
 #include "framework/dialogs/property_sheet.h"
 #include "platform/user32/window_render.h"
+#include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 
@@ -85,15 +86,7 @@ private:
 };
 
 void Pump() {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        bool taken = false;
-        for (HWND hwnd = msg.hwnd; hwnd && !taken; hwnd = GetParent(hwnd))
-            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) taken = wnd->PreTranslateMessage(&msg);
-        if (taken) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    nrvtest::PumpFrameworkMessages();
 }
 
 void PostClickAt(HWND control, POINT at) {
@@ -424,15 +417,15 @@ TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
     HWND edit = GetDlgItem(first.GetSafeHwnd(), 2101);
     HWND pageButton = GetDlgItem(first.GetSafeHwnd(), 2102);
     SetFocus(tabs);
-    // The disabled Apply button is passed over; the page's controls are the sheet's stops.
-    std::vector<HWND> forward{Button(sheet, IDOK), Button(sheet, IDCANCEL), edit, pageButton, tabs};
+    // The page's controls come right after the tabs; the disabled Apply button is passed over.
+    std::vector<HWND> forward{edit, pageButton, Button(sheet, IDOK), Button(sheet, IDCANCEL), tabs};
     for (HWND expected : forward) {
         PressKey(VK_TAB);
         EXPECT_EQ(GetFocus(), expected);
     }
     PressKey(VK_TAB, true);
-    EXPECT_EQ(GetFocus(), pageButton);
-    PressKey(VK_TAB, true);
+    EXPECT_EQ(GetFocus(), Button(sheet, IDCANCEL));
+    for (int i = 0; i < 3; ++i) PressKey(VK_TAB, true);
     EXPECT_EQ(GetFocus(), edit);
     // Enter on the page's own button is the page's command, not the sheet's OK.
     SetFocus(pageButton);

@@ -333,6 +333,24 @@ TEST(TreeView, ItemsExpandSelectAndTakeANewLabel) {
 
 namespace {
 
+TEST_F(Dialogs, AControlPlacedAfterASiblingComesNextInTheTabOrder) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    HWND edit = GetDlgItem(dialog, 1700), ok = GetDlgItem(dialog, IDOK),
+         cancel = GetDlgItem(dialog, IDCANCEL);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), ok);
+    ASSERT_TRUE(SetWindowPos(cancel, edit, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), cancel);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), ok);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, ok, FALSE), edit);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, edit, TRUE), ok);
+    // SWP_NOZORDER leaves the order alone.
+    ASSERT_TRUE(SetWindowPos(ok, edit, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), cancel);
+    DestroyWindow(dialog);
+}
+
 TEST_F(Dialogs, TheFontATemplateAsksForGoesWithItsDialog) {
     HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
     ASSERT_TRUE(dialog);
