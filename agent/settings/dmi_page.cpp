@@ -44,6 +44,7 @@ BOOL CSettingDMIPage::OnSetActive() {
 
 void CSettingDMIPage::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != kDmiDetectionTimer) return;
+    BeginWaitCursor();
     {
         CHardwareProbe probe;
         probe.GetDmiStatusText(m_status);
@@ -51,6 +52,7 @@ void CSettingDMIPage::OnTimer(UINT_PTR nIDEvent) {
         probe.GetDmiVersion(m_version);
         m_note = FormatAppString(IDS_STATUS_HELP_NOTE, LoadAppString(IDS_DMI).c_str());
     }
+    EndWaitCursor();
     UpdateData(FALSE);
     if (!KillTimer(m_detectionTimer))
         MessageBox("Failed to kill timer for DMI Detection.", nullptr, MB_OK);

@@ -226,8 +226,10 @@ BOOL CSettingSNMPPage::OnApply() {
     if (m_editingAllowed && m_configurationRead) {
         WriteTrapConfiguration(TreeConfiguration());
         if (m_changed) {
+            BeginWaitCursor();
             CHardwareProbe probe;
             probe.RestartSnmp();
+            EndWaitCursor();
         }
     }
     m_changed = FALSE;

@@ -3,9 +3,7 @@
 // what the SNMP page writes and restarts, its test trap on the wire, what an ordinary user may
 // not do, and the pictures of the pages.
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +28,7 @@
 #include "agent/settings/trap_dest_dialog.h"
 #include "agent/settings/version_line.h"
 #include "agent/settings/version_page.h"
+#include "platform/include/cursors.h"
 #include "platform/include/message_box.h"
 #include "platform/include/registry.h"
 #include "platform/include/sync_objects.h"
@@ -37,7 +36,9 @@
 #include "platform/machine/paths.h"
 #include "platform/user32/window_render.h"
 #include "tests/agent/monitor_window_fixture.h"
+#include "tests/agent/program_file.h"
 #include "tests/agent/registry_values.h"
+#include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/scripted_clicks.h"
 #include "tests/support/test_machine.h"
@@ -72,15 +73,7 @@ public:
 };
 
 void Pump() {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        bool taken = false;
-        for (HWND hwnd = msg.hwnd; hwnd && !taken; hwnd = GetParent(hwnd))
-            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) taken = wnd->PreTranslateMessage(&msg);
-        if (taken) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    nrvtest::PumpFrameworkMessages();
 }
 
 void Click(HWND control) {
@@ -182,8 +175,9 @@ protected:
     void Apply() { Click(GetDlgItem(sheet_.GetSafeHwnd(), ID_APPLY_NOW)); }
 
     std::unique_ptr<nrvtest::TestMachine> machine_;
-    CPagesSheet sheet_;
+    // The page outlives the sheet's window, which tells its pages when it goes.
     CSettingSNMPPage page_;
+    CPagesSheet sheet_;
 };
 
 const TrapConfiguration kSeeded = {{"private", {"10.0.0.9"}}, {"public", {"10.0.0.1", "10.0.0.2"}}};
@@ -257,9 +251,10 @@ TEST_F(SnmpPage, AddingEditingAndRemovingRewritesTheConfigurationAndRestartsTheA
     EXPECT_EQ(stored, edited);
     EXPECT_EQ(nrvtest::MachineValueNames(kTraps + "\\public"),
               (std::vector<std::string>{"0", "1"}));
-    // Stopped and started again, so that it reads them.
+    // Stopped and started again, so that it reads them; the wait cursor is gone again.
     EXPECT_EQ(SnmpStateChanges(), before + 2);
     EXPECT_TRUE(SnmpRunning());
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
     // An apply with nothing changed writes the same and leaves the agent running.
     Apply();
     EXPECT_EQ(SnmpStateChanges(), before + 2);
@@ -361,8 +356,9 @@ protected:
     std::filesystem::path dir_;
     std::unique_ptr<nrvtest::TrapReceiver> receiver_;
     std::unique_ptr<nrvtest::TestMachine> machine_;
-    CPagesSheet sheet_;
+    // The page outlives the sheet's window, which tells its pages when it goes.
     CSettingSNMPPage page_;
+    CPagesSheet sheet_;
 };
 
 TEST_F(SnmpTestTrap, AnUnsavedDestinationIsSavedOnRequestAndGetsTheTrap) {
@@ -420,8 +416,8 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
                 ASSERT_TRUE(nrvtest::WaitUntil([] { return IsProcessRunning("WIN32SL.EXE"); }));
             }
         }
-        CPagesSheet sheet;
         CSettingDMIPage page;
+        CPagesSheet sheet;
         sheet.AddPage(&page);
         ASSERT_TRUE(sheet.Create());
         // Empty until the detection, half a second after the page opened.
@@ -436,6 +432,7 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
         EXPECT_EQ(Text(page, IDC_DMI_VERSION), c.version);
         EXPECT_EQ(Text(page, IDC_DMI_NOTE), StatusText(IDS_STATUS_HELP_NOTE, IDS_DMI));
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{});  // the timer was killed
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
         sheet.DestroyWindow();
         if (c.booted) machine.Tool({"shutdown"});
         ResetPlatformChecks();
@@ -453,8 +450,8 @@ TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {
             nrvtest::WriteMachineDword(kArcServeSmartDriveKey, "Enable", 1);
             mutex = CreateMutex(nullptr, FALSE, "ASDM32Mutex");
         }
-        CPagesSheet sheet;
         CSettingBackupPage page;
+        CPagesSheet sheet;
         sheet.AddPage(&page);
         ASSERT_TRUE(sheet.Create());
         EXPECT_EQ(Text(page, IDC_BACKUP_STATUS),
@@ -469,8 +466,8 @@ TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {
 TEST(VersionPage, ShowsTheVersionLine) {
     nrvtest::TestMachine machine({"--platform", "nt4"});
     g_osVersion.dwPlatformId = 2;
-    CPagesSheet sheet;
     CSettingVersionPage page;
+    CPagesSheet sheet;
     sheet.AddPage(&page);
     ASSERT_TRUE(sheet.Create());
     EXPECT_EQ(Text(page, IDC_VERSION_LINE), BuildVersionLine(2));
@@ -495,18 +492,7 @@ TEST(SettingsPagesPictures, EveryPageAsTheConsoleShowsIt) {
     HANDLE administrator = CreateMutex(nullptr, FALSE, "IsAdminMutex");
     nrvtest::WriteMachineValue(kTraps + "\\public", "0", REG_SZ, TextValue("10.0.0.1"));
     nrvtest::WriteMachineValue(kTraps + "\\private", "0", REG_SZ, TextValue("10.0.0.9"));
-    std::filesystem::path program;
-    ASSERT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\SYSTEM32\\NRVALERT.EXE", program),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    std::filesystem::remove(program);
-    std::ofstream(program) << "program";
-    struct tm when {};
-    when.tm_year = 99;
-    when.tm_mon = 2;
-    when.tm_mday = 5;
-    when.tm_hour = 12;
-    struct timeval times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
-    ASSERT_EQ(utimes(program.c_str(), times), 0);
+    nrvtest::PutProgramFile("C:\\WINNT\\SYSTEM32\\NRVALERT.EXE", 1999, 3, 5);
     ASSERT_EQ(setup.machine.Tool({"boot"}).exitCode, 0);
     for (const char* service : {"SNMP", "WIN32SL"}) {
         ASSERT_TRUE(nrvtest::WaitUntil([&] {

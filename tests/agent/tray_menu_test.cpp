@@ -1,6 +1,6 @@
 // The tray icon's notifications at the monitor window: a right button press opens menu 129's
-// pop-up at the cursor, its "Ajuda" asks for help context 1 and its "Propriedades" is command
-// 200; every other mouse message does nothing.
+// pop-up at the cursor, its "Ajuda" asks for help context 1 and its "Propriedades" opens the
+// settings sheet, as a double click does; every other mouse message does nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -142,7 +142,7 @@ TEST_F(TrayMenu, ARightButtonPressOpensTheTwoItemMenuAtTheCursor) {
     EXPECT_EQ(GetForegroundWindow(), frame());  // so that a click elsewhere closes the menu
 }
 
-TEST_F(TrayMenu, AjudaAsksForHelpContextOneAndPropriedadesIsCommand200) {
+TEST_F(TrayMenu, AjudaAsksForHelpContextOneAndPropriedadesOpensTheSettingsSheet) {
     std::size_t before = nrv::RecordedHelpCalls().size();
     ClickWhileOpen("Ajuda");
     Notify(WM_RBUTTONDOWN);
@@ -157,11 +157,25 @@ TEST_F(TrayMenu, AjudaAsksForHelpContextOneAndPropriedadesIsCommand200) {
 
     ClickWhileOpen("Propriedades");
     Notify(WM_RBUTTONDOWN);
-    EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{200});
-    // Both commands have their handler in the monitor window's message map.
-    EXPECT_TRUE(setup.frame->OnCmdMsg(200, CN_COMMAND));
-    EXPECT_TRUE(setup.frame->OnCmdMsg(202, CN_COMMAND));
-    EXPECT_EQ(nrv::RecordedHelpCalls().size(), before + 2);
+    commands = PostedCommands();
+    ASSERT_EQ(commands, std::vector<WPARAM>{200});
+    EXPECT_EQ(setup.frame->m_settingsSheet, nullptr);
+    SendMessage(frame(), WM_COMMAND, commands[0], 0);
+    ASSERT_TRUE(setup.frame->m_settingsSheet);
+    EXPECT_TRUE(setup.frame->m_settingsSheet->IsWindowVisible());
+    EXPECT_EQ(nrv::RecordedHelpCalls().size(), before + 1);
+}
+
+TEST_F(TrayMenu, ADoubleClickOpensTheSettingsSheetAndThenRaisesTheSameOne) {
+    Notify(WM_LBUTTONDBLCLK);
+    CWnd* sheet = setup.frame->m_settingsSheet;
+    ASSERT_TRUE(sheet);
+    const HWND first = sheet->m_hWnd;
+    SetForegroundWindow(frame());
+    Notify(WM_LBUTTONDBLCLK);
+    EXPECT_EQ(setup.frame->m_settingsSheet, sheet);
+    EXPECT_EQ(GetForegroundWindow(), first);
+    EXPECT_EQ(g_menusOpened, 0);
 }
 
 TEST_F(TrayMenu, OtherMouseMessagesOverTheIconDoNothing) {

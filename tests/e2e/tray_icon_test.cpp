@@ -149,4 +149,32 @@ TEST(TrayIcon, ItsMenuOpensAtTheMouseAsksForHelpAndClosesWithEscape) {
     broker.Kill();
 }
 
+int SettingsSheets(const TestMachine& m) {
+    std::string out = m.Tool({"windows"}).out;
+    int n = 0;
+    for (auto at = out.find("\"Propriedades do Alerta\""); at != std::string::npos;
+         at = out.find("\"Propriedades do Alerta\"", at + 1))
+        ++n;
+    return n;
+}
+
+TEST(TrayIcon, PropriedadesAndTheLSwitchOpenTheOneSettingsSheet) {
+    RunningAgent a({"--time-scale", "100"});
+    TestMachine& m = a.machine;
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return IconShown(m); }, std::chrono::seconds(30)));
+    ASSERT_EQ(m.Tool({"tray", "rclick", "128"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return OpenMenus(m) == 1; }));
+    ASSERT_EQ(m.Tool({"click", "menu", "Propriedades"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return SettingsSheets(m) == 1; }));
+    ASSERT_EQ(m.Tool({"close", "Propriedades do Alerta"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return SettingsSheets(m) == 0; }));
+
+    // /L asks the running agent, as a double click on its icon would.
+    auto run = m.Tool({"run", "NRVALERT.EXE", "/L"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return SettingsSheets(m) == 1; }));
+    EXPECT_NE(m.Tool({"windows"}).out.find("\"Propriedades do Alerta\" visible"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "framework/dialogs/property_sheet.h"
 #include "platform/user32/window_render.h"
+#include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 
@@ -85,15 +86,7 @@ private:
 };
 
 void Pump() {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        bool taken = false;
-        for (HWND hwnd = msg.hwnd; hwnd && !taken; hwnd = GetParent(hwnd))
-            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) taken = wnd->PreTranslateMessage(&msg);
-        if (taken) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    nrvtest::PumpFrameworkMessages();
 }
 
 void PostClickAt(HWND control, POINT at) {
