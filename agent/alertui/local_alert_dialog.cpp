@@ -130,10 +130,13 @@ std::size_t CLocalAlertDlg::OpenUnguardedCount() {
 }
 
 void CLocalAlertDlg::DestroyOpenModeless() {
-    // Each destroyed window takes its object out of the list.
-    while (!OpenModeless().empty()) {
-        CLocalAlertDlg* dialog = OpenModeless().back();
-        if (!dialog->m_hWnd || !dialog->DestroyWindow()) {
+    // Each destroyed window takes its object out of the list; an object whose window is gone
+    // already goes by itself.
+    auto& open = OpenModeless();
+    while (!open.empty()) {
+        CLocalAlertDlg* dialog = open.back();
+        if (dialog->m_hWnd) dialog->DestroyWindow();
+        if (!open.empty() && open.back() == dialog) {
             Forget(dialog);
             delete dialog;
         }

@@ -45,6 +45,11 @@ CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption) : CDialog(nIDTem
     }
 }
 
+CPropertyPage::~CPropertyPage() {
+    // A page that goes before its sheet leaves it (its window goes with the object).
+    if (m_pSheet) m_pSheet->ForgetPage(this);
+}
+
 void CPropertyPage::SetModified(BOOL bChanged) {
     HWND sheet = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
     if (sheet)
@@ -116,11 +121,14 @@ CPropertySheet::CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelec
 
 CPropertySheet::~CPropertySheet() {
     if (m_hWnd) DestroyWindow();
+    for (CPropertyPage* page : m_pages) page->m_pSheet = nullptr;
     if (m_hFont) DeleteObject(m_hFont);
 }
 
 void CPropertySheet::AddPage(CPropertyPage* pPage) {
-    if (!pPage) return;
+    if (!pPage || GetPageIndex(pPage) >= 0) return;
+    if (pPage->m_pSheet) pPage->m_pSheet->RemovePage(pPage);
+    pPage->m_pSheet = this;
     m_pages.push_back(pPage);
     if (m_hWnd) {
         std::string title = PageTitle(pPage);
@@ -148,6 +156,17 @@ void CPropertySheet::RemovePage(int nPage) {
         if (m_nActive < 0 && GetPageCount() > 0) ActivatePage(std::min(nPage, GetPageCount() - 1));
         UpdateApplyButton();
     }
+}
+
+void CPropertySheet::ForgetPage(CPropertyPage* pPage) {
+    int index = GetPageIndex(pPage);
+    if (index < 0) return;
+    m_pages.erase(m_pages.begin() + index);
+    if (pPage->m_hWnd) std::erase(m_changed, pPage->m_hWnd);
+    if (m_nActive == index) m_nActive = -1;
+    if (m_nActive > index) --m_nActive;
+    if (m_tabCtrl.m_hWnd) m_tabCtrl.DeleteItem(index);
+    pPage->m_pSheet = nullptr;
 }
 
 int CPropertySheet::GetPageCount() const {
@@ -352,7 +371,6 @@ BOOL CPropertySheet::OnInitDialog() {
 }
 
 BOOL CPropertySheet::CreatePageWindow(CPropertyPage* pPage) {
-    pPage->m_pSheet = this;
     pPage->m_bFirstSetActive = true;
     if (!pPage->Create(pPage->m_psp.nIDTemplate, this)) return FALSE;
     // A page is a part of the sheet: no caption or frame of its own, and the sheet's keyboard
@@ -480,14 +498,24 @@ void CPropertySheet::OnTabSelChange(NMHDR*, LRESULT*) {
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
-    return m_hWnd && ::IsDialogMessage(m_hWnd, pMsg);
+    if (!m_hWnd) return FALSE;
+    // Ctrl+Tab goes to the next page, Ctrl+Shift+Tab to the one before, as a click on its tab.
+    bool inSheet = false;
+    for (HWND hwnd = pMsg->hwnd; hwnd && !inSheet; hwnd = ::GetParent(hwnd))
+        inSheet = hwnd == m_hWnd;
+    if (inSheet && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB &&
+        GetKeyState(VK_CONTROL) < 0 && GetPageCount() > 1) {
+        int step = GetKeyState(VK_SHIFT) < 0 ? GetPageCount() - 1 : 1;
+        SetActivePage((GetActiveIndex() + step) % GetPageCount());
+        return TRUE;
+    }
+    return ::IsDialogMessage(m_hWnd, pMsg);
 }
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return OnInitDialog();
     if (message == WM_NCDESTROY) {
-        // The pages' windows went with the sheet's; they may be shown again by a new window.
-        for (CPropertyPage* page : m_pages) page->m_pSheet = nullptr;
+        // The pages' windows went with the sheet's; a new window of the sheet makes them again.
         m_nActive = -1;
         m_changed.clear();
         m_bEnded = true;

@@ -59,6 +59,8 @@ public:
     // NIDCAPTION, when nonzero, is a string of the program's table that replaces the template's
     // caption on the tab.
     explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+    // A page that goes while still in a sheet is taken out of it.
+    ~CPropertyPage() override;
 
     PropertyPageHeader m_psp;
 
@@ -105,7 +107,8 @@ public:
 
     PropertySheetHeader m_psh;
 
-    // Pages are the caller's (often members of a derived sheet); the sheet never deletes one.
+    // Pages are the caller's (often members of a derived sheet); the sheet never deletes one. A
+    // page is in one sheet at a time.
     void AddPage(CPropertyPage* pPage);
     void RemovePage(CPropertyPage* pPage);
     void RemovePage(int nPage);
@@ -159,6 +162,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A page object going away: out of the list, its window left to the object.
+    friend class CPropertyPage;
+    void ForgetPage(CPropertyPage* pPage);
     BOOL CreateSheetWindow(HWND hwndOwner, DWORD dwStyle, DWORD dwExStyle);
     void CreateSheetControls();
     BOOL CreatePageWindow(CPropertyPage* pPage);

@@ -3,9 +3,7 @@
 // what the SNMP page writes and restarts, its test trap on the wire, what an ordinary user may
 // not do, and the pictures of the pages.
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,7 +36,9 @@
 #include "platform/machine/paths.h"
 #include "platform/user32/window_render.h"
 #include "tests/agent/monitor_window_fixture.h"
+#include "tests/agent/program_file.h"
 #include "tests/agent/registry_values.h"
+#include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/scripted_clicks.h"
 #include "tests/support/test_machine.h"
@@ -73,15 +73,7 @@ public:
 };
 
 void Pump() {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        bool taken = false;
-        for (HWND hwnd = msg.hwnd; hwnd && !taken; hwnd = GetParent(hwnd))
-            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) taken = wnd->PreTranslateMessage(&msg);
-        if (taken) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    nrvtest::PumpFrameworkMessages();
 }
 
 void Click(HWND control) {
@@ -500,18 +492,7 @@ TEST(SettingsPagesPictures, EveryPageAsTheConsoleShowsIt) {
     HANDLE administrator = CreateMutex(nullptr, FALSE, "IsAdminMutex");
     nrvtest::WriteMachineValue(kTraps + "\\public", "0", REG_SZ, TextValue("10.0.0.1"));
     nrvtest::WriteMachineValue(kTraps + "\\private", "0", REG_SZ, TextValue("10.0.0.9"));
-    std::filesystem::path program;
-    ASSERT_EQ(nrv::ResolveWindowsPath("C:\\WINNT\\SYSTEM32\\NRVALERT.EXE", program),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    std::filesystem::remove(program);
-    std::ofstream(program) << "program";
-    struct tm when {};
-    when.tm_year = 99;
-    when.tm_mon = 2;
-    when.tm_mday = 5;
-    when.tm_hour = 12;
-    struct timeval times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
-    ASSERT_EQ(utimes(program.c_str(), times), 0);
+    nrvtest::PutProgramFile("C:\\WINNT\\SYSTEM32\\NRVALERT.EXE", 1999, 3, 5);
     ASSERT_EQ(setup.machine.Tool({"boot"}).exitCode, 0);
     for (const char* service : {"SNMP", "WIN32SL"}) {
         ASSERT_TRUE(nrvtest::WaitUntil([&] {

@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "agent/res/string_ids.h"
 #include "agent/res/string_table.h"
-#include "platform/include/file_time.h"
-#include "platform/include/files.h"
-#include "platform/include/handles.h"
 #include "platform/machine/paths.h"
+#include "tests/agent/program_file.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -23,33 +20,16 @@ std::filesystem::path HostPath(const std::string& windowsPath) {
     return host;
 }
 
-// Puts a program file of its own (not the build's, which the machine links) at WINDOWSPATH,
-// last written at the given UTC date.
-void WriteProgram(const std::string& windowsPath, WORD year, WORD month, WORD day) {
-    const std::filesystem::path host = HostPath(windowsPath);
-    std::filesystem::remove(host);
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host) << "program";
-    HANDLE file = CreateFile(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    SYSTEMTIME date{year, month, 0, day, 23, 30, 0, 0};
-    FILETIME written{};
-    ASSERT_TRUE(SystemTimeToFileTime(&date, &written));
-    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
-    CloseHandle(file);
-}
-
 const std::string kVersion = LoadAppString(IDS_VERSION_PAGE);
 
 TEST(VersionLine, LibraryVersionAndProgramDateOnEachKind) {
     {
         nrvtest::TestMachine nt({"--platform", "nt4"});
-        WriteProgram("C:\\WINNT\\SYSTEM32\\NRVALERT.EXE", 1999, 3, 5);
+        nrvtest::PutProgramFile("C:\\WINNT\\SYSTEM32\\NRVALERT.EXE", 1999, 3, 5);
         EXPECT_EQ(BuildVersionLine(2), kVersion + " 4.36  3-5-1999");
     }
     nrvtest::TestMachine w98({"--platform", "win98"});
-    WriteProgram("C:\\WINDOWS\\NrvAlert.exe", 2001, 12, 24);
+    nrvtest::PutProgramFile("C:\\WINDOWS\\NrvAlert.exe", 2001, 12, 24);
     EXPECT_EQ(BuildVersionLine(1), kVersion + " 4.36  12-24-2001");
     // Without the library the version goes, the date stays; without the program, the date.
     std::filesystem::remove(HostPath("C:\\WINDOWS\\SYSTEM\\nrvhci.dll"));

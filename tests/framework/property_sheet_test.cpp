@@ -6,6 +6,7 @@
 
 #include "framework/dialogs/property_sheet.h"
 #include "platform/user32/window_render.h"
+#include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 
@@ -85,15 +86,7 @@ private:
 };
 
 void Pump() {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        bool taken = false;
-        for (HWND hwnd = msg.hwnd; hwnd && !taken; hwnd = GetParent(hwnd))
-            if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) taken = wnd->PreTranslateMessage(&msg);
-        if (taken) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    nrvtest::PumpFrameworkMessages();
 }
 
 void PostClickAt(HWND control, POINT at) {
@@ -406,6 +399,31 @@ TEST_F(PropertySheets, ASheetWithTwoPagesLooksAsExpected) {
     EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "property_sheet"));
 }
 
+TEST_F(PropertySheets, APageThatGoesFirstLeavesItsSheet) {
+    CPropertySheet sheet("Propriedades");
+    sheet.AddPage(&first);
+    {
+        CLogPage brief{kSecondTemplate, "brief", log};
+        sheet.AddPage(&brief);
+        EXPECT_EQ(brief.GetSheet(), &sheet);
+        ASSERT_TRUE(sheet.Create());
+        ClickTab(sheet, 1);
+        EXPECT_EQ(sheet.GetActivePage(), &brief);
+    }
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 1);
+    EXPECT_EQ(sheet.GetActivePage(), nullptr);
+    EXPECT_TRUE(sheet.SetActivePage(0));
+    EXPECT_TRUE(first.IsWindowVisible());
+    // A page in a sheet that goes is in none.
+    {
+        CPropertySheet other("Outra");
+        other.AddPage(&second);
+        EXPECT_EQ(second.GetSheet(), &other);
+    }
+    EXPECT_EQ(second.GetSheet(), nullptr);
+}
+
 void PressKey(UINT key, bool shift = false) {
     HWND focus = GetFocus();
     if (shift) PostMessage(focus, WM_KEYDOWN, VK_SHIFT, 1);
@@ -419,7 +437,9 @@ TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
     bool destroyed = false;
     CKeepButtonsSheet sheet(&destroyed);
     sheet.AddPage(&first);
+    sheet.AddPage(&second);
     ASSERT_TRUE(sheet.Create());
+    log.clear();
     HWND tabs = sheet.GetTabControl()->GetSafeHwnd();
     HWND edit = GetDlgItem(first.GetSafeHwnd(), 2101);
     HWND pageButton = GetDlgItem(first.GetSafeHwnd(), 2102);
@@ -434,6 +454,17 @@ TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
     EXPECT_EQ(GetFocus(), Button(sheet, IDCANCEL));
     for (int i = 0; i < 3; ++i) PressKey(VK_TAB, true);
     EXPECT_EQ(GetFocus(), edit);
+    // Ctrl+Tab shows the next page, Ctrl+Shift+Tab the one before, each asking the pages.
+    PostMessage(edit, WM_KEYDOWN, VK_CONTROL, 1);
+    PressKey(VK_TAB);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    PressKey(VK_TAB, true);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    PostMessage(GetFocus(), WM_KEYUP, VK_CONTROL, 1);
+    Pump();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first kill active", "second init", "second set active",
+                                        "second kill active", "first set active"}));
     // Enter on the page's own button is the page's command, not the sheet's OK.
     SetFocus(pageButton);
     log.clear();
@@ -443,7 +474,7 @@ TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
     // Enter elsewhere is the sheet's default button.
     SetFocus(edit);
     PressKey(VK_RETURN);
-    EXPECT_EQ(log, (std::vector<std::string>{"first kill active", "first apply"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first kill active", "first apply", "second apply"}));
     EXPECT_TRUE(destroyed);
 }
 
