@@ -162,17 +162,24 @@ bool MenuItems(const nlohmann::json& list, int depth, std::vector<MenuItemTempla
     for (const auto& entry : list) {
         if (!entry.is_object()) return false;
         MenuItemTemplate item;
-        if (entry.value("grayed", false)) item.flags |= MF_GRAYED;
-        if (entry.value("disabled", false)) item.flags |= MF_DISABLED;
-        if (entry.value("checked", false)) item.flags |= MF_CHECKED;
-        if (entry.value("separator", false)) {
-            item.flags |= MF_SEPARATOR;
-        } else if (entry.contains("popup")) {
+        // Each mark is true or false when given.
+        struct Mark {
+            const char* key;
+            UINT flag;
+        };
+        for (Mark mark : {Mark{"grayed", MF_GRAYED}, Mark{"disabled", MF_DISABLED},
+                          Mark{"checked", MF_CHECKED}, Mark{"separator", MF_SEPARATOR}}) {
+            auto it = entry.find(mark.key);
+            if (it == entry.end()) continue;
+            if (!it->is_boolean()) return false;
+            if (it->get<bool>()) item.flags |= mark.flag;
+        }
+        if (entry.contains("popup")) {
             item.flags |= MF_POPUP;
             item.text = Text(entry, "popup");
             if (!MenuItems(entry.value("items", nlohmann::json::array()), depth + 1, item.items))
                 return false;
-        } else {
+        } else if (!(item.flags & MF_SEPARATOR)) {
             auto id = entry.value("id", nlohmann::json());
             if (!id.is_number_unsigned() || id.get<std::uint64_t>() > 0xFFFF) return false;
             item.id = id.get<UINT>();

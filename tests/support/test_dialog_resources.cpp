@@ -78,6 +78,8 @@ NRV_RESOURCES(R"({
       ]},
       {"popup": "Aj&uda", "items": [{"text": "Sobre", "id": 305}]}
     ],
-    "301": [{"popup": "Quebrado", "items": [{"text": "sem número"}]}]
+    "301": [{"popup": "Quebrado", "items": [{"text": "sem número"}]}],
+    "302": [{"popup": "Quebrado", "items": [{"text": "marca", "id": 1, "grayed": "sim"}]}],
+    "303": [{"popup": "Quebrado", "items": "nenhum"}]
   }
 })");

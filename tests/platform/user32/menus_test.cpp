@@ -103,8 +103,11 @@ TEST_F(Menus, ALoadedMenuHoldsItsPopUpsAndTheirItems) {
 TEST_F(Menus, MissingAndMalformedMenuResourcesLoadNothing) {
     EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(999)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-    EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(301)), nullptr);  // an item without its id
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    // An item without its id, a mark that is not true or false, items that are not a list.
+    for (int malformed : {301, 302, 303}) {
+        EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(malformed)), nullptr) << malformed;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND)) << malformed;
+    }
 }
 
 TEST_F(Menus, AMenuBuiltItemByItemOwnsItsPopUps) {
