@@ -16,9 +16,11 @@
 #include "agent/config/settings_keys.h"
 #include "agent/res/string_ids.h"
 #include "agent/res/string_table.h"
+#include "platform/include/message_box.h"
 #include "platform/include/registry.h"
 #include "platform/include/user_messages.h"
 #include "tests/agent/device_poller_support.h"
+#include "tests/agent/failing_allocations.h"
 #include "tests/agent/monitor_window_fixture.h"
 #include "tests/agent/registry_values.h"
 
@@ -264,6 +266,23 @@ TEST_F(LocalAlertComposition, AnotherProgramsAlertMessageOpensNothing) {
     SendMessage(w.frame->m_hWnd, g_localAlertMessage, 3, 0);
     EXPECT_TRUE(AlertWindows().empty());
     EXPECT_EQ(w.frame->m_popupState[0], 0u);
+}
+
+TEST_F(LocalAlertComposition, AWindowThatCannotBeMadeSaysWhyAndLeavesItsKindFreeToOpen) {
+    nrv::ClearRecordedNotices();
+    nrvtest::FailAllocationOfSize(sizeof(CLocalAlertDlg), 1, "sem mem\xF3ria para a janela");
+    Raise(3, 0);
+    nrvtest::CancelAllocationFailure();
+    EXPECT_TRUE(AlertWindows().empty());
+    bool told = false;
+    for (const auto& notice : nrv::RecordedNotices())
+        told |= notice.kind == nrv::DesktopNotice::Kind::MessageBox &&
+                notice.text == "sem mem\xF3ria para a janela";
+    EXPECT_TRUE(told);
+    // The guard the attempt took is given back: the next alert opens its window.
+    EXPECT_EQ(w.frame->m_popupState[0], 0u);
+    Raise(3, 0);
+    EXPECT_EQ(AlertWindows().size(), 1u);
 }
 
 }  // namespace

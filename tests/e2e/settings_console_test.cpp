@@ -185,4 +185,72 @@ TEST_F(SettingsConsole, AnOrdinaryUserCannotChangeTheSettings) {
     EXPECT_EQ(Registry(*m, "CPUThermalAlertMsg"), "<none>");
 }
 
+// The shown dialog (not the sheet) that has control `id`: its title.
+std::string DialogWith(const TestMachine& m, int id) {
+    for (const json& line : JsonLines(m.Tool({"windows", "--tree", "--json"}).out)) {
+        const json& w = line["window"];
+        if (w.value("visible", false) && w.value("text", "") != kSheet && Control(w, id))
+            return w.value("text", "");
+    }
+    return "";
+}
+
+// One trap destination dialog: waited for, the WAS it holds erased, TEXT typed, OK.
+void EnterDestination(const TestMachine& m, const std::string& was, const std::string& text) {
+    std::string dialog;
+    ASSERT_TRUE(
+        nrvtest::WaitUntil([&] { return !(dialog = DialogWith(m, 1700)).empty(); }, kPatience));
+    Click(m, dialog, 1700);
+    ASSERT_EQ(m.Tool({"key", dialog, "end"}).exitCode, 0);
+    for (std::size_t i = 0; i < was.size(); ++i)
+        ASSERT_EQ(m.Tool({"key", dialog, "backspace"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"type", dialog, "1700", text}).exitCode, 0);
+    Click(m, dialog, 1);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return DialogWith(m, 1700).empty(); }, kPatience));
+}
+
+// The SNMP agent's start-up entries (1001) in the System log, which name how many trap
+// destinations it read.
+std::vector<std::string> SnmpStarts(const TestMachine& m) {
+    std::vector<std::string> starts;
+    for (const json& e : JsonLines(m.Tool({"events", "--source", "SNMP", "--json"}).out))
+        if (e.value("code", 0) == 1001) starts.push_back(e.dump());
+    return starts;
+}
+
+// The SNMP page on a running agent: a destination added to "public", changed, another
+// removed; Apply rewrites the trap configuration, and the SNMP agent, restarted, reads it.
+TEST_F(SettingsConsole, TheSnmpPageRewritesTheTrapDestinationsAndRestartsTheAgent) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4", "--snmp-extension"});
+    const std::string publicKey =
+        "HKLM\\System\\CurrentControlSet\\Services\\SNMP\\Parameters\\TrapConfiguration\\public";
+    ASSERT_EQ(
+        m->Tool({"reg", "add", publicKey, "/v", "7", "/t", "REG_SZ", "/d", "10.0.0.1"}).exitCode,
+        0);
+    OpenConsole();
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return SnmpStarts(*m).size() == 1; }, kPatience));
+    Click(*m, kSheet, 12320, 1);  // the SNMP tab
+    auto test = SheetControl(*m, 1800);
+    ASSERT_TRUE(test);
+    EXPECT_EQ(test->value("text", ""), "Teste");
+    EXPECT_TRUE(test->value("enabled", false));
+
+    // The tree's rows are 16 pixels high: "public", then its destination.
+    Click(*m, kSheet, 1301, -1, "150,26");
+    Click(*m, kSheet, 1302);
+    EnterDestination(*m, "", "192.168.7.7");
+    Click(*m, kSheet, 1304);  // the new destination is the selected one
+    EnterDestination(*m, "192.168.7.7", "host.example");
+    Click(*m, kSheet, 1301, -1, "150,26");
+    Click(*m, kSheet, 1303);
+    Click(*m, kSheet, 12321);  // Apply
+
+    const std::string stored = m->Tool({"reg", "query", publicKey}).out;
+    EXPECT_NE(stored.find("0    REG_SZ    host.example"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("10.0.0.1"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("    7    "), std::string::npos) << stored;
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return SnmpStarts(*m).size() == 2; }, kPatience));
+    Click(*m, kSheet, 2);
+}
+
 }  // namespace
