@@ -13,8 +13,11 @@
 #include "platform/include/winhelp.h"
 #include "platform/user32/window_requests.h"
 #include "tests/agent/monitor_window_fixture.h"
+#include "tests/support/open_menu.h"
 
 namespace {
+
+using nrvtest::OpenMenuWindow;
 
 constexpr UINT kTrayIconId = 128;
 constexpr UINT kDuring = WM_USER + 1;
@@ -22,20 +25,6 @@ constexpr UINT kDuring = WM_USER + 1;
 // A window of the test's thread: what it is posted runs inside the menu loop, while the menu is
 // open.
 std::function<void(HWND menu)> g_during;
-
-HWND OpenMenuWindow() {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND hwnd, LPARAM out) -> BOOL {
-            char cls[16];
-            GetClassName(hwnd, cls, sizeof cls);
-            if (std::string(cls) != MENU_WINDOW_CLASS) return TRUE;
-            *reinterpret_cast<HWND*>(out) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 LRESULT CALLBACK DuringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kDuring && g_during) {

@@ -13,28 +13,16 @@
 #include "platform/user32/window_render.h"
 #include "platform/user32/window_requests.h"
 #include "tests/platform/user32/window_test_support.h"
+#include "tests/support/open_menu.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
+using nrvtest::OpenMenuWindow;
 using nrvtest::WindowLog;
 
 constexpr UINT kDuring = WM_USER + 1;  // posted to the owner: runs `during` inside the menu loop
-
-HWND OpenMenuWindow() {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND hwnd, LPARAM out) -> BOOL {
-            char cls[16];
-            GetClassName(hwnd, cls, sizeof cls);
-            if (std::string(cls) != MENU_WINDOW_CLASS) return TRUE;
-            *reinterpret_cast<HWND*>(out) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 class Menus : public ::testing::Test {
 protected:
