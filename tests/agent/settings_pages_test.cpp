@@ -417,8 +417,10 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
             }
         }
         CSettingDMIPage page;
+        CSettingVersionPage other;
         CPagesSheet sheet;
         sheet.AddPage(&page);
+        sheet.AddPage(&other);
         ASSERT_TRUE(sheet.Create());
         // Empty until the detection, half a second after the page opened.
         EXPECT_EQ(Text(page, IDC_DMI_STATUS), "");
@@ -433,6 +435,11 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
         EXPECT_EQ(Text(page, IDC_DMI_NOTE), StatusText(IDS_STATUS_HELP_NOTE, IDS_DMI));
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{});  // the timer was killed
         EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+        // Once per page window: the timer is gone, and coming back does not set it again.
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        ASSERT_TRUE(sheet.SetActivePage(0));
+        EXPECT_FALSE(KillTimer(page.GetSafeHwnd(), kDmiDetectionTimer));
+        EXPECT_EQ(Text(page, IDC_DMI_STATUS), c.status);
         sheet.DestroyWindow();
         if (c.booted) machine.Tool({"shutdown"});
         ResetPlatformChecks();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -11,7 +14,9 @@
 #include <vector>
 
 #include "platform/machine/machine_clock.h"
+#include "platform/machine/paths.h"
 #include "platform/machine/process_table.h"
+#include "tests/support/background_program.h"
 #include "tests/support/notice_peers.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"
@@ -64,6 +69,24 @@ TEST(BootTool, ABootedMachineSaysSoAndStaysAsItIs) {
     // A shut-down machine boots again.
     ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);
     EXPECT_EQ(m.Tool({"boot"}).out, "machine booted\n");
+}
+
+// A program its starter had not yet recorded in the machine's table when the shutdown read it
+// (or whose starter was ended first) is ended too; a host program beside the machine is not.
+TEST(ShutdownTool, EndsProgramsTheTableDoesNotListAndLeavesHostProgramsAlone) {
+    nrvtest::TestMachine m;
+    nrvtest::BackgroundProgram stray(
+        {"/usr/bin/env", std::string(nrv::kImagePathEnv) + "=C:\\WINNT\\System32\\STRAY.EXE",
+         "/bin/sleep", "600"});
+    nrvtest::BackgroundProgram host({"/bin/sleep", "600"});
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        std::ifstream environ("/proc/" + std::to_string(stray.Pid()) + "/environ");
+        const std::string text{std::istreambuf_iterator<char>(environ), {}};
+        return text.find(nrv::kImagePathEnv) != std::string::npos;  // `env` has run sleep
+    }));
+    ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);
+    EXPECT_EQ(stray.Wait(std::chrono::seconds(10)), 128 + SIGTERM);
+    EXPECT_FALSE(host.Wait(std::chrono::milliseconds(0)).has_value()) << "the host's own program";
 }
 
 TEST(StatusTool, TellsBootClockUserProcessesHardwareAndTheLastAlerts) {
