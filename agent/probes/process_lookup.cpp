@@ -190,11 +190,13 @@ bool IsProcessRunningNT(LPCSTR instanceName) {
     return found;
 }
 
+// Asking needs only the right to ask: with full access an ordinary user, who may look but not
+// control, would be told that every running service is stopped.
 bool IsServiceRunning(LPCSTR serviceName) {
     ServiceHandles h;
-    h.manager = OpenSCManager(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    h.manager = OpenSCManager(nullptr, nullptr, SC_MANAGER_CONNECT);
     if (!h.manager) return false;
-    h.service = OpenService(h.manager, serviceName, SERVICE_ALL_ACCESS);
+    h.service = OpenService(h.manager, serviceName, SERVICE_QUERY_STATUS);
     if (!h.service) return false;
     SERVICE_STATUS status{};
     return QueryServiceStatus(h.service, &status) && status.dwCurrentState == SERVICE_RUNNING;

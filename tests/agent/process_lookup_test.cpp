@@ -21,11 +21,17 @@ namespace {
 
 // A booted machine of a kind with its SNMP agent up.
 struct BootedMachine {
-    explicit BootedMachine(const char* platform) : machine({"--platform", platform}) {
+    explicit BootedMachine(const char* platform, std::vector<std::string> options = {})
+        : machine(WithPlatform(platform, std::move(options))) {
         ResetPlatformChecks();
         EXPECT_EQ(machine.Tool({"boot"}).exitCode, 0);
     }
     ~BootedMachine() { ResetPlatformChecks(); }
+    static std::vector<std::string> WithPlatform(const char* platform,
+                                                 std::vector<std::string> options) {
+        options.insert(options.begin(), {"--platform", platform});
+        return options;
+    }
     nrvtest::TestMachine machine;
 };
 
@@ -79,10 +85,13 @@ TEST(ProcessLookup, PerformanceDataNamesInstancesWithoutExtension) {
     EXPECT_FALSE(IsProcessRunningNT("SALERTM"));
 }
 
-TEST(ProcessLookup, ServicesAreAskedOfTheManager) {
-    BootedMachine m("nt4");
-    EXPECT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("SNMP"); }));
-    EXPECT_FALSE(IsServiceRunning("NOSUCH"));
+TEST(ProcessLookup, ServicesAreAskedOfTheManagerByAdministratorsAndOrdinaryUsersAlike) {
+    for (const bool admin : {true, false}) {
+        BootedMachine m(
+            "nt4", admin ? std::vector<std::string>{} : std::vector<std::string>{"--no-admin"});
+        EXPECT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("SNMP"); })) << admin;
+        EXPECT_FALSE(IsServiceRunning("NOSUCH"));
+    }
 }
 
 // A performance block of the machine, as the registry gives it.
