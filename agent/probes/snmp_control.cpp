@@ -46,9 +46,10 @@ bool IsSnmpActive() {
     }
 }
 
+// Read with the right to read only, so that an ordinary user is told what is installed.
 bool HasQltExtension() {
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSnmpExtensionAgentsKey, 0, KEY_ALL_ACCESS, &key) !=
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSnmpExtensionAgentsKey, 0, KEY_QUERY_VALUE, &key) !=
         ERROR_SUCCESS)
         return false;
     BYTE value[260] = {};

@@ -286,8 +286,8 @@ protected:
 
 TEST_F(OrdinaryUserSnmpPage, ShowsTheDestinationsAndChangesNothing) {
     Open();
-    // The agent's service probe asks for full access, which an ordinary user does not get.
-    EXPECT_EQ(page_.SnmpStatus(), 0);
+    // An ordinary user is told the SNMP agent's state as it is: active, with the extension.
+    EXPECT_EQ(page_.SnmpStatus(), 2);
     EXPECT_EQ(page_.TreeConfiguration(), kSeeded);
     EXPECT_FALSE(page_.EditingAllowed());
     EXPECT_EQ(sheet_.testButton, (std::pair<WPARAM, LPARAM>{0, kTestButtonTest}));
