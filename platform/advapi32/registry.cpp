@@ -379,7 +379,9 @@ HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTrans
                     bool& created) {
     auto transaction = LookupHandleAs<RegistryTransaction>(hTransaction);
     if (!transaction) throw RegistryFailure{ERROR_INVALID_HANDLE};
-    auto [root, path] = TransactedPath(hKey, lpSubKey, transaction);
+    const auto place = TransactedPath(hKey, lpSubKey, transaction);
+    const HKEY root = place.first;
+    const std::string& path = place.second;
     if (!IsPredefinedKey(hKey) && create) {
         auto base = LookupHandleAs<TransactedKeyObject>(hKey);
         if (!(base->access & KEY_CREATE_SUB_KEY)) throw RegistryFailure{ERROR_ACCESS_DENIED};
