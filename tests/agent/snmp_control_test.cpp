@@ -126,14 +126,14 @@ TEST(SnmpRestart, ARunningServiceRunsAgain) {
     EXPECT_TRUE(nrvtest::WaitUntil([] { return IsServiceRunning("SNMP"); }));
 }
 
-TEST(SnmpRestart, AnOrdinaryUserCannotOpenTheManager) {
+TEST(SnmpRestart, AnOrdinaryUserSeesTheAgentButCannotRestartIt) {
     SnmpMachine m("nt4", {"--no-admin"}, false);
     ASSERT_TRUE(m.booted);
-    // The full-access probes answer "not running" for such a user.
-    EXPECT_FALSE(IsSnmpActive());
+    // Asking needs only the right to ask; restarting needs full access to the manager.
+    EXPECT_TRUE(nrvtest::WaitUntil([] { return IsSnmpActive(); }));
     EXPECT_EQ(CHardwareProbe().RestartSnmp(), 5);
     std::string text;
-    EXPECT_EQ(CHardwareProbe().GetSnmpStatusText(text), 0);
+    EXPECT_EQ(CHardwareProbe().GetSnmpStatusText(text), 2);
 }
 
 }  // namespace
