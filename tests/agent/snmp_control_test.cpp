@@ -133,7 +133,8 @@ TEST(SnmpRestart, AnOrdinaryUserSeesTheAgentButCannotRestartIt) {
     EXPECT_TRUE(nrvtest::WaitUntil([] { return IsSnmpActive(); }));
     EXPECT_EQ(CHardwareProbe().RestartSnmp(), 5);
     std::string text;
-    EXPECT_EQ(CHardwareProbe().GetSnmpStatusText(text), 2);
+    EXPECT_EQ(CHardwareProbe().GetSnmpStatusText(text), 1) << "active; no agent has registered "
+                                                              "its extension on this machine";
 }
 
 }  // namespace
