@@ -2,14 +2,13 @@
 // and open to the panel; a click or the arrow keys change the selection, which the parent may
 // refuse (TCN_SELCHANGING) and is told of (TCN_SELCHANGE).
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/include/commctrl.h"
 #include "platform/user32/control_support.h"
 #include "platform/user32/system_classes.h"
+#include "platform/user32/window_states.h"
 
 namespace nrv {
 namespace {
@@ -29,20 +28,9 @@ struct TabState {
     int selected = -1;
 };
 
-struct TabControls {
-    std::mutex lock;
-    std::map<HWND, TabState> byWindow;
-};
-TabControls& Table() {
-    static auto* table = new TabControls;  // outlives every thread's clean-up
-    return *table;
-}
-
 template <class F>
 auto With(HWND hwnd, F f) {
-    TabControls& t = Table();
-    std::lock_guard lock(t.lock);
-    return f(t.byWindow[hwnd]);
+    return WindowStates<TabState>::Get().With(hwnd, f);
 }
 
 TabState Snapshot(HWND hwnd) {
@@ -253,12 +241,9 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     if (HandleFontMessage(hwnd, message, wParam, lParam, result)) return result;
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
-        case WM_NCDESTROY: {
-            TabControls& t = Table();
-            std::lock_guard lock(t.lock);
-            t.byWindow.erase(hwnd);
+        case WM_NCDESTROY:
+            WindowStates<TabState>::Get().Take(hwnd);
             return 0;
-        }
         case TCM_INSERTITEM:
             return InsertItem(hwnd, index, reinterpret_cast<const TCITEM*>(lParam));
         case TCM_GETITEM:

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/include/commctrl.h"
 #include "platform/user32/control_support.h"
 #include "platform/user32/system_classes.h"
+#include "platform/user32/window_states.h"
 
 namespace nrv {
 namespace {
@@ -36,20 +36,9 @@ struct TreeState {
     std::uintptr_t next = 1;
 };
 
-struct Trees {
-    std::mutex lock;
-    std::map<HWND, TreeState> byWindow;
-};
-Trees& Table() {
-    static auto* table = new Trees;  // outlives every thread's clean-up
-    return *table;
-}
-
 template <class F>
 auto With(HWND hwnd, F f) {
-    Trees& t = Table();
-    std::lock_guard lock(t.lock);
-    return f(t.byWindow[hwnd]);
+    return WindowStates<TreeState>::Get().With(hwnd, f);
 }
 
 std::vector<HTREEITEM>& Siblings(TreeState& s, HTREEITEM parent) {
@@ -455,12 +444,9 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (HandleFontMessage(hwnd, message, wParam, lParam, result)) return result;
     auto item = reinterpret_cast<HTREEITEM>(lParam);
     switch (message) {
-        case WM_NCDESTROY: {
-            Trees& t = Table();
-            std::lock_guard lock(t.lock);
-            t.byWindow.erase(hwnd);
+        case WM_NCDESTROY:
+            WindowStates<TreeState>::Get().Take(hwnd);
             return 0;
-        }
         case TVM_INSERTITEM:
             return InsertItem(hwnd, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
         case TVM_DELETEITEM:

@@ -2,8 +2,6 @@
 // handling, modal loops, keyboard navigation between controls.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/base/case_fold.h"
@@ -13,6 +11,7 @@
 #include "platform/user32/dialog_manager.h"
 #include "platform/user32/resource_script.h"
 #include "platform/user32/system_classes.h"
+#include "platform/user32/window_states.h"
 #include "platform/user32/window_table.h"
 
 namespace nrv {
@@ -27,26 +26,13 @@ struct DialogState {
     HWND lastFocus = nullptr;
 };
 
-struct Dialogs {
-    std::mutex lock;
-    std::map<HWND, DialogState> byWindow;
-};
-Dialogs& Table() {
-    static auto* table = new Dialogs;  // outlives every thread's clean-up
-    return *table;
-}
-
 template <class F>
-auto WithState(HWND hwnd, F f) -> decltype(f(std::declval<DialogState&>())) {
-    Dialogs& t = Table();
-    std::lock_guard lock(t.lock);
-    return f(t.byWindow[hwnd]);
+auto WithState(HWND hwnd, F f) {
+    return WindowStates<DialogState>::Get().With(hwnd, f);
 }
 
 bool IsDialog(HWND hwnd) {
-    Dialogs& t = Table();
-    std::lock_guard lock(t.lock);
-    return t.byWindow.count(hwnd) != 0;
+    return WindowStates<DialogState>::Get().Has(hwnd);
 }
 
 thread_local DLGPROC t_creatingProc = nullptr;
@@ -323,17 +309,9 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_NCDESTROY: {
-            HFONT own = nullptr;
-            {
-                nrv::Dialogs& t = nrv::Table();
-                std::lock_guard lock(t.lock);
-                if (auto it = t.byWindow.find(hDlg); it != t.byWindow.end()) {
-                    own = it->second.ownFont;
-                    t.byWindow.erase(it);
-                }
-            }
+            auto state = nrv::WindowStates<nrv::DialogState>::Get().Take(hDlg);
             // Its controls are gone already: the font the template asked for goes too.
-            if (own) DeleteObject(own);
+            if (state && state->ownFont) DeleteObject(state->ownFont);
             return DefWindowProc(hDlg, Msg, wParam, lParam);
         }
         default:

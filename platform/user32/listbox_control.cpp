@@ -2,13 +2,12 @@
 // variable height, scrolling by its top item, the mouse and the arrow keys; the parent is told
 // of each item with data that goes (WM_DELETEITEM).
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "platform/base/case_fold.h"
 #include "platform/user32/control_support.h"
 #include "platform/user32/system_classes.h"
+#include "platform/user32/window_states.h"
 
 namespace nrv {
 namespace {
@@ -26,20 +25,9 @@ struct ListState {
     int itemHeight = 0;  // of text items and fixed owner-drawn ones
 };
 
-struct Lists {
-    std::mutex lock;
-    std::map<HWND, ListState> byWindow;
-};
-Lists& Table() {
-    static auto* table = new Lists;  // outlives every thread's clean-up
-    return *table;
-}
-
 template <class F>
 auto With(HWND hwnd, F f) {
-    Lists& t = Table();
-    std::lock_guard lock(t.lock);
-    return f(t.byWindow[hwnd]);
+    return WindowStates<ListState>::Get().With(hwnd, f);
 }
 
 bool OwnerDrawn(HWND hwnd) {
@@ -209,12 +197,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_DESTROY:
             DeleteAll(hwnd);
             return 0;
-        case WM_NCDESTROY: {
-            Lists& t = Table();
-            std::lock_guard lock(t.lock);
-            t.byWindow.erase(hwnd);
+        case WM_NCDESTROY:
+            WindowStates<ListState>::Get().Take(hwnd);
             return 0;
-        }
         case LB_ADDSTRING:
             return Insert(hwnd, -2, lParam);
         case LB_INSERTSTRING:
