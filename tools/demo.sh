@@ -166,5 +166,12 @@ for _ in $(seq 100); do kill -0 "$agent" 2>/dev/null || break; sleep 0.1; done
 helper "$nrvmachine" run NRVALERT.EXE /EXE
 sleep "$(real 240)"
 
+# An alert window that has just opened is read and closed before the machine goes (at most 5
+# real seconds).
+for _ in $(seq 50); do
+    "$nrvmachine" windows --tree --json 2>/dev/null | jq -e 'select(.window.class == "#32770" and
+        .window.visible and any(.window.children[]?; .id == 1102))' >/dev/null || break
+    sleep 0.1
+done
 say "shutting the machine down"
 finished=1
