@@ -9,6 +9,7 @@
 #include "agent/settings/alert_check_list_box.h"
 #include "framework/dialogs/property_sheet.h"
 #include "platform/user32/window_render.h"
+#include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 
@@ -55,14 +56,6 @@ END_MESSAGE_MAP()
 
 using Toggles = std::vector<std::pair<int, int>>;
 
-void Pump() {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 class AlertCheckList : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,12 +75,12 @@ protected:
     void Click(int line, bool inCheck) {
         Post(WM_LBUTTONDOWN, At(line, inCheck));
         Post(WM_LBUTTONUP, At(line, inCheck));
-        Pump();
+        nrvtest::PumpFrameworkMessages();
     }
     void Space() {
         PostMessage(page.list.GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 1);
         PostMessage(page.list.GetSafeHwnd(), WM_KEYUP, VK_SPACE, 1);
-        Pump();
+        nrvtest::PumpFrameworkMessages();
     }
 
     nrvtest::TestMachine machine;
@@ -118,7 +111,7 @@ TEST_F(AlertCheckList, LinesThatMayNotBeToggledIgnoreClicksAndTheSpaceBar) {
         EXPECT_EQ(page.list.GetCurSel(), line);
         Space();
         Post(WM_LBUTTONDBLCLK, At(line, true));
-        Pump();
+        nrvtest::PumpFrameworkMessages();
         EXPECT_EQ(page.list.GetCheck(line), 0);
     }
     EXPECT_TRUE(page.toggles.empty());
@@ -130,7 +123,7 @@ TEST_F(AlertCheckList, ADoubleClickOnACheckBoxTogglesTwice) {
     Post(WM_LBUTTONUP, box);
     Post(WM_LBUTTONDBLCLK, box);
     Post(WM_LBUTTONUP, box);
-    Pump();
+    nrvtest::PumpFrameworkMessages();
     EXPECT_EQ(page.list.GetCheck(0), 0);
     EXPECT_EQ(page.toggles, (Toggles{{0, 1}, {0, 0}}));
 }
@@ -173,7 +166,7 @@ TEST_F(AlertCheckList, TheListLooksAsExpected) {
     Click(0, false);
     page.list.SetItemTextColour(0, 0x0000C0);
     page.list.Invalidate();
-    Pump();
+    nrvtest::PumpFrameworkMessages();
     auto image = nrv::RenderWindow(sheet.GetSafeHwnd(), true);
     ASSERT_TRUE(image);
     EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "alert_check_list"));

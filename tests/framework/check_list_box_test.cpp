@@ -6,6 +6,7 @@
 #include "framework/controls/check_list_box.h"
 #include "framework/dialogs/dialog.h"
 #include "platform/user32/window_render.h"
+#include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 
@@ -55,14 +56,6 @@ ON_CONTROL(CLBN_CHKCHANGE, kList, OnCheckChange)
 ON_CONTROL(LBN_SELCHANGE, kList, OnSelChange)
 END_MESSAGE_MAP()
 
-void Pump() {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 class CheckListBoxes : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dialog.Create(kListTemplate)); }
@@ -80,12 +73,12 @@ protected:
     void Click(int line, bool inCheck) {
         Post(WM_LBUTTONDOWN, At(line, inCheck));
         Post(WM_LBUTTONUP, At(line, inCheck));
-        Pump();
+        nrvtest::PumpFrameworkMessages();
     }
     void Key(UINT key) {
         PostMessage(dialog.list.GetSafeHwnd(), WM_KEYDOWN, key, 1);
         PostMessage(dialog.list.GetSafeHwnd(), WM_KEYUP, key, 1);
-        Pump();
+        nrvtest::PumpFrameworkMessages();
     }
 
     nrvtest::TestMachine machine;
@@ -138,7 +131,7 @@ TEST_F(CheckListBoxes, ADoubleClickInTheCheckBoxTogglesTwice) {
     Post(WM_LBUTTONUP, box);
     Post(WM_LBUTTONDBLCLK, box);
     Post(WM_LBUTTONUP, box);
-    Pump();
+    nrvtest::PumpFrameworkMessages();
     EXPECT_EQ(dialog.list.GetCheck(2), 1);
     EXPECT_EQ(dialog.notes, (std::vector<std::string>{"select 2", "check 2", "check 2"}));
 }
@@ -168,7 +161,7 @@ TEST_F(CheckListBoxes, LinesAreAtLeastACheckBoxHigh) {
 TEST_F(CheckListBoxes, ACheckListLooksAsExpected) {
     Click(0, false);
     dialog.ShowWindow(SW_SHOW);
-    Pump();
+    nrvtest::PumpFrameworkMessages();
     auto image = nrv::RenderWindow(dialog.GetSafeHwnd(), true);
     ASSERT_TRUE(image);
     EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "check_list_box"));
