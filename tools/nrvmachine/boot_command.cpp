@@ -1,9 +1,11 @@
 // nrvmachine boot: starts the machine.
 #include <iostream>
 
+#include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_setup.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/host_channels.h"
 #include "tools/nrvmachine/notice_format.h"
 
 namespace nrvtool {
@@ -16,7 +18,10 @@ int RunBoot(const std::vector<std::string>& args) {
                   << "; nothing changed (nrvmachine shutdown first to boot it again)\n";
         return 0;
     }
-    std::cout << "machine booted\n";
+    std::cout << "machine booted\n"
+              << "hardware: " << HardwareSourceWords() << "\n";
+    if (nrv::Machine::Current().Settings().journal)
+        std::cout << "journal: " << JournalWords() << "\n";
     return 0;
 }
 
