@@ -1,4 +1,4 @@
-// NRVHCI.DLL for Linux machines on the fixture trees of three real machines: every request of
+// NRVHCI.DLL for Linux machines on the fixture trees of four machines: every request of
 // the contract answered from their /sys, /proc and smartctl output, field by field.
 #include <gtest/gtest.h>
 

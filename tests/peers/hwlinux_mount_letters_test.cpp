@@ -17,10 +17,12 @@ TEST(MountLetters, PartitionsBelongToTheirDisk) {
         const char* device;
         const char* disk;
     } cases[] = {
-        {"sda", "sda"},          {"sda1", "sda"},           {"sdaa12", "sdaa"},
-        {"nvme0n1p3", "nvme0n1"}, {"nvme0n11", ""},          {"mmcblk0p1", "mmcblk0"},
-        {"mmcblk0boot0", ""},    {"vda15", "vda"},          {"sdb1", ""},
-        {"dm-0", ""},            {"nvme0n1", "nvme0n1"},
+        {"sda", "sda"},         {"sda1", "sda"},
+        {"sdaa12", "sdaa"},     {"nvme0n1p3", "nvme0n1"},
+        {"nvme0n11", ""},       {"mmcblk0p1", "mmcblk0"},
+        {"mmcblk0boot0", ""},   {"vda15", "vda"},
+        {"sdb1", ""},           {"dm-0", ""},
+        {"nvme0n1", "nvme0n1"},
     };
     for (const auto& c : cases) EXPECT_EQ(DiskOfDevice(c.device, disks), c.disk) << c.device;
 }
@@ -42,7 +44,8 @@ TEST(MountLetters, RootFirstThenMountOrder) {
 
 TEST(MountLetters, LettersEndAtZ) {
     std::string table;
-    for (int i = 1; i <= 30; ++i) table += "/dev/sda" + std::to_string(i) + " /m" + std::to_string(i) + " ext4 rw 0 0\n";
+    for (int i = 1; i <= 30; ++i)
+        table += "/dev/sda" + std::to_string(i) + " /m" + std::to_string(i) + " ext4 rw 0 0\n";
     const auto masks = DriveLetterMasks(table, {"sda"});
     EXPECT_EQ(masks.at("sda"), 0x03FFFFFCu) << "C: to Z:, no more";
     EXPECT_TRUE(DriveLetterMasks("", {"sda"}).empty());

@@ -35,7 +35,9 @@ TEST(LinuxHardwareView, AVirtualMachineSaysWhatItLacksAndWhyItsDiskIsNotPolled) 
                              "memory sockets", "monitors", "batteries", "PC Card slots"})
         EXPECT_TRUE(Contains(shown.err, std::string("this computer has no ") + lack)) << lack;
     EXPECT_TRUE(Contains(shown.err, "ide 0 (vda): no usable saved report")) << shown.err;
-    EXPECT_EQ(doc["cpus"][0]["from"]["proc/cpuinfo"], "(" + std::to_string(nrvtest::ReadLinuxFixtureFile("vm", "proc/cpuinfo").size()) + " bytes)");
+    EXPECT_EQ(doc["cpus"][0]["from"]["proc/cpuinfo"],
+              "(" + std::to_string(nrvtest::ReadLinuxFixtureFile("vm", "proc/cpuinfo").size()) +
+                  " bytes)");
 
     const auto compact = m.Tool({"hw", "show", "--json"});
     ASSERT_EQ(compact.exitCode, 0);
@@ -88,7 +90,8 @@ TEST(LinuxHardwareView, EachItemNamesTheFilesItWasReadFrom) {
 
 TEST(LinuxHardwareView, DescriptionMachinesNameTheirDescription) {
     nrvtest::TestMachine m;
-    EXPECT_TRUE(Contains(m.Tool({"info"}).out, "hardware:     the hardware description hardware.json"));
+    EXPECT_TRUE(
+        Contains(m.Tool({"info"}).out, "hardware:     the hardware description hardware.json"));
     EXPECT_TRUE(Contains(m.Tool({"status"}).out, "hardware:  the hardware description"));
 }
 

@@ -33,7 +33,8 @@ TEST(ServiceUnit, BootsAndShutsDownTheMachineAndPassesSystemdsCheck) {
         EXPECT_TRUE(Contains(unit, machine + " boot\n")) << unit;
         EXPECT_TRUE(Contains(unit, machine + " shutdown\n")) << unit;
         EXPECT_TRUE(Contains(unit, "RemainAfterExit=yes\n"));
-        EXPECT_TRUE(Contains(unit, user ? "WantedBy=default.target\n" : "WantedBy=multi-user.target\n"));
+        EXPECT_TRUE(
+            Contains(unit, user ? "WantedBy=default.target\n" : "WantedBy=multi-user.target\n"));
         EXPECT_EQ(Contains(unit, "\nUser="), !user);
         if (!std::filesystem::exists("/usr/bin/systemd-analyze")) continue;
         std::vector<std::string> verify = {"/usr/bin/systemd-analyze", "verify"};

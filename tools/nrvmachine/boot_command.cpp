@@ -1,6 +1,7 @@
 // nrvmachine boot: starts the machine.
 #include <iostream>
 
+#include "peers/hwlinux/reader/machine_hardware.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_setup.h"
@@ -18,8 +19,9 @@ int RunBoot(const std::vector<std::string>& args) {
                   << "; nothing changed (nrvmachine shutdown first to boot it again)\n";
         return 0;
     }
-    std::cout << "machine booted\n"
-              << "hardware: " << HardwareSourceWords() << "\n";
+    std::cout << "machine booted\n";
+    if (nrv::hwlinux::MachineReadsLinux())
+        std::cout << "hardware: " << HardwareSourceWords() << "\n";
     if (nrv::Machine::Current().Settings().journal)
         std::cout << "journal: " << JournalWords() << "\n";
     return 0;

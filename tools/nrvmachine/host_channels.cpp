@@ -26,7 +26,7 @@ std::string JournalCountWords() {
     std::string words;
     for (const auto& [route, count] : nrv::JournalCopyCounts()) {
         if (!words.empty()) words += ", ";
-        words += std::to_string(count) + (route == "journal"   ? " to the journal"
+        words += std::to_string(count) + (route == "journal"  ? " to the journal"
                                           : route == "syslog" ? " to syslog"
                                                               : " reached neither");
     }

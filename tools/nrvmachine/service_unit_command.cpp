@@ -62,8 +62,8 @@ std::string UnitText(const std::string& machine, bool user) {
         "Type=oneshot\n"
         "RemainAfterExit=yes\n";
     if (!user) unit += "User=" + UserName() + "\n";
-    unit += "ExecStart=" + tool + " --machine " + machineArg + " boot\n" +
-            "ExecStop=" + tool + " --machine " + machineArg + " shutdown\n" +
+    unit += "ExecStart=" + tool + " --machine " + machineArg + " boot\n" + "ExecStop=" + tool +
+            " --machine " + machineArg + " shutdown\n" +
             // The shut-down plays the session end to every window, then ends what is left.
             "TimeoutStopSec=120\n"
             "KillMode=mixed\n\n"

@@ -44,7 +44,8 @@ std::string Utf8(const std::string& cp1252) {
     return Cp1252ToUtf8(cp1252);
 }
 
-const char* Word(std::uint32_t status, std::initializer_list<std::pair<std::uint32_t, const char*>> words) {
+const char* Word(std::uint32_t status,
+                 std::initializer_list<std::pair<std::uint32_t, const char*>> words) {
     for (const auto& [code, word] : words)
         if (code == status) return word;
     return "unknown";
@@ -77,7 +78,8 @@ void AddTemperature(const SysTree& tree, Collected& c) {
             "sys/class/thermal/thermal_zone*/temp");
         return;
     }
-    const std::string state = Word(t->status, {{0, "normal"}, {1, "critical"}, {2, "above its maximum"}});
+    const std::string state =
+        Word(t->status, {{0, "normal"}, {1, "critical"}, {2, "above its maximum"}});
     c.doc["temperature"] = {{"status", t->status}, {"state", state}, {"from", traced.From()}};
     if (t->status != 0) c.NotNormal("temperature/status", "system temperature", state);
 }
@@ -86,7 +88,8 @@ void AddCover(const SysTree& tree, const StateFile& cover, std::int64_t now, Col
     TracedSection traced(tree);
     auto removal = ReadCoverRemoval(tree, cover, now, CoverLook::Peek);
     if (!removal) {
-        c.lacks.push_back("a cover (chassis intrusion) sensor: no sys/class/hwmon/hwmon*/intrusion*_alarm");
+        c.lacks.push_back(
+            "a cover (chassis intrusion) sensor: no sys/class/hwmon/hwmon*/intrusion*_alarm");
         return;
     }
     const json from = traced.From();
@@ -98,7 +101,8 @@ void AddCover(const SysTree& tree, const StateFile& cover, std::int64_t now, Col
                   removal->day, removal->hour, removal->minute, removal->second);
     const bool never = removal->year == 1980 && removal->month == 1 && removal->day == 1;
     const std::string state = set ? "alarm set" : never ? "never removed" : "alarm clear";
-    c.doc["coverRemoval"] = {{"removedAt", never ? json() : json(date)}, {"state", state}, {"from", from}};
+    c.doc["coverRemoval"] = {
+        {"removedAt", never ? json() : json(date)}, {"state", state}, {"from", from}};
     if (set) c.NotNormal("coverRemoval", "cover", std::string("alarm set, removed at ") + date);
 }
 
@@ -110,10 +114,17 @@ void AddCpus(const SysTree& tree, Collected& c) {
         if (!cpus[i]) continue;
         const auto& p = *cpus[i];
         const std::string state = Word(p.status, {{2, "normal"}, {3, "correctable errors"}});
-        list.push_back({{"index", i}, {"item", "cpu " + std::to_string(i) + " (package " + std::to_string(p.socket) + ")"},
-                        {"status", p.status}, {"state", state}, {"model", Utf8(p.model)},
-                        {"speedMHz", p.speedMHz}, {"socket", p.socket}, {"from", traced.From()}});
-        if (p.status != 2) c.NotNormal("cpus/" + std::to_string(i) + "/status", list.back()["item"], state);
+        list.push_back(
+            {{"index", i},
+             {"item", "cpu " + std::to_string(i) + " (package " + std::to_string(p.socket) + ")"},
+             {"status", p.status},
+             {"state", state},
+             {"model", Utf8(p.model)},
+             {"speedMHz", p.speedMHz},
+             {"socket", p.socket},
+             {"from", traced.From()}});
+        if (p.status != 2)
+            c.NotNormal("cpus/" + std::to_string(i) + "/status", list.back()["item"], state);
     }
     if (list.empty()) c.lacks.push_back("processors: no physical id in proc/cpuinfo");
     c.doc["cpus"] = list;
@@ -138,15 +149,25 @@ void AddDrives(const Drives& d, bool live, Collected& c) {
         const auto& drive = *d.ide[i];
         const SmartReport& r = *d.ideReports[i];
         const std::string item = "ide " + std::to_string(i) + " (" + r.device + ")";
-        std::string state = drive.monitored ? Word(drive.status, {{2, "normal"}, {3, "failure predicted"}, {4, "Ultra ATA CRC errors"}})
-                                            : "no SMART";
-        json j = {{"index", i}, {"item", item}, {"status", drive.status}, {"state", state},
-                  {"monitored", drive.monitored}, {"model", Utf8(drive.model)},
-                  {"serialNumber", Utf8(drive.serialNumber)}, {"capacityMB", drive.capacityMB},
-                  {"driveLetters", LettersOf(drive.driveLetters)}, {"from", DriveFrom(r, live)}};
+        std::string state =
+            drive.monitored
+                ? Word(drive.status,
+                       {{2, "normal"}, {3, "failure predicted"}, {4, "Ultra ATA CRC errors"}})
+                : "no SMART";
+        json j = {{"index", i},
+                  {"item", item},
+                  {"status", drive.status},
+                  {"state", state},
+                  {"monitored", drive.monitored},
+                  {"model", Utf8(drive.model)},
+                  {"serialNumber", Utf8(drive.serialNumber)},
+                  {"capacityMB", drive.capacityMB},
+                  {"driveLetters", LettersOf(drive.driveLetters)},
+                  {"from", DriveFrom(r, live)}};
         if (!r.noSmart.empty()) j["noSmart"] = r.noSmart + "; the agent does not poll it";
         ide.push_back(j);
-        if (drive.monitored && drive.status != 2) c.NotNormal("ide/" + std::to_string(i) + "/status", item, state);
+        if (drive.monitored && drive.status != 2)
+            c.NotNormal("ide/" + std::to_string(i) + "/status", item, state);
     }
     c.doc["ide"] = ide;
     json scsi = json::array();
@@ -158,17 +179,24 @@ void AddDrives(const Drives& d, bool live, Collected& c) {
             for (std::size_t k = 0; k < list.size(); ++k) {
                 const auto& dev = list[k];
                 const SmartReport& r = *d.scsiReports[ci][b][k];
-                const std::string item = "scsi " + std::to_string(ci) + "/" + std::to_string(b) + "/" +
-                                         std::to_string(dev.target) + "/" + std::to_string(dev.lun) + " (" +
-                                         r.device + ")";
-                const std::string state = Word(dev.status, {{2, "normal"}, {8, "failure predicted"}});
-                devices.push_back({{"item", item}, {"target", dev.target}, {"lun", dev.lun},
-                                   {"status", dev.status}, {"state", state}, {"model", Utf8(dev.model)},
-                                   {"serialNumber", Utf8(dev.serialNumber)}, {"capacityMB", dev.capacityMB},
-                                   {"driveLetters", LettersOf(dev.driveLetters)}, {"from", DriveFrom(r, live)}});
+                const std::string item = "scsi " + std::to_string(ci) + "/" + std::to_string(b) +
+                                         "/" + std::to_string(dev.target) + "/" +
+                                         std::to_string(dev.lun) + " (" + r.device + ")";
+                const std::string state =
+                    Word(dev.status, {{2, "normal"}, {8, "failure predicted"}});
+                devices.push_back({{"item", item},
+                                   {"target", dev.target},
+                                   {"lun", dev.lun},
+                                   {"status", dev.status},
+                                   {"state", state},
+                                   {"model", Utf8(dev.model)},
+                                   {"serialNumber", Utf8(dev.serialNumber)},
+                                   {"capacityMB", dev.capacityMB},
+                                   {"driveLetters", LettersOf(dev.driveLetters)},
+                                   {"from", DriveFrom(r, live)}});
                 if (dev.status != 2)
-                    c.NotNormal("scsi/" + std::to_string(ci) + "/buses/" + std::to_string(b) + "/devices/" +
-                                    std::to_string(k) + "/status",
+                    c.NotNormal("scsi/" + std::to_string(ci) + "/buses/" + std::to_string(b) +
+                                    "/devices/" + std::to_string(k) + "/status",
                                 item, state);
             }
             buses.push_back({{"devices", devices}});
@@ -189,18 +217,26 @@ void AddMemory(const SysTree& tree, Collected& c) {
         if (!memory[i]) continue;
         const auto& m = *memory[i];
         ecc = ecc || m.eccStatus != 1;
-        const std::string state = Word(m.eccStatus, {{1, m.sizeMB ? "no ECC report" : "empty"}, {2, "normal"},
+        const std::string state = Word(m.eccStatus, {{1, m.sizeMB ? "no ECC report" : "empty"},
+                                                     {2, "normal"},
                                                      {3, "excessive correctable errors"},
                                                      {4, "correctable errors on no named module"}});
         const std::string item = "memory " + std::to_string(i);
-        list.push_back({{"index", i}, {"item", item}, {"sizeMB", m.sizeMB}, {"ecc", m.eccStatus},
-                        {"state", state}, {"serialNumber", Utf8(m.serialNumber)}});
+        list.push_back({{"index", i},
+                        {"item", item},
+                        {"sizeMB", m.sizeMB},
+                        {"ecc", m.eccStatus},
+                        {"state", state},
+                        {"serialNumber", Utf8(m.serialNumber)}});
         if (m.eccStatus > 2) c.NotNormal("memory/" + std::to_string(i) + "/ecc", item, state);
     }
     const json from = traced.From();
     for (auto& m : list) m["from"] = from;
-    if (list.empty()) c.lacks.push_back("memory sockets: no SMBIOS memory devices (sys/firmware/dmi/entries/17-*)");
-    else if (!ecc) c.lacks.push_back("ECC counts: no EDAC memory controller (sys/devices/system/edac/mc)");
+    if (list.empty())
+        c.lacks.push_back(
+            "memory sockets: no SMBIOS memory devices (sys/firmware/dmi/entries/17-*)");
+    else if (!ecc)
+        c.lacks.push_back("ECC counts: no EDAC memory controller (sys/devices/system/edac/mc)");
     c.doc["memory"] = list;
 }
 
@@ -211,9 +247,12 @@ void AddMonitors(const SysTree& tree, Collected& c) {
     json list = json::array();
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const auto& m = *monitors[i];
-        list.push_back({{"index", i}, {"item", "monitor " + std::to_string(i) + " (" + outputs[i] + ")"},
-                        {"state", "no condition reports (EDID has none)"}, {"model", Utf8(m.model)},
-                        {"manufacturer", Utf8(m.manufacturer)}, {"serialNumber", Utf8(m.serialNumber)},
+        list.push_back({{"index", i},
+                        {"item", "monitor " + std::to_string(i) + " (" + outputs[i] + ")"},
+                        {"state", "no condition reports (EDID has none)"},
+                        {"model", Utf8(m.model)},
+                        {"manufacturer", Utf8(m.manufacturer)},
+                        {"serialNumber", Utf8(m.serialNumber)},
                         {"from", traced.From("sys/class/drm/" + outputs[i] + "/")}});
     }
     if (list.empty()) c.lacks.push_back("monitors: no connected output with EDID in sys/class/drm");
@@ -230,15 +269,21 @@ void AddBatteries(const SysTree& tree, Collected& c) {
         const std::string item = "battery " + std::to_string(i + 1) + " (" + names[i] + ")";
         const json from = traced.From("sys/class/power_supply/" + names[i] + "/");
         if (!batteries[i]) {
-            list.push_back({{"index", i}, {"item", item}, {"state", "not in its bay"}, {"from", from}});
+            list.push_back(
+                {{"index", i}, {"item", item}, {"state", "not in its bay"}, {"from", from}});
             continue;
         }
         const auto& b = *batteries[i];
         const std::string state =
             Word(b.status, {{2, "normal"}, {3, "degraded"}, {4, "charge failure"}, {5, "failed"}});
-        list.push_back({{"index", i}, {"item", item}, {"status", b.status}, {"state", state},
-                        {"serialNumber", Utf8(b.serialNumber)}, {"designCapacity", b.designCapacity},
-                        {"fullChargeCapacity", b.fullChargeCapacity}, {"from", from}});
+        list.push_back({{"index", i},
+                        {"item", item},
+                        {"status", b.status},
+                        {"state", state},
+                        {"serialNumber", Utf8(b.serialNumber)},
+                        {"designCapacity", b.designCapacity},
+                        {"fullChargeCapacity", b.fullChargeCapacity},
+                        {"from", from}});
         if (b.status != 2) c.NotNormal("batteries/" + std::to_string(i) + "/status", item, state);
     }
     if (list.empty()) c.lacks.push_back("batteries: no power_supply of type Battery");
@@ -252,10 +297,15 @@ void AddPcCards(const SysTree& tree, Collected& c) {
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (!slots[i]) continue;
         const auto& s = *slots[i];
-        list.push_back({{"index", i}, {"item", "pcCardSlot " + std::to_string(i)},
-                        {"thermal", s.thermal}, {"state", "safe (the kernel reports no slot temperature)"},
-                        {"card", s.card ? json{{"manufacturer", Utf8(s.card->manufacturer)}, {"product", Utf8(s.card->product)}} : json()},
-                        {"from", traced.From("sys/bus/pcmcia/devices/" + std::to_string(i) + ".0/")}});
+        list.push_back(
+            {{"index", i},
+             {"item", "pcCardSlot " + std::to_string(i)},
+             {"thermal", s.thermal},
+             {"state", "safe (the kernel reports no slot temperature)"},
+             {"card", s.card ? json{{"manufacturer", Utf8(s.card->manufacturer)},
+                                    {"product", Utf8(s.card->product)}}
+                             : json()},
+             {"from", traced.From("sys/bus/pcmcia/devices/" + std::to_string(i) + ".0/")}});
     }
     if (list.empty()) c.lacks.push_back("PC Card slots: no sys/class/pcmcia_socket");
     c.doc["pcCardSlots"] = list;

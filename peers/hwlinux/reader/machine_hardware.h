@@ -18,7 +18,7 @@ struct MachineHardware {
     std::string source;
     std::optional<hwsim::HardwareState> state;  // none when it cannot be read
     std::string error;                          // why not
-    nlohmann::ordered_json inventory;                 // the Linux library's, else null
+    nlohmann::ordered_json inventory;           // the Linux library's, else null
 };
 
 // The Linux machine a machine's hardware library reads, or none when it has a description.

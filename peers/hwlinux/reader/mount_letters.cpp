@@ -11,7 +11,8 @@ constexpr std::size_t kMountTableLimit = 4 * 1024 * 1024;
 constexpr int kFirstLetter = 2, kLastLetter = 25;  // C: .. Z:
 
 bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct Mount {
@@ -44,8 +45,10 @@ std::string DiskOfDevice(const std::string& device, const std::vector<std::strin
         std::string rest = device.substr(disk.size());
         // A disk whose name ends in a digit numbers its partitions after a "p".
         const bool digitEnd = !disk.empty() && disk.back() >= '0' && disk.back() <= '9';
-        if (digitEnd && rest.size() > 1 && rest[0] == 'p') rest.erase(0, 1);
-        else if (digitEnd) continue;
+        if (digitEnd && rest.size() > 1 && rest[0] == 'p')
+            rest.erase(0, 1);
+        else if (digitEnd)
+            continue;
         if (AllDigits(rest)) return disk;
     }
     return "";
