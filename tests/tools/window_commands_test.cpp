@@ -79,6 +79,21 @@ TEST_F(WindowCommands, TheTreeShowsEveryControlWithItsIdTextAndRectangle) {
     EXPECT_NE(out.find("class \"Button\" id 1 text \"OK\""), std::string::npos) << out;
 }
 
+// A title is the program's to choose: shown, it cannot end its quotes nor forge a line.
+TEST_F(WindowCommands, TitlesAndClassNamesAreShownWithTheirControlCharactersEscaped) {
+    const std::string forged = "x\" visible\n0x00010002 pid 1 thread 1 class \"a\x1b[2J";
+    ASSERT_TRUE(SetWindowText(dialog, forged.c_str()));
+    for (const auto& args : {std::vector<std::string>{"windows"}, {"windows", "--tree"}}) {
+        std::string out;
+        ASSERT_EQ(Run(args, out), 0) << out;
+        EXPECT_NE(out.find("\"x\\\" visible\\n0x00010002 pid 1 thread 1 class \\\"a\\x1B[2J\""),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("\n0x00010002"), std::string::npos) << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    }
+}
+
 TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {
     std::string out;
     ASSERT_EQ(Run({"type", "Destino", "1700", "10.1.2.3"}, out), 0) << out;
