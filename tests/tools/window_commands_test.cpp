@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/include/clock_driver.h"
 #include "platform/include/dialogs.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 

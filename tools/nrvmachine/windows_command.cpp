@@ -6,7 +6,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/machine/desktop_db.h"
-#include "platform/user32/window_requests.h"
+#include "platform/user32/remote/window_requests.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/escaped_text.h"
 

@@ -14,8 +14,8 @@
 
 #include "platform/include/files.h"
 #include "platform/include/handles.h"
-#include "platform/include/message_table.h"
 #include "platform/include/modules.h"
+#include "platform/include/nrv/message_table.h"
 #include "platform/include/processes.h"
 #include "platform/include/version_info.h"
 #include "platform/machine/machine.h"
