@@ -5,7 +5,7 @@
 
 #include "peers/hwlinux/reader/machine_hardware.h"
 #include "peers/notices_store/notice_store.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrvwebagent {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwlinux {
 namespace {
