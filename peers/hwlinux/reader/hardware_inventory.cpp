@@ -12,7 +12,7 @@
 #include "peers/hwlinux/reader/pccard_reader.h"
 #include "peers/hwlinux/reader/system_reader.h"
 #include "peers/hwlinux/reader/temperature_reader.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwlinux {
 namespace {
