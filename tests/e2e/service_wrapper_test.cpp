@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/codepage.h"
 #include "platform/include/handles.h"
 #include "platform/include/registry.h"
 #include "platform/include/sync_objects.h"
@@ -92,9 +91,8 @@ TEST_F(ServiceWrapper, InstallLeavesTheServiceAsWindowsWould) {
         EXPECT_NE(qc.find(line), std::string::npos) << line << "\n" << qc;
     // A second install names the failing call and the system's text with its code.
     auto again = m_.Tool({"run", "NRVALERT.EXE", "/I"});
-    // The agent prints its texts in the system code page, as a Windows program does.
-    EXPECT_EQ(again.out, nrv::Utf8ToCp1252(
-                             "CreateService failed - O serviço especificado já existe. (0x431)\n"));
+    // The agent prints its texts in the system code page; the host reads them in its own.
+    EXPECT_EQ(again.out, "CreateService failed - O serviço especificado já existe. (0x431)\n");
 }
 
 TEST_F(ServiceWrapper, ARunAndAStopAsTheManagerRecordedThem) {
@@ -188,10 +186,10 @@ TEST_F(ServiceWrapper, RemovingARunningServiceMarkedForDeletionStopsIt) {
     ASSERT_EQ(m_.Tool({"sc", "delete", "NRVALERT"}).exitCode, 0);
     auto r = m_.Tool({"run", "NRVALERT.EXE", "/U"});
     // Stopped, then kept until /U's own handle closes: its delete finds it marked already.
-    const std::string end = nrv::Utf8ToCp1252(
+    const std::string end =
         "\nNorvel Local Alerter stopped.\nDeleteService failed - O serviço especificado foi "
         "marcado "
-        "para exclusão. (0x430)\n");
+        "para exclusão. (0x430)\n";
     ASSERT_GE(r.out.size(), end.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end) << r.out;
     EXPECT_FALSE(ServiceKeyExists());
@@ -205,8 +203,9 @@ TEST_F(ServiceWrapper, RemovingAStoppedServicePrintsOnlyTheRemoval) {
     EXPECT_FALSE(ServiceKeyExists());
     // Once more: nothing to open.
     r = m_.Tool({"run", "NRVALERT.EXE", "/U"});
-    EXPECT_EQ(r.out, nrv::Utf8ToCp1252("OpenService failed - O serviço especificado não existe "
-                                       "como serviço instalado. (0x424)\n"));
+    EXPECT_EQ(r.out,
+              "OpenService failed - O serviço especificado não existe como serviço instalado. "
+              "(0x424)\n");
 }
 
 TEST(ServiceWrapperOutsideTheManager, TheDispatcherFailureIsLogged) {
