@@ -85,8 +85,8 @@ ssize_t WriteConverted(void* cookie, const char* data, std::size_t size) {
 FILE* ConvertingStream(int fd, int buffering) {
     cookie_io_functions_t functions = {};
     functions.write = WriteConverted;
-    FILE* stream = fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w",
-                               functions);
+    FILE* stream =
+        fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions);
     if (stream) setvbuf(stream, nullptr, buffering, BUFSIZ);
     return stream;
 }
