@@ -109,8 +109,9 @@ int RunWindows(const std::vector<std::string>& args) {
             continue;
         }
         std::cout << HandleText(hwnd) << " pid " << w.pid << " thread " << w.tid << " class "
-                  << Quoted(cls) << " title " << Quoted(title) << (w.visible ? " visible" : " hidden")
-                  << (w.topmost ? " topmost" : "") << (w.disabled ? " disabled" : "");
+                  << Quoted(cls) << " title " << Quoted(title)
+                  << (w.visible ? " visible" : " hidden") << (w.topmost ? " topmost" : "")
+                  << (w.disabled ? " disabled" : "");
         if (w.owner) std::cout << " owner " << HandleText(Owner(w));
         std::cout << "\n";
     }
