@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "peers/webagent/diagnostics_page.h"
+#include "peers/webagent/metrics_page.h"
 #include "platform/include/nrv/extensions.h"
 
 namespace {
@@ -22,6 +23,10 @@ bool SamePathNoCase(const std::string& a, const char* b) {
 }
 
 void Answer(const httplib::Request& request, httplib::Response& response) {
+    if (request.path == "/metrics") {
+        response.set_content(nrvwebagent::MetricsPage(), nrvwebagent::kMetricsContentType);
+        return;
+    }
     if (!SamePathNoCase(request.path, kPagePath)) {
         response.status = 404;
         response.set_content(
