@@ -137,8 +137,8 @@ void HardwareMetrics(Exposition& e, const Labels& machine) {
     e.Family("nrv_hardware_readable", "gauge",
              "Whether the machine's hardware could be read (1) or not (0).");
     e.Sample("nrv_hardware_readable", machine, h.state ? 1 : 0);
-    const auto items = h.state ? nrv::hwsim::ItemStates(*h.state)
-                               : std::vector<nrv::hwsim::ItemState>{};
+    const auto items =
+        h.state ? nrv::hwsim::ItemStates(*h.state) : std::vector<nrv::hwsim::ItemState>{};
     auto itemLabels = [&](const nrv::hwsim::ItemState& item) {
         Labels labels = machine;
         labels.emplace_back("kind", item.kind);
@@ -149,7 +149,8 @@ void HardwareMetrics(Exposition& e, const Labels& machine) {
     };
     e.Family("nrv_hardware_item_status", "gauge",
              "The status code the hardware library answers for the item.");
-    for (const auto& item : items) e.Sample("nrv_hardware_item_status", itemLabels(item), item.status);
+    for (const auto& item : items)
+        e.Sample("nrv_hardware_item_status", itemLabels(item), item.status);
     e.Family("nrv_hardware_item_normal", "gauge",
              "Whether the item's status is the normal one (1) or not (0).");
     for (const auto& item : items)
@@ -224,10 +225,14 @@ void ProcessMetrics(Exposition& e) {
 std::string LabelValue(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '"') out += "\\\"";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }

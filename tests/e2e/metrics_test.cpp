@@ -32,7 +32,8 @@ std::vector<Sample> ParseStrictly(const std::string& text) {
     static const std::regex kHelp("# HELP ([a-zA-Z_:][a-zA-Z0-9_:]*) \\S.*");
     static const std::regex kType("# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (counter|gauge|untyped)");
     static const std::regex kSample("([a-zA-Z_:][a-zA-Z0-9_:]*)(\\{(.*)\\})? (\\S+)");
-    static const std::regex kLabel("([a-zA-Z_][a-zA-Z0-9_]*)=\"((?:[^\"\\\\\\n]|\\\\[\\\\\"n])*)\",?");
+    static const std::regex kLabel(
+        "([a-zA-Z_][a-zA-Z0-9_]*)=\"((?:[^\"\\\\\\n]|\\\\[\\\\\"n])*)\",?");
     std::vector<Sample> samples;
     std::set<std::string> helped, typed;
     std::string current;
@@ -51,8 +52,8 @@ std::vector<Sample> ParseStrictly(const std::string& text) {
             s.name = m[1];
             EXPECT_EQ(s.name, current) << "a sample of the family just declared: " << line;
             std::string labels = m[3];
-            for (std::smatch l; std::regex_search(labels, l, kLabel,
-                                                  std::regex_constants::match_continuous);
+            for (std::smatch l;
+                 std::regex_search(labels, l, kLabel, std::regex_constants::match_continuous);
                  labels = l.suffix())
                 EXPECT_TRUE(s.labels.emplace(l[1], l[2]).second) << "label twice: " << line;
             EXPECT_TRUE(labels.empty()) << "malformed labels: " << line;

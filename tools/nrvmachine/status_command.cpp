@@ -153,6 +153,7 @@ int RunStatus(const std::vector<std::string>& args) {
     const auto notices = LastNotices();
     const std::string hardware = HardwareSourceWords();
     const std::string journal = JournalWords(), journalCounts = JournalCountWords();
+    const auto pushes = nrvpeer::ReadPushCounts();
 
     if (json) {
         Json out = {
@@ -170,6 +171,7 @@ int RunStatus(const std::vector<std::string>& args) {
             {"services", services ? Json::array() : Json()},
             {"hardware", hardware},
             {"journal", s.journal ? Json{{"route", journal}, {"copies", Json::object()}} : Json()},
+            {"alertmanagerPushes", Json(pushes)},
             {"hardwareNotNormal", Json::array()},
             {"lastAlerts", Json::array()}};
         for (const auto& p : processes)
@@ -217,6 +219,11 @@ int RunStatus(const std::vector<std::string>& args) {
     if (s.journal)
         std::cout << "journal:   " << journal
                   << (journalCounts.empty() ? "" : "; copies so far: " + journalCounts) << "\n";
+    if (!pushes.empty()) {
+        std::cout << "alertmanager:";
+        for (const auto& [outcome, count] : pushes) std::cout << " " << outcome << " " << count;
+        std::cout << " (alerts taken, firing and resolved; attempts failed; alerts dropped)\n";
+    }
     std::cout << "hardware not normal:" << (notNormal.empty() ? " none" : "") << "\n";
     for (const auto& n : notNormal) std::cout << "  " << n.path << "  " << n.value << "\n";
     std::cout << "last alerts:" << (notices.empty() ? " none" : "") << "\n";
@@ -236,7 +243,9 @@ const CommandRegistrar kStatus(
      "           user, started}], services [{name, state}] (null when no service\n"
      "           control manager runs), hardware (where the library reads from),\n"
      "           journal {route, copies {journal, syslog, nowhere}} (null without\n"
-     "           --journal), hardwareNotNormal [{path, value}], lastAlerts\n"
+     "           --journal), alertmanagerPushes {firing, resolved, failed, dropped,\n"
+     "           refused} (what the SNMP agent's pushes came to), hardwareNotNormal\n"
+     "           [{path, value}], lastAlerts\n"
      "           (as notices --json prints them)",
      true, false, RunStatus,
      "the machine at a glance: booted, clock, what runs, hardware not normal, alerts"});

@@ -13,7 +13,8 @@
 namespace nrv::hwsim {
 
 struct ItemState {
-    std::string kind;   // "temperature", "cpu", "ide", "scsi", "memory", "monitor", "battery", "pcCard"
+    std::string
+        kind;  // "temperature", "cpu", "ide", "scsi", "memory", "monitor", "battery", "pcCard"
     std::string index;  // "0"; a SCSI device "C/B/T/L"; a monitor condition "0/TMP"
     std::string path;   // the field in a description: "ide/0/status"
     std::uint32_t status = 0;
