@@ -70,11 +70,11 @@ std::string ItemOf(std::uint32_t type, std::uint32_t value) {
             return "cover";
         case 6:  // target << 24 | bus << 16 | controller << 8 | the new status
             return "SCSI controller " + std::to_string((value >> 8) & 0xFF) + " bus " +
-                   std::to_string((value >> 16) & 0xFF) + " target " +
-                   std::to_string(value >> 24);
+                   std::to_string((value >> 16) & 0xFF) + " target " + std::to_string(value >> 24);
         case 7:
         case 8:
-            return value == 0xFFFFFFFFu ? "memory" : "memory module " + std::to_string(value & 0xFF);
+            return value == 0xFFFFFFFFu ? "memory"
+                                        : "memory module " + std::to_string(value & 0xFF);
         case 9:
         case 10:
         case 11:
@@ -216,10 +216,10 @@ void AlertPusher::Offer(std::uint32_t type, std::uint32_t value, const std::stri
             // Ends every firing alert of this item that it resolves, whatever its severity.
             for (auto it = active_.begin(); it != active_.end();) {
                 const json& labels = it->second["labels"];
-                const bool ended = labels["item"] == a->labels["item"] &&
-                                   std::find(a->ends.begin(), a->ends.end(),
-                                             labels["alertname"].get<std::string>()) !=
-                                       a->ends.end();
+                const bool ended =
+                    labels["item"] == a->labels["item"] &&
+                    std::find(a->ends.begin(), a->ends.end(),
+                              labels["alertname"].get<std::string>()) != a->ends.end();
                 if (!ended) {
                     ++it;
                     continue;

@@ -26,7 +26,7 @@ namespace snmpagent {
 struct PushedAlert {
     nlohmann::json labels;
     nlohmann::json annotations;
-    bool resolves = false;  // a "back to normal": ends the alerts `ends` names on its item
+    bool resolves = false;          // a "back to normal": ends the alerts `ends` names on its item
     std::vector<std::string> ends;  // the alertnames it ends
 };
 std::optional<PushedAlert> AlertOfNotice(std::uint32_t type, std::uint32_t value,

@@ -38,13 +38,16 @@ TEST(AlertmanagerPush, TheAgentsAlertReachesAlertmanagerAndEndsWhenTheDriveRecov
         ASSERT_EQ(m.Tool({"hw", "set", "ide/1/status", "failure-predicted"}).exitCode, 0);
         ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);
         ASSERT_TRUE(nrvtest::WaitUntil(
-            [&] { return m.Tool({"sc", "query", "SNMP"}).out.find("RUNNING") != std::string::npos; },
+            [&] {
+                return m.Tool({"sc", "query", "SNMP"}).out.find("RUNNING") != std::string::npos;
+            },
             kAgentPatience));
         {
             nrvtest::RunningAgent agent(m);
             ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
             ASSERT_EQ(m.Tool({"clock", "advance", "180"}).exitCode, 0);  // the first drive poll
-            ASSERT_TRUE(nrvtest::WaitUntil([&] { return !DriveAlert(am).is_null(); }, kAgentPatience))
+            ASSERT_TRUE(
+                nrvtest::WaitUntil([&] { return !DriveAlert(am).is_null(); }, kAgentPatience))
                 << agent.Err();
             const json alert = DriveAlert(am);
             EXPECT_EQ(alert["labels"]["computer"], "NRVPC-17");
@@ -54,7 +57,8 @@ TEST(AlertmanagerPush, TheAgentsAlertReachesAlertmanagerAndEndsWhenTheDriveRecov
 
             ASSERT_EQ(m.Tool({"hw", "set", "ide/1/status", "normal"}).exitCode, 0);
             ASSERT_EQ(m.Tool({"clock", "advance", "7200"}).exitCode, 0);  // the next drive poll
-            ASSERT_TRUE(nrvtest::WaitUntil([&] { return DriveAlert(am).is_null(); }, kAgentPatience))
+            ASSERT_TRUE(
+                nrvtest::WaitUntil([&] { return DriveAlert(am).is_null(); }, kAgentPatience))
                 << agent.Err();
             EXPECT_EQ(am.Received("resolved"), 1);
         }

@@ -47,18 +47,21 @@ TEST(AlertPush, EachAlertTypeBecomesAnAlertOfItsItem) {
                                    {"item", c.item}}));
         EXPECT_EQ(a->resolves, c.resolves);
     }
-    EXPECT_EQ(AlertOfNotice(17, 0, "", "m", "c")->ends,
-              (std::vector<std::string>{"BatteryDegraded", "BatteryChargeFailure", "BatteryFailed"}));
+    EXPECT_EQ(
+        AlertOfNotice(17, 0, "", "m", "c")->ends,
+        (std::vector<std::string>{"BatteryDegraded", "BatteryChargeFailure", "BatteryFailed"}));
     EXPECT_EQ(AlertOfNotice(12, 0, "Soquete 1: trocado", "m", "c")->annotations["text"],
               "Soquete 1: trocado");
-    for (std::uint32_t none : {4u, 13u, 24u, 100u}) EXPECT_FALSE(AlertOfNotice(none, 0, "", "m", "c"));
+    for (std::uint32_t none : {4u, 13u, 24u, 100u})
+        EXPECT_FALSE(AlertOfNotice(none, 0, "", "m", "c"));
 }
 
 TEST(AlertPush, OnlyPlainHttpAddressesAreTaken) {
-    for (const char* good : {"http://127.0.0.1:9093", "http://am.example:9093/prefix/", "http://am"})
+    for (const char* good :
+         {"http://127.0.0.1:9093", "http://am.example:9093/prefix/", "http://am"})
         EXPECT_TRUE(snmpagent::IsAlertmanagerUrl(good)) << good;
-    for (const char* bad : {"https://am:9093", "ftp://am", "http://", "http://a b", "127.0.0.1:9093",
-                            "http://am:9093?x=1"}) {
+    for (const char* bad : {"https://am:9093", "ftp://am", "http://", "http://a b",
+                            "127.0.0.1:9093", "http://am:9093?x=1"}) {
         std::string why;
         EXPECT_FALSE(snmpagent::IsAlertmanagerUrl(bad, &why)) << bad;
         EXPECT_FALSE(why.empty());
