@@ -17,6 +17,7 @@
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/nonclient.h"
 #include "platform/user32/paint_defaults.h"
+#include "platform/user32/scroll_bars.h"
 #include "platform/user32/system_classes.h"
 #include "platform/user32/window_classes.h"
 #include "platform/user32/window_hooks.h"
@@ -293,6 +294,14 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCLBUTTONDOWN:
             if (wParam == HTMENU)
                 nrv::PressMenuBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+                nrv::TrackScrollBar(hWnd, static_cast<int>(wParam),
+                                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case WM_MOUSEWHEEL:
+            // A child that does not scroll leaves the wheel to its parent.
+            if (HWND parent = GetParent(hWnd); parent && (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD))
+                return SendMessage(parent, Msg, wParam, lParam);
             return 0;
         case WM_QUERYENDSESSION:
         case WM_POWERBROADCAST:

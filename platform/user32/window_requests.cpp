@@ -19,6 +19,7 @@
 #include "platform/user32/menu_bar.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/popup_menu.h"
+#include "platform/user32/scroll_bars.h"
 #include "platform/user32/window_render.h"
 #include "platform/user32/window_surfaces.h"
 #include "platform/user32/window_table.h"
@@ -162,6 +163,34 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
     return 1;
 }
 
+// A press and release of the left button at POINT of the target's client area, or, beside it
+// on one of its scroll bars, of that bar; with "drag" the mouse moves while the button is held.
+void PostClick(HWND target, LPARAM point, const nlohmann::json& request) {
+    POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)}, to = at;
+    if (auto drag = request.find("drag");
+        drag != request.end() && drag->is_array() && drag->size() == 2)
+        to = POINT{at.x + (*drag)[0].get<int>(), at.y + (*drag)[1].get<int>()};
+    LPARAM released = MAKELPARAM(to.x, to.y);
+    RECT client{};
+    GetClientRect(target, &client);
+    POINT screen = at;
+    ClientToScreen(target, &screen);
+    bool inside = at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+    if (int bar = inside ? 0 : ScrollBarHitTest(target, screen)) {
+        PostTo(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(bar), MAKELPARAM(screen.x, screen.y));
+        if (to.x != at.x || to.y != at.y) PostTo(target, WM_MOUSEMOVE, MK_LBUTTON, released);
+        PostTo(target, WM_LBUTTONUP, 0, released);
+        return;
+    }
+    PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    if (to.x != at.x || to.y != at.y) PostTo(target, WM_MOUSEMOVE, MK_LBUTTON, released);
+    PostTo(target, WM_LBUTTONUP, 0, released);
+    if (request.value("double", false)) {
+        PostTo(target, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+        PostTo(target, WM_LBUTTONUP, 0, point);
+    }
+}
+
 // Turns a request into the messages a person's action makes, posted to the owning thread's
 // queue, and the note that says when they have all been handled. 1: done; 2: no such control or
 // menu item; 3: a person could not reach it; 4: the control has no numbered items; 5: it has no
@@ -183,12 +212,20 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     }
     if (LRESULT found = FindTarget(hwnd, request, target, middle); found != 1) return found;
     if (action == "click") {
-        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
-        PostTo(target, WM_LBUTTONUP, 0, middle);
-        if (request.value("double", false)) {
-            PostTo(target, WM_LBUTTONDBLCLK, MK_LBUTTON, middle);
-            PostTo(target, WM_LBUTTONUP, 0, middle);
+        PostClick(target, middle, request);
+    } else if (action == "wheel") {
+        if (!request.contains("control")) {
+            HWND focus = GetFocus();
+            target = focus && (focus == hwnd || IsDescendantWindow(focus, hwnd)) ? focus : hwnd;
+            RECT area{};
+            GetClientRect(target, &area);
+            middle = MAKELPARAM(area.right / 2, area.bottom / 2);
         }
+        POINT at{GET_X_LPARAM(middle), GET_Y_LPARAM(middle)};
+        ClientToScreen(target, &at);
+        auto delta = static_cast<short>(request.value("notches", 0) * WHEEL_DELTA);
+        PostTo(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+               MAKELPARAM(at.x, at.y));
     } else if (action == "type") {
         PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
         PostTo(target, WM_LBUTTONUP, 0, middle);
@@ -198,11 +235,13 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
         HWND focus = GetFocus();
         if (!focus || (focus != hwnd && !IsDescendantWindow(focus, hwnd))) focus = hwnd;
         auto key = static_cast<WPARAM>(request.value("key", 0));
-        bool shift = request.value("shift", false);
+        bool shift = request.value("shift", false), ctrl = request.value("ctrl", false);
+        if (ctrl) PostTo(focus, WM_KEYDOWN, VK_CONTROL, 1);
         if (shift) PostTo(focus, WM_KEYDOWN, VK_SHIFT, 1);
         PostTo(focus, WM_KEYDOWN, key, 1);
         PostTo(focus, WM_KEYUP, key, 1);
         if (shift) PostTo(focus, WM_KEYUP, VK_SHIFT, 1);
+        if (ctrl) PostTo(focus, WM_KEYUP, VK_CONTROL, 1);
     } else if (action == "close") {
         PostTo(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else {
@@ -310,10 +349,17 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     if (input.action == "click" && input.index) request["index"] = *input.index;
     if (input.action == "click" && input.at) request["at"] = {input.at->x, input.at->y};
     if (input.action == "click" && input.twice) request["double"] = true;
+    if (input.action == "click" && input.drag) request["drag"] = {input.drag->x, input.drag->y};
+    if (input.action == "key" && input.ctrl) request["ctrl"] = true;
+    if (input.action == "wheel") {
+        request["notches"] = input.notches;
+        if (input.control) request["control"] = input.control;
+    }
     if (!WriteText(RequestFile(me, n, ".input.json"), request.dump()))
         return "cannot write the request";
     // The machine has one mouse: a click anywhere but in an open menu closes that menu.
-    if (input.action == "click" || input.action == "type") CancelOpenMenus(window);
+    if (input.action == "click" || input.action == "type" || input.action == "wheel")
+        CancelOpenMenus(window);
     LRESULT answer = 0;
     Delivery delivery = SendToWindow(window, WM_NRV_INPUT, me, n, &answer);
     std::filesystem::remove(RequestFile(me, n, ".input.json"), ec);

@@ -9,6 +9,7 @@
 
 #include "platform/base/guarded.h"
 #include "platform/include/user_windows.h"
+#include "platform/user32/scroll_state.h"
 #include "platform/user32/thread_queue.h"
 
 namespace nrv {
@@ -26,6 +27,7 @@ struct WindowState {
     RECT rect{};
     LONG_PTR userData = 0;
     std::vector<LONG_PTR> extra;  // the class's extra bytes (cbWndExtra), eight to a value
+    WindowScrollBars scrollBars;
     bool needsPaint = false;
     bool destroying = false;
     double order = 0;  // among its siblings: the keyboard's order, and the later drawn over
