@@ -12,10 +12,10 @@
 
 #include "platform/include/commctrl.h"
 #include "platform/include/user_timers.h"
-#include "platform/user32/control_support.h"
-#include "platform/user32/scroll_bars.h"
-#include "platform/user32/system_classes.h"
-#include "platform/user32/window_states.h"
+#include "platform/user32/controls/control_support.h"
+#include "platform/user32/controls/system_classes.h"
+#include "platform/user32/windows/scroll_bars.h"
+#include "platform/user32/windows/window_states.h"
 
 namespace nrv {
 namespace {
@@ -41,7 +41,7 @@ struct TreeState {
     HWND edit = nullptr;
     HIMAGELIST images = nullptr;
     std::uintptr_t next = 1;
-    int top = 0;                  // the first row shown
+    int top = 0;                   // the first row shown
     bool clickedSelected = false;  // the button went down on the label of the selected item
 };
 
@@ -451,7 +451,8 @@ HTREEITEM ItemAtRow(HWND hwnd, int y) {
 }
 
 int RowsShown(HWND hwnd, const TreeState& s) {
-    return std::max(1, static_cast<int>(ClientRectOf(hwnd).bottom / std::max(RowHeight(hwnd, s), 1)));
+    return std::max(1,
+                    static_cast<int>(ClientRectOf(hwnd).bottom / std::max(RowHeight(hwnd, s), 1)));
 }
 
 // The bar shows the rows: all of them its range, those that fit its page, the top its
@@ -464,8 +465,13 @@ void UpdateScrollBar(HWND hwnd) {
             return std::tuple{count, fit, s.top};
         });
         if (WindowStyle(hwnd) & TVS_NOSCROLL) break;
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, rows - 1),
-                      static_cast<UINT>(shown), top, 0};
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      std::max(0, rows - 1),
+                      static_cast<UINT>(shown),
+                      top,
+                      0};
         SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -482,9 +488,9 @@ void EnsureVisible(HWND hwnd, HTREEITEM h) {
         if (!s.items.count(h)) return s.top;
         for (HTREEITEM p = s.items[h].parent; p; p = s.items[p].parent) s.items[p].expanded = true;
         auto visible = Visible(s);
-        auto row = static_cast<int>(
-            std::find_if(visible.begin(), visible.end(), [&](const auto& v) { return v.first == h; }) -
-            visible.begin());
+        auto row = static_cast<int>(std::find_if(visible.begin(), visible.end(),
+                                                 [&](const auto& v) { return v.first == h; }) -
+                                    visible.begin());
         int fit = RowsShown(hwnd, s);
         if (row < s.top) return row;
         if (row >= s.top + fit) return row - fit + 1;
@@ -651,7 +657,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         case WM_VSCROLL:
-            if (LOWORD(wParam) != SB_ENDSCROLL) SetTop(hwnd, RequestedScrollPos(hwnd, SB_VERT, wParam));
+            if (LOWORD(wParam) != SB_ENDSCROLL)
+                SetTop(hwnd, RequestedScrollPos(hwnd, SB_VERT, wParam));
             return 0;
         case WM_MOUSEWHEEL: {
             int top = With(hwnd, [](TreeState& s) { return s.top; });
@@ -666,7 +673,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             EnsureVisible(hwnd, item);
             return TRUE;
         case TVM_GETVISIBLECOUNT:
-            return With(hwnd, [&](TreeState& s) { return static_cast<LRESULT>(RowsShown(hwnd, s)); });
+            return With(hwnd,
+                        [&](TreeState& s) { return static_cast<LRESULT>(RowsShown(hwnd, s)); });
         case WM_LBUTTONDBLCLK: {
             KillTimer(hwnd, kEditTimer);
             HTREEITEM hit = ItemAtRow(hwnd, GET_Y_LPARAM(lParam));

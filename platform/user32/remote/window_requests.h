@@ -1,0 +1,78 @@
+// What another program of the machine may ask of a process's windows, which only that process
+// can answer: a window drawn as a person would see it, and the tree of its child windows. A
+// request is a message of the window system's own range sent to the top-level window; the
+// owning thread answers it inside its message loop and leaves the result in the machine's
+// state/requests/ folder, named by the asker's process id and a request number.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/drivers/image_surface.h"
+#include "platform/include/wintypes.h"
+
+// The window system's own messages (never given to window procedures).
+#define WM_NRV_RENDER 0x0390  // wParam: asker's pid, lParam: request number
+#define WM_NRV_TREE 0x0391    // wParam: asker's pid, lParam: request number
+#define WM_NRV_INPUT 0x0392   // wParam: asker's pid, lParam: request number
+#define WM_NRV_INPUT_DONE \
+    0x0393  // posted to the thread after an input's messages: the same wParam and lParam
+#define WM_NRV_FIRST WM_NRV_RENDER
+#define WM_NRV_LAST WM_NRV_INPUT_DONE
+
+namespace nrv {
+
+bool IsPlatformRequest(UINT message);
+// On the owning thread: answers a request (1 when the result was left, 0 otherwise).
+LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The file of request N of process PID with the given extension (".png", ".json", ...).
+std::filesystem::path RequestFile(DWORD pid, LPARAM n, const char* extension);
+// A fresh request number of this process.
+LPARAM NextRequestNumber();
+
+struct CapturedWindow {
+    std::unique_ptr<ImageSurface> image;
+    RECT rect{};  // where the window lies on the screen
+};
+
+// A top-level window of any process of the machine, drawn by its owner (asked at most the send
+// time-out); nothing when the window is gone or its owner does not answer.
+std::optional<CapturedWindow> CaptureWindow(HWND hwnd);
+// The screen: the desktop colour and every visible top-level window, bottom of the Z order first.
+std::unique_ptr<ImageSurface> CaptureDesktop();
+// The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled; an
+// open menu also its items.
+std::optional<nlohmann::json> WindowTree(HWND hwnd);
+
+// What a person does to a window: "click" a control (in an open menu, an item), "type" text
+// (UTF-8) into one, press a "key" (a virtual-key code) where the focus is, or "close" the window.
+// The messages go through the owning thread's queue as a person's would; the call returns once
+// that thread has handled them (at most PATIENCE_MS of real time), with a problem (empty when
+// none). A click or typing anywhere else closes the machine's open menus first. A click may aim
+// at a line of a list box or a tab (INDEX) and at a point (AT) from the top left of the control
+// or of that item; without AT it lands in the middle. A point beside the client area, on the
+// control's scroll bars, presses the bar there. DRAG moves the mouse that far with the button
+// held before it comes up. "wheel" turns the mouse wheel NOTCHES notches over the control
+// (positive away from the user), or where the focus is without a control.
+struct InputAction {
+    std::string action;
+    int control = 0;   // a control identifier anywhere in the window's tree; in a menu, a command
+    std::string item;  // in a menu, the item's text (UTF-8, without & marks) instead
+    std::string text;
+    UINT key = 0;
+    bool shift = false;        // a key pressed with Shift held
+    bool ctrl = false;         // a key pressed with Ctrl held
+    std::optional<int> index;  // a click on a list box's line or a tab, by number
+    std::optional<POINT> at;   // a click there from the top left of the control or its item
+    bool twice = false;        // a double click
+    std::optional<POINT>
+        drag;         // with the button held, the mouse moves this far before it is let go
+    int notches = 0;  // the wheel's turn
+};
+std::string SendInput(HWND window, const InputAction& input, int patienceMs);
+
+}  // namespace nrv
