@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "platform/base/case_fold.h"
 #include "platform/base/codepage.h"
@@ -67,6 +68,13 @@ nlohmann::json LocalTree(HWND hwnd) {
         {"enabled", (g->style & WS_DISABLED) == 0},
         {"focused", GetFocus() == hwnd},
     };
+    // A shown scroll bar: its range, page and position.
+    for (auto [bar, style, name] :
+         {std::tuple{SB_VERT, WS_VSCROLL, "vscroll"}, std::tuple{SB_HORZ, WS_HSCROLL, "hscroll"}}) {
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        if ((g->style & static_cast<DWORD>(style)) && GetScrollInfo(hwnd, bar, &si))
+            node[name] = {{"min", si.nMin}, {"max", si.nMax}, {"page", si.nPage}, {"pos", si.nPos}};
+    }
     nlohmann::json children = nlohmann::json::array();
     for (HWND child : ChildWindows(hwnd)) children.push_back(LocalTree(child));
     node["children"] = children;
@@ -160,6 +168,12 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
         offset != request.end() && offset->is_array() && offset->size() == 2)
         at = POINT{area.left + (*offset)[0].get<int>(), area.top + (*offset)[1].get<int>()};
     point = MAKELPARAM(at.x, at.y);
+    // A line scrolled out of the control's view is out of a person's reach too.
+    RECT client{};
+    GetClientRect(target, &client);
+    if (request.contains("index") &&
+        (at.x < 0 || at.y < 0 || at.x >= client.right || at.y >= client.bottom))
+        return 6;
     return 1;
 }
 
@@ -194,7 +208,7 @@ void PostClick(HWND target, LPARAM point, const nlohmann::json& request) {
 // Turns a request into the messages a person's action makes, posted to the owning thread's
 // queue, and the note that says when they have all been handled. 1: done; 2: no such control or
 // menu item; 3: a person could not reach it; 4: the control has no numbered items; 5: it has no
-// item of that number; 0: a bad request.
+// item of that number; 6: that item is scrolled out of view; 0: a bad request.
 LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::ifstream in(RequestFile(pid, n, ".input.json"));
     auto request = nlohmann::json::parse(in, nullptr, false);
@@ -373,6 +387,9 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     if (answer == 3) return what + " is disabled or hidden";
     if (answer == 4) return what + " has no numbered items";
     if (answer == 5) return what + " has no item " + std::to_string(input.index.value_or(0));
+    if (answer == 6)
+        return "item " + std::to_string(input.index.value_or(0)) + " of " + what +
+               " is not in view: scroll it into view first";
     if (answer != 1) return "the window's program refused the request";
     auto done = RequestFile(me, n, ".done");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);

@@ -168,7 +168,8 @@ DWORD BarStyle(int bar) {
 
 // How far along the bar a screen point lies.
 int Along(const BarOfWindow& b, const BarLayout& l, POINT screen) {
-    return l.vertical ? screen.y - b.window.top - l.rect.top : screen.x - b.window.left - l.rect.left;
+    return l.vertical ? screen.y - b.window.top - l.rect.top
+                      : screen.x - b.window.left - l.rect.left;
 }
 
 void SendScroll(HWND hwnd, int bar, WORD request, int pos = 0) {
@@ -201,12 +202,12 @@ void DrawScrollBars(gdi::DeviceContext& dc, POINT at, DWORD style, RECT client,
     if (style & WS_HSCROLL) {
         DrawBar(dc, at, SB_HORZ, client, bars.horz);
         if (style & WS_VSCROLL)  // the corner between the two bars
-            gdi::FillDeviceRect(dc,
-                                Offset(RECT{client.right, client.bottom,
-                                            client.right + kScrollBarSize,
-                                            client.bottom + kScrollBarSize},
-                                       at),
-                                GetSysColor(COLOR_BTNFACE));
+            gdi::FillDeviceRect(
+                dc,
+                Offset(RECT{client.right, client.bottom, client.right + kScrollBarSize,
+                            client.bottom + kScrollBarSize},
+                       at),
+                GetSysColor(COLOR_BTNFACE));
     }
 }
 
