@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/win_app.h"
+#include "platform/include/nrv/dialog_template_facts.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
 IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)

@@ -7,7 +7,7 @@
 #include "peers/hwsim/model/description_compiler.h"
 #include "peers/hwsim/model/description_file.h"
 #include "peers/notices_store/notice_store.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrvwebagent {
 namespace {

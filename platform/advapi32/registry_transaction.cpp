@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/transactions.h"
 
 namespace nrv {

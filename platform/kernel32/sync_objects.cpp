@@ -1,5 +1,5 @@
 #include "platform/include/sync_objects.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 #include <memory>
 #include <string>
@@ -7,6 +7,7 @@
 #include "platform/base/error_mapping.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/security_descriptors.h"
 #include "platform/kernel32/unnamed_objects.h"
 #include "platform/machine/machine_wait.h"
 #include "platform/machine/object_table.h"

@@ -1,6 +1,6 @@
 // NETEVENT.DLL: the texts of the service control manager's event log entries, in Portuguese
 // (Brazil), the system's language.
-#include "platform/include/message_table.h"
+#include "platform/include/nrv/message_table.h"
 
 NRV_MESSAGE_TABLE(R"({"Language": 1046, "Messages": {
   "0xC0001B58": "Falha ao iniciar o serviço %1 devido ao seguinte erro: %n%2",

@@ -15,6 +15,7 @@
 #include "agent/res/string_table.h"
 #include "peers/dmi/model/dmi_wire.h"
 #include "platform/include/modules.h"
+#include "platform/include/nrv/in_process_modules.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/registry.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/payload_library.h"

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/include/handles.h"
+#include "platform/include/nrv/security_descriptors.h"
 #include "platform/include/processes.h"
 #include "platform/include/sync_objects.h"
 #include "platform/machine/machine.h"

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/include/clock_driver.h"
 #include "platform/include/dialogs.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 
@@ -77,6 +77,21 @@ TEST_F(WindowCommands, TheTreeShowsEveryControlWithItsIdTextAndRectangle) {
     ASSERT_EQ(Run({"windows", "--tree"}, out), 0) << out;
     EXPECT_NE(out.find("  0x"), std::string::npos) << out;
     EXPECT_NE(out.find("class \"Button\" id 1 text \"OK\""), std::string::npos) << out;
+}
+
+// A title is the program's to choose: shown, it cannot end its quotes nor forge a line.
+TEST_F(WindowCommands, TitlesAndClassNamesAreShownWithTheirControlCharactersEscaped) {
+    const std::string forged = "x\" visible\n0x00010002 pid 1 thread 1 class \"a\x1b[2J";
+    ASSERT_TRUE(SetWindowText(dialog, forged.c_str()));
+    for (const auto& args : {std::vector<std::string>{"windows"}, {"windows", "--tree"}}) {
+        std::string out;
+        ASSERT_EQ(Run(args, out), 0) << out;
+        EXPECT_NE(out.find("\"x\\\" visible\\n0x00010002 pid 1 thread 1 class \\\"a\\x1B[2J\""),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("\n0x00010002"), std::string::npos) << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    }
 }
 
 TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {

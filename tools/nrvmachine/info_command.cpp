@@ -3,7 +3,7 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
 

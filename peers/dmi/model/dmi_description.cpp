@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "peers/hwsim/model/description_file.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrvpeer::dmi {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwlinux {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/include/clock_driver.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/include/registry.h"
 #include "platform/include/transactions.h"
 #include "platform/machine/machine_clock.h"

@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "platform/include/handles.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
+#include "platform/include/nrv/security_descriptors.h"
 #include "platform/include/sync_objects.h"
 #include "platform/kernel32/machine_programs.h"
 #include "platform/machine/machine.h"
