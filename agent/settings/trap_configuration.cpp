@@ -149,9 +149,9 @@ bool CTrapConfigurationRewrite::Transacted() const {
 // at once.
 LONG CTrapConfigurationRewrite::BeginPlain() {
     OpenKey parameters;
-    LONG result = RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSnmpParametersKey, 0, nullptr,
-                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                 parameters.Out(), nullptr);
+    LONG result =
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSnmpParametersKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_ALL_ACCESS, nullptr, parameters.Out(), nullptr);
     if (result != ERROR_SUCCESS) return result;
     result = DeleteKeyTree(parameters.Get(), "TrapConfiguration");
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return result;
@@ -182,13 +182,13 @@ LONG CTrapConfigurationRewrite::AddCommunity(const TrapCommunity& community) {
     if (!m_traps) return ERROR_INVALID_HANDLE;
     if (!IsCommunityName(community.name)) return ERROR_SUCCESS;
     OpenKey key;
-    LONG result = m_transaction ? m_calls->createKey(m_traps, community.name.c_str(), 0, nullptr,
-                                                     REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                                     nullptr, key.Out(), nullptr, m_transaction,
-                                                     nullptr)
-                                : RegCreateKeyEx(m_traps, community.name.c_str(), 0, nullptr,
-                                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                                 key.Out(), nullptr);
+    LONG result =
+        m_transaction
+            ? m_calls->createKey(m_traps, community.name.c_str(), 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Out(),
+                                 nullptr, m_transaction, nullptr)
+            : RegCreateKeyEx(m_traps, community.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
     // A community whose key cannot be made is left out; the others are written.
     if (result != ERROR_SUCCESS) return ERROR_SUCCESS;
     for (std::size_t i = 0; i < community.destinations.size(); ++i) {

@@ -51,8 +51,8 @@ void VersionInfo(std::ostream& out, const json& v, bool isProgram) {
     const json& first = tables.begin().value();
     out << "1 VERSIONINFO\n";
     out << "FILEVERSION " << VersionNumbers(first.value("FileVersion", "0")) << "\n";
-    out << "PRODUCTVERSION " << VersionNumbers(first.value("ProductVersion", first.value("FileVersion", "0")))
-        << "\n";
+    out << "PRODUCTVERSION "
+        << VersionNumbers(first.value("ProductVersion", first.value("FileVersion", "0"))) << "\n";
     out << "FILEOS VOS_NT_WINDOWS32\nFILETYPE " << (isProgram ? "VFT_APP" : "VFT_DLL") << "\n";
     out << "BEGIN\n    BLOCK \"StringFileInfo\"\n    BEGIN\n";
     for (const auto& [block, values] : tables.items()) {
@@ -64,7 +64,8 @@ void VersionInfo(std::ostream& out, const json& v, bool isProgram) {
     }
     out << "    END\n    BLOCK \"VarFileInfo\"\n    BEGIN\n        VALUE \"Translation\"";
     for (const auto& pair : v.at("Translation"))
-        out << ", 0x" << std::hex << pair.at(0).get<int>() << ", " << std::dec << pair.at(1).get<int>();
+        out << ", 0x" << std::hex << pair.at(0).get<int>() << ", " << std::dec
+            << pair.at(1).get<int>();
     out << "\n    END\nEND\n\n";
 }
 
@@ -82,7 +83,8 @@ void Put32(std::vector<char>& out, std::uint32_t v) {
 std::vector<char> MessageTable(const json& messages) {
     std::map<std::uint32_t, std::u16string> texts;
     for (const auto& [id, text] : messages.items())
-        texts[static_cast<std::uint32_t>(std::stoul(id, nullptr, 0))] = Utf8ToUtf16(text.get<std::string>());
+        texts[static_cast<std::uint32_t>(std::stoul(id, nullptr, 0))] =
+            Utf8ToUtf16(text.get<std::string>());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks;  // low, high
     for (const auto& [id, text] : texts) {
         if (!blocks.empty() && blocks.back().second + 1 == id)
@@ -139,8 +141,8 @@ std::string ModuleResourceScript(const std::filesystem::path& source,
         if (!bin) throw std::runtime_error("cannot write " + binary.string());
         const int language = table.value("Language", 0);
         out << "LANGUAGE 0x" << std::hex << (language & 0x3FF) << ", 0x" << (language >> 10)
-            << std::dec << "\n1 MESSAGETABLE " << Quoted(std::filesystem::absolute(binary).generic_string())
-            << "\n";
+            << std::dec << "\n1 MESSAGETABLE "
+            << Quoted(std::filesystem::absolute(binary).generic_string()) << "\n";
     }
     return out.str();
 }

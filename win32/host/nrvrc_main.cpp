@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path source = argv[2], out = argv[3];
     try {
         if (command == "program" && (flag.empty() || flag == "--strings")) {
-            WriteIfChanged(out, nrvrc::ProgramResourceScript(source, out.parent_path(), !flag.empty()));
+            WriteIfChanged(out,
+                           nrvrc::ProgramResourceScript(source, out.parent_path(), !flag.empty()));
         } else if (command == "module" && (flag.empty() || flag == "--program")) {
             auto binary = out;
             binary.replace_extension(".bin");

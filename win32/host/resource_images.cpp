@@ -53,7 +53,9 @@ public:
     void U16(std::uint32_t v) { U8(v), U8(v >> 8); }
     void U32(std::uint32_t v) { U16(v), U16(v >> 16); }
     std::size_t Size() const { return data_.size(); }
-    void Append(const Bytes& other) { data_.insert(data_.end(), other.data_.begin(), other.data_.end()); }
+    void Append(const Bytes& other) {
+        data_.insert(data_.end(), other.data_.begin(), other.data_.end());
+    }
     void WriteTo(const std::filesystem::path& file) const {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(data_.data(), static_cast<std::streamsize>(data_.size()));
@@ -86,7 +88,9 @@ void ColourRows(Bytes& out, const Picture& p, int fill) {
     for (int y = p.Height() - 1; y >= 0; --y) {
         int written = 0;
         for (int x = 0; x < p.width; x += 2) {
-            auto at = [&](int i) { return i < p.width && p.rows[y][i] != kClear ? p.rows[y][i] : fill; };
+            auto at = [&](int i) {
+                return i < p.width && p.rows[y][i] != kClear ? p.rows[y][i] : fill;
+            };
             out.U8(static_cast<std::uint32_t>(at(x) << 4 | at(x + 1)));
             ++written;
         }

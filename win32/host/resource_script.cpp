@@ -42,7 +42,8 @@ std::string Rect(const json& r) {
 // A static's text "#N" names icon N; it is the template's ordinal, not text.
 std::string ControlText(const json& control) {
     const std::string text = control.value("text", "");
-    if (text.size() > 1 && text[0] == '#' && text.find_first_not_of("0123456789", 1) == std::string::npos)
+    if (text.size() > 1 && text[0] == '#' &&
+        text.find_first_not_of("0123456789", 1) == std::string::npos)
         return text.substr(1);
     return Quoted(Utf8ToCp1252(text));
 }
@@ -115,8 +116,8 @@ void Pictures(std::ostream& out, const json& resources, const char* kind, const 
         const auto file = pictures / (std::string(kind) + "_" + id + (icon ? ".ico" : ".bmp"));
         const auto pixels = sourceDir / entry.at("file").get<std::string>();
         icon ? WriteIconFile(pixels, file) : WriteBitmapFile(pixels, file);
-        out << id << " " << statement << " " << Quoted(std::filesystem::absolute(file).generic_string())
-            << "\n";
+        out << id << " " << statement << " "
+            << Quoted(std::filesystem::absolute(file).generic_string()) << "\n";
     }
     out << "\n";
 }
@@ -146,8 +147,7 @@ std::string ProgramResourceScript(const std::filesystem::path& source,
         MenuItems(out, menu, 0);
         out << "\n";
     }
-    for (const auto& [id, table] : section("accelerators").items())
-        Accelerators(out, id, table);
+    for (const auto& [id, table] : section("accelerators").items()) Accelerators(out, id, table);
     Pictures(out, resources, "icons", "ICON", source.parent_path(), pictures);
     Pictures(out, resources, "bitmaps", "BITMAP", source.parent_path(), pictures);
     if (withStrings) StringTable(out);
