@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/base/case_fold.h"
 #include "platform/gdi32/gdi_objects.h"
@@ -25,6 +26,7 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     HWND lastFocus = nullptr;
+    HWND disabledOwner = nullptr;  // the owner a modal loop disabled, until it is enabled again
 };
 
 template <class F>
@@ -203,6 +205,13 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
+// The owner takes input again before the dialog goes, so that activation can pass back to it.
+void EnableDisabledOwner(HWND dialog) {
+    HWND owner =
+        WithState(dialog, [](DialogState& s) { return std::exchange(s.disabledOwner, nullptr); });
+    if (owner) EnableWindow(owner, TRUE);
+}
+
 bool HandleDialogKey(HWND dialog, const MSG& msg) {
     HWND focus = GetFocus();
     LRESULT code =
@@ -348,8 +357,14 @@ namespace nrv {
 
 INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     if (!dialog) return -1;
-    bool ownerDisabled = owner && IsWindowEnabled(owner);
-    if (ownerDisabled) EnableWindow(owner, FALSE);
+    bool disabledHere = owner && IsWindowEnabled(owner);
+    if (disabledHere) {
+        EnableWindow(owner, FALSE);
+        WithState(dialog, [&](DialogState& s) {
+            s.disabledOwner = owner;
+            return 0;
+        });
+    }
     auto ended = [&] { return WithState(dialog, [](DialogState& s) { return s.ended; }); };
     if (!ended()) {
         ShowWindow(dialog, SW_SHOWNORMAL);
@@ -367,7 +382,9 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
         }
     }
     INT_PTR result = WithState(dialog, [](DialogState& s) { return s.result; });
-    if (ownerDisabled) EnableWindow(owner, TRUE);
+    EnableDisabledOwner(dialog);
+    // A dialog destroyed without EndDialog took its note with it.
+    if (disabledHere && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     return result;
 }
@@ -400,6 +417,7 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
         s.result = nResult;
         return 0;
     });
+    nrv::EnableDisabledOwner(hDlg);
     ShowWindow(hDlg, SW_HIDE);
     return TRUE;
 }

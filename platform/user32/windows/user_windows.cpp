@@ -9,14 +9,13 @@
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/machine_db.h"
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/controls/menu_table.h"
 #include "platform/user32/controls/system_classes.h"
 #include "platform/user32/painting/nonclient.h"
 #include "platform/user32/painting/paint_defaults.h"
 #include "platform/user32/painting/window_surfaces.h"
+#include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/coordinates.h"
 #include "platform/user32/windows/message_delivery.h"
 #include "platform/user32/windows/window_classes.h"
@@ -100,17 +99,7 @@ void DropThreadWindows(DWORD threadId) {
         if (record && record->TopLevel()) topLevel.push_back(hwnd);
         RemoveWindowRecord(hwnd);
     }
-    if (topLevel.empty()) return;
-    try {
-        // Not this thread's cached connection: thread-local state may be half gone by now.
-        SqlDatabase db(Machine::Current().DatabasePath("desktop").string());
-        for (HWND hwnd : topLevel) {
-            auto del = db.Prepare("DELETE FROM top_level_windows WHERE hwnd = ?1");
-            del->Bind(1, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(hwnd)));
-            del->Step();
-        }
-    } catch (const std::exception&) {
-    }
+    if (!topLevel.empty()) desktop::RemoveTopLevelsOfEndedThread(topLevel);
 }
 const bool kThreadEndHandler = (SetThreadEndHandler(DropThreadWindows), true);
 
@@ -160,6 +149,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     initial.menu = child ? nullptr : hMenu;
     initial.instance = hInstance;
     initial.rect = RECT{X, Y, X + nWidth, Y + nHeight};
+    // A window owned by a top-most window is top-most too: it stays above its owner.
+    if (!child && nrv::OwnerIsTopmost(initial.parent)) initial.exStyle |= WS_EX_TOPMOST;
     initial.extra.assign((static_cast<std::size_t>(std::max(cls->info.cbWndExtra, 0)) + 7) / 8, 0);
     auto record = std::make_shared<WindowRecord>(hwnd, cls->name, GetCurrentThreadId(),
                                                  nrv::CurrentThreadQueue(), std::move(initial));
@@ -172,7 +163,10 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         entry.endpoint = nrv::LocalEndpoint();
         entry.className = cls->name;
         entry.title = nrv::CopyOrEmpty(lpWindowName);
-        entry.topmost = (dwExStyle & WS_EX_TOPMOST) != 0;
+        entry.topmost = (record->state.Lock()->exStyle & WS_EX_TOPMOST) != 0;
+        entry.owner = record->state.Lock()->parent;
+        entry.disabled = (dwStyle & WS_DISABLED) != 0;
+        entry.caption = (dwStyle & WS_CAPTION) == WS_CAPTION;
         // A top-level window no other process could reach would miss every broadcast.
         if (!nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); })) {
             nrv::RemoveWindowRecord(hwnd);
@@ -242,6 +236,7 @@ BOOL DestroyWindow(HWND hWnd) {
     }
     if (wasVisible && topLevel)
         nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, false); });
+    if (topLevel) nrv::PassActivationFrom(hWnd);
     nrv::SendDestroy(hWnd);
     nrv::FinishDestroy(hWnd);
     return TRUE;
@@ -364,11 +359,12 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             topLevel = state->TopLevel();
         }
         if (topLevel) nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, show); });
+        if (topLevel && !show) nrv::PassActivationFrom(hWnd);
         if (show) nrv::SetPaintNeeded(record, true);
     }
     bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
                      nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
-    if (activates && record->TopLevel()) nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd); });
+    if (activates && record->TopLevel()) nrv::ActivateTopLevel(hWnd);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -427,8 +423,11 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         else
             state->style |= WS_DISABLED;
     }
-    if (wasDisabled == static_cast<bool>(bEnable))
+    if (wasDisabled == static_cast<bool>(bEnable)) {
+        if (record->TopLevel())
+            nrv::Desktop([&] { nrv::desktop::SetTopLevelDisabled(hWnd, !bEnable); });
         nrv::Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE);
+    }
     return wasDisabled ? TRUE : FALSE;
 }
 
@@ -482,6 +481,7 @@ BOOL SetForegroundWindow(HWND hWnd) {
         return FALSE;
     }
     HWND top = nrv::TopLevelAncestor(hWnd);
+    if (FindWindowRecord(top)) return nrv::ActivateTopLevel(top) ? TRUE : FALSE;
     return nrv::Desktop([&] {
         nrv::desktop::SetForeground(top);
         nrv::desktop::RaiseTopLevel(top);
@@ -499,17 +499,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (!record) return FALSE;
     if (!(uFlags & SWP_NOZORDER) && record->TopLevel()) {
         if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST) {
-            bool topmost = hWndInsertAfter == HWND_TOPMOST;
-            {
-                auto state = record->state.Lock();
-                if (topmost)
-                    state->exStyle |= WS_EX_TOPMOST;
-                else
-                    state->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-            }
-            nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd, topmost); });
+            // The windows it owns go with it, into the band or out of it.
+            nrv::BringGroupToTop(hWnd, hWndInsertAfter == HWND_TOPMOST);
         } else if (hWndInsertAfter == HWND_TOP) {
-            nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd); });
+            nrv::BringGroupToTop(hWnd);
         } else if (hWndInsertAfter == HWND_BOTTOM) {
             nrv::Desktop([&] { nrv::desktop::LowerTopLevel(hWnd); });
         }
