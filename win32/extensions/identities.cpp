@@ -1,7 +1,8 @@
 // Who a process runs as and who made a kernel object, from the tokens and security descriptors
 // Windows keeps: the owner's account, and whether it is LocalSystem or an administrator.
-#include <aclapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <memory>
 #include <stdexcept>

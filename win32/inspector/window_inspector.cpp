@@ -8,8 +8,9 @@
 //                                       of a tab control), as the mouse gives it
 //   NRVINSP listen FILE SECONDS NAME... the registered messages NAME... that reach a top-level
 //                                       window, one JSON line each in FILE, for SECONDS
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
