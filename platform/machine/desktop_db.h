@@ -3,6 +3,7 @@
 // foreground window, and the counter from which window handles are drawn.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace nrv::desktop {
 struct TopLevelWindow {
     HWND hwnd = nullptr;
     DWORD pid = 0;
+    std::int64_t processStart = 0;  // the process's start time (process_identity.h): with the pid,
+                                    // it names one process even after the pid is reused
     DWORD tid = 0;
     std::string endpoint;  // where the owning process receives messages (message_endpoint.h)
     std::string className;
@@ -33,23 +36,24 @@ HWND AllocateWindowHandle();
 
 void AddTopLevel(const TopLevelWindow& window);
 void RemoveTopLevel(HWND hwnd);
+// Drops every window of thread TID of process PID, on a connection of its own: for the end of a
+// thread, whose own connection may be gone by then.
+void RemoveThreadWindows(DWORD pid, DWORD tid);
 void SetTopLevelTitle(HWND hwnd, const std::string& title);
 void SetTopLevelVisible(HWND hwnd, bool visible);
 // Moves a window to the top of its band; `topmost` moves it into or out of the top-most band.
 void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost = std::nullopt);
 void LowerTopLevel(HWND hwnd);
 
-// The top-level windows of live processes, top-most band first, each band from the top of the
-// Z order down. Windows of processes found dead are dropped on the way.
+// The top-level windows of live processes (by pid and start time), top-most band first, each band
+// from the top of the Z order down. Windows of processes found dead are dropped on the way.
 std::vector<TopLevelWindow> TopLevelWindows();
 std::optional<TopLevelWindow> FindTopLevel(HWND hwnd);
-// Drops every window of a process that is gone (found so by a failed delivery).
-void DropProcess(DWORD pid);
+// Drops every window of a process that is gone (found so by a failed delivery), named by its pid
+// and start time, so a later process with the same pid keeps its own.
+void DropProcess(DWORD pid, std::int64_t processStart);
 
 void SetForeground(HWND hwnd);
 HWND Foreground();
-
-// Whether a process of this host is alive (a zombie is not).
-bool ProcessAlive(DWORD pid);
 
 }  // namespace nrv::desktop

@@ -4,7 +4,11 @@
 #include <map>
 #include <utility>
 
+#include "platform/base/error_mapping.h"
+#include "platform/include/handles.h"
+#include "platform/user32/controls/menu_table.h"
 #include "platform/user32/remote/window_requests.h"
+#include "platform/user32/windows/message_delivery.h"
 
 namespace nrv {
 namespace {
@@ -35,10 +39,48 @@ void ClimbParents(const Table& t, HWND hwnd, Step step) {
 
 }  // namespace
 
+WindowRecord::~WindowRecord() {
+    HMENU menu = state.With([](const WindowState& s) { return s.TopLevel() ? s.menu : nullptr; });
+    if (menu) RemoveMenu(menu);
+    if (HFONT font = ownFont.With([](HFONT f) { return f; })) DeleteObject(font);
+}
+
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
     auto t = Windows().Lock();
     auto it = t->find(hwnd);
     return it == t->end() ? nullptr : it->second;
+}
+
+PublishedFacts PublishedOf(const WindowState& state) {
+    return PublishedFacts{state.text, (state.style & WS_VISIBLE) != 0,
+                          (state.exStyle & WS_EX_TOPMOST) != 0};
+}
+
+bool PublishTopLevel(HWND hwnd, const PublishedFacts& before, const PublishedFacts& after) {
+    return ApiCall(ApiFamily::Other, [&] {
+        if (after.title != before.title) desktop::SetTopLevelTitle(hwnd, after.title);
+        if (after.visible != before.visible) desktop::SetTopLevelVisible(hwnd, after.visible);
+        // A window that enters or leaves the top-most band comes to the top of its new band.
+        if (after.topmost != before.topmost) desktop::RaiseTopLevel(hwnd, after.topmost);
+    });
+}
+
+FoundWindow LookUpWindow(HWND hwnd) {
+    FoundWindow found;
+    found.own = FindWindowRecord(hwnd);
+    if (found.own) return found;
+    found.desktopFailed = !ApiCall(ApiFamily::Other, [&] {
+        if (hwnd) found.other = desktop::FindTopLevel(hwnd);
+    });
+    if (found.other && found.other->pid == ThisProcessId()) found.other.reset();
+    if (!found && !found.desktopFailed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return found;
+}
+
+std::shared_ptr<WindowRecord> OwnWindow(HWND hwnd) {
+    FoundWindow found = LookUpWindow(hwnd);
+    if (found.other) SetLastError(ERROR_ACCESS_DENIED);
+    return found.own;
 }
 
 void AddWindowRecord(std::shared_ptr<WindowRecord> record) {
