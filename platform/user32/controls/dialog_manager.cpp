@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/base/case_fold.h"
 #include "platform/gdi32/gdi_objects.h"
@@ -33,6 +34,7 @@ struct DialogState : ClassState {
     // so a dialog that destroys itself right after EndDialog still ends its loop with its result.
     ModalEnd* modal = nullptr;
     HWND lastFocus = nullptr;
+    HWND disabledOwner = nullptr;  // the owner a modal loop disabled, until it is enabled again
 };
 
 template <class F>
@@ -212,6 +214,13 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
+// The owner takes input again before the dialog goes, so that activation can pass back to it.
+void EnableDisabledOwner(HWND dialog) {
+    HWND owner =
+        WithState(dialog, [](DialogState& s) { return std::exchange(s.disabledOwner, nullptr); });
+    if (owner) EnableWindow(owner, TRUE);
+}
+
 bool HandleDialogKey(HWND dialog, const MSG& msg) {
     HWND focus = GetFocus();
     LRESULT code =
@@ -351,10 +360,11 @@ namespace nrv {
 
 INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     if (!dialog) return -1;
-    bool ownerDisabled = owner && IsWindowEnabled(owner);
-    if (ownerDisabled) EnableWindow(owner, FALSE);
+    bool disabledHere = owner && IsWindowEnabled(owner);
+    if (disabledHere) EnableWindow(owner, FALSE);
     ModalEnd end;
     WithState(dialog, [&](DialogState& s) {
+        if (disabledHere) s.disabledOwner = owner;
         end = ModalEnd{s.ended, s.result};  // ended already in WM_INITDIALOG
         s.modal = &end;
         return 0;
@@ -375,7 +385,9 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
         }
     }
     WithState(dialog, [](DialogState& s) { return s.modal = nullptr; });
-    if (ownerDisabled) EnableWindow(owner, TRUE);
+    EnableDisabledOwner(dialog);
+    // A dialog destroyed without EndDialog took its note with it.
+    if (disabledHere && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     return end.result;
 }
@@ -409,6 +421,7 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
         if (s.modal) *s.modal = nrv::ModalEnd{true, nResult};
         return 0;
     });
+    nrv::EnableDisabledOwner(hDlg);
     ShowWindow(hDlg, SW_HIDE);
     return TRUE;
 }

@@ -16,6 +16,7 @@
 #include "platform/user32/painting/nonclient.h"
 #include "platform/user32/painting/paint_defaults.h"
 #include "platform/user32/painting/window_surfaces.h"
+#include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/coordinates.h"
 #include "platform/user32/windows/message_delivery.h"
 #include "platform/user32/windows/window_classes.h"
@@ -143,6 +144,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     initial.menu = child ? nullptr : hMenu;
     initial.instance = hInstance;
     initial.rect = RECT{X, Y, X + nWidth, Y + nHeight};
+    // A window owned by a top-most window is top-most too: it stays above its owner.
+    if (!child && nrv::OwnerIsTopmost(initial.parent)) initial.exStyle |= WS_EX_TOPMOST;
     initial.extra.assign((static_cast<std::size_t>(std::max(cls->info.cbWndExtra, 0)) + 7) / 8, 0);
     auto record = std::make_shared<WindowRecord>(hwnd, cls->name, GetCurrentThreadId(),
                                                  nrv::CurrentThreadQueue(), std::move(initial));
@@ -156,7 +159,10 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         entry.endpoint = nrv::LocalEndpoint();
         entry.className = cls->name;
         entry.title = nrv::CopyOrEmpty(lpWindowName);
-        entry.topmost = (dwExStyle & WS_EX_TOPMOST) != 0;
+        entry.topmost = (record->state.Lock()->exStyle & WS_EX_TOPMOST) != 0;
+        entry.owner = record->state.Lock()->parent;
+        entry.disabled = (dwStyle & WS_DISABLED) != 0;
+        entry.caption = (dwStyle & WS_CAPTION) == WS_CAPTION;
         // A top-level window no other process could reach would miss every broadcast.
         if (!nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); })) {
             nrv::RemoveWindowRecord(hwnd);
@@ -218,6 +224,7 @@ BOOL DestroyWindow(HWND hWnd) {
     if (nrv::CallCbtHooks(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0) != 0) return FALSE;
     for (HWND owned : nrv::OwnedWindows(hWnd)) DestroyWindow(owned);
     nrv::ChangeWindow(*record, [](WindowState& s) { s.style &= ~static_cast<DWORD>(WS_VISIBLE); });
+    if (record->TopLevel()) nrv::PassActivationFrom(hWnd);
     nrv::SendDestroy(hWnd);
     nrv::FinishDestroy(hWnd);
     return TRUE;
@@ -321,11 +328,12 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             else
                 s.style &= ~static_cast<DWORD>(WS_VISIBLE);
         });
+        if (!show && record->TopLevel()) nrv::PassActivationFrom(hWnd);
         if (show) nrv::SetPaintNeeded(record, true);
     }
     bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
                      nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
-    if (activates && record->TopLevel()) nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd); });
+    if (activates && record->TopLevel()) nrv::ActivateTopLevel(hWnd);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -365,14 +373,13 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return FALSE;
     bool wasDisabled = false;
-    {
-        auto state = record->state.Lock();
-        wasDisabled = (state->style & WS_DISABLED) != 0;
+    nrv::ChangeWindow(*record, [&](WindowState& s) {
+        wasDisabled = (s.style & WS_DISABLED) != 0;
         if (bEnable)
-            state->style &= ~static_cast<DWORD>(WS_DISABLED);
+            s.style &= ~static_cast<DWORD>(WS_DISABLED);
         else
-            state->style |= WS_DISABLED;
-    }
+            s.style |= WS_DISABLED;
+    });
     if (wasDisabled == static_cast<bool>(bEnable))
         nrv::Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE);
     return wasDisabled ? TRUE : FALSE;
@@ -418,6 +425,7 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
 BOOL SetForegroundWindow(HWND hWnd) {
     if (!nrv::LookUpWindow(hWnd)) return FALSE;
     HWND top = nrv::TopLevelAncestor(hWnd);
+    if (FindWindowRecord(top)) return nrv::ActivateTopLevel(top) ? TRUE : FALSE;
     return nrv::Desktop([&] {
         nrv::desktop::SetForeground(top);
         nrv::desktop::RaiseTopLevel(top);
@@ -435,17 +443,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (!record) return FALSE;
     if (!(uFlags & SWP_NOZORDER) && record->TopLevel()) {
         if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST) {
-            bool topmost = hWndInsertAfter == HWND_TOPMOST;
-            nrv::ChangeWindow(*record, [&](WindowState& s) {
-                if (topmost)
-                    s.exStyle |= WS_EX_TOPMOST;
-                else
-                    s.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-            });
-            // Within its band too, the window comes to the top.
-            nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd); });
+            // The windows it owns go with it, into the band or out of it.
+            nrv::BringGroupToTop(hWnd, hWndInsertAfter == HWND_TOPMOST);
         } else if (hWndInsertAfter == HWND_TOP) {
-            nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd); });
+            nrv::BringGroupToTop(hWnd);
         } else if (hWndInsertAfter == HWND_BOTTOM) {
             nrv::Desktop([&] { nrv::desktop::LowerTopLevel(hWnd); });
         }

@@ -51,18 +51,14 @@ std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
     return it == t->end() ? nullptr : it->second;
 }
 
-PublishedFacts PublishedOf(const WindowState& state) {
-    return PublishedFacts{state.text, (state.style & WS_VISIBLE) != 0,
-                          (state.exStyle & WS_EX_TOPMOST) != 0};
+desktop::TopLevelFacts PublishedOf(const WindowState& state) {
+    return desktop::TopLevelFacts{state.text, (state.style & WS_VISIBLE) != 0,
+                                  (state.style & WS_DISABLED) != 0,
+                                  (state.style & WS_CAPTION) == WS_CAPTION};
 }
 
-bool PublishTopLevel(HWND hwnd, const PublishedFacts& before, const PublishedFacts& after) {
-    return ApiCall(ApiFamily::Other, [&] {
-        if (after.title != before.title) desktop::SetTopLevelTitle(hwnd, after.title);
-        if (after.visible != before.visible) desktop::SetTopLevelVisible(hwnd, after.visible);
-        // A window that enters or leaves the top-most band comes to the top of its new band.
-        if (after.topmost != before.topmost) desktop::RaiseTopLevel(hwnd, after.topmost);
-    });
+bool PublishTopLevel(HWND hwnd, const desktop::TopLevelFacts& facts) {
+    return ApiCall(ApiFamily::Other, [&] { desktop::SetTopLevelFacts(hwnd, facts); });
 }
 
 FoundWindow LookUpWindow(HWND hwnd) {

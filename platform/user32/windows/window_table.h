@@ -84,24 +84,19 @@ auto WithClassState(HWND hwnd, F&& f);
 template <class State>
 bool HasClassState(HWND hwnd);
 
-// What other processes see of a top-level window in the machine's desktop tables.
-struct PublishedFacts {
-    std::string title;
-    bool visible = false;
-    bool topmost = false;
-    bool operator==(const PublishedFacts&) const = default;
-};
-PublishedFacts PublishedOf(const WindowState& state);
-// Brings the desktop's row of a top-level window from BEFORE to AFTER; false, with the last
-// error set, when the desktop could not be written (the window keeps its change in the process).
-bool PublishTopLevel(HWND hwnd, const PublishedFacts& before, const PublishedFacts& after);
+// What other processes see of a top-level window that its state gives.
+desktop::TopLevelFacts PublishedOf(const WindowState& state);
+// Writes them to the desktop's row of the window; false, with the last error set, when the
+// desktop could not be written (the window keeps its change in the process).
+bool PublishTopLevel(HWND hwnd, const desktop::TopLevelFacts& facts);
 
 // The one way a window's state changes: `change` runs on it under its lock, and what other
-// processes see of a top-level window (its text, visibility, top-most band) is published to the
-// desktop when it changed. False when that could not be written.
+// processes see of a top-level window (its text, visibility, whether disabled, its caption) is
+// published to the desktop when it changed. False when that could not be written. Its place in
+// the Z order and band is the Z order's (activation.h).
 template <class F>
 bool ChangeWindow(WindowRecord& record, F&& change) {
-    PublishedFacts before, after;
+    desktop::TopLevelFacts before, after;
     bool topLevel = false;
     {
         auto state = record.state.Lock();
@@ -110,7 +105,7 @@ bool ChangeWindow(WindowRecord& record, F&& change) {
         after = PublishedOf(*state);
         topLevel = state->TopLevel();
     }
-    return !topLevel || before == after || PublishTopLevel(record.hwnd, before, after);
+    return !topLevel || before == after || PublishTopLevel(record.hwnd, after);
 }
 
 // The record of a live window of this process (being destroyed still counts), or null.
