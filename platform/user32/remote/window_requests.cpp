@@ -1,5 +1,6 @@
 #include "platform/user32/remote/window_requests.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,23 +22,13 @@
 #include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/painting/window_surfaces.h"
 #include "platform/user32/remote/window_render.h"
+#include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/message_delivery.h"
 #include "platform/user32/windows/scroll_bars.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
 namespace {
-
-// The active window is the highest visible top-level window of the desktop; an open menu never
-// takes that from its owner.
-bool IsActive(HWND hwnd) {
-    try {
-        for (const auto& w : desktop::TopLevelWindows())
-            if (w.visible && w.className != MENU_WINDOW_CLASS) return w.hwnd == hwnd;
-    } catch (const std::exception&) {
-    }
-    return false;
-}
 
 std::string Hex(DWORD value) {
     char text[16];
@@ -130,6 +121,13 @@ std::optional<RECT> ItemRect(HWND control, int index) {
     return r;
 }
 
+// A disabled window takes no input, and neither do its children.
+bool EnabledWithAncestors(HWND hwnd) {
+    for (HWND w = hwnd; w; w = (GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
+        if (!IsWindowEnabled(w)) return false;
+    return true;
+}
+
 void PostTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     PostMessage(hwnd, message, wParam, lParam);
 }
@@ -152,7 +150,7 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
     if (request.contains("control")) {
         target = FindControl(hwnd, request.value("control", 0));
         if (!target) return 2;
-        if (!IsWindowVisible(target) || !IsWindowEnabled(target)) return 3;
+        if (!IsWindowVisible(target) || !EnabledWithAncestors(target)) return 3;
     }
     // In the middle, of the control or of its item; or at a point from the top left of either.
     RECT area{};
@@ -161,7 +159,9 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
         auto item = ItemRect(target, request.value("index", 0));
         if (!item) return 4;
         if (item->left < 0 && item->right < 0) return 5;
-        area = *item;
+        // A line wider than the list (its horizontal extent) is aimed at where it shows.
+        area = RECT{std::max(item->left, area.left), item->top, std::min(item->right, area.right),
+                    item->bottom};
     }
     POINT at{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     if (auto offset = request.find("at");
@@ -173,7 +173,7 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
     GetClientRect(target, &client);
     if (request.contains("index") &&
         (at.x < 0 || at.y < 0 || at.x >= client.right || at.y >= client.bottom))
-        return 6;
+        return 7;
     return 1;
 }
 
@@ -208,11 +208,13 @@ void PostClick(HWND target, LPARAM point, const nlohmann::json& request) {
 // Turns a request into the messages a person's action makes, posted to the owning thread's
 // queue, and the note that says when they have all been handled. 1: done; 2: no such control or
 // menu item; 3: a person could not reach it; 4: the control has no numbered items; 5: it has no
-// item of that number; 6: that item is scrolled out of view; 0: a bad request.
+// item of that number; 6: the window is disabled; 7: that item is scrolled out of view; 0: a
+// bad request.
 LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::ifstream in(RequestFile(pid, n, ".input.json"));
     auto request = nlohmann::json::parse(in, nullptr, false);
     if (!request.is_object()) return 0;
+    if (!IsWindowEnabled(hwnd)) return 6;
     std::string action = request.value("action", "");
     HWND target = hwnd;
     LPARAM middle = 0;
@@ -266,6 +268,31 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     return 1;
 }
 
+bool OwnedBy(const desktop::TopLevelWindow& w, HWND owner,
+             const std::vector<desktop::TopLevelWindow>& all) {
+    for (HWND up = w.owner; up;) {
+        if (up == owner) return true;
+        auto next =
+            std::find_if(all.begin(), all.end(), [&](const auto& o) { return o.hwnd == up; });
+        up = next == all.end() ? nullptr : next->owner;
+    }
+    return false;
+}
+
+// What a person meets at a disabled window: which window it owns takes the input instead.
+std::string DisabledWindowProblem(HWND window) {
+    auto all = desktop::TopLevelWindows();
+    auto self =
+        std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.hwnd == window; });
+    std::string name =
+        self == all.end() ? "the window" : "window \"" + Cp1252ToUtf8(self->title) + "\"";
+    for (const auto& w : all)
+        if (w.visible && !w.disabled && OwnedBy(w, window, all))
+            return name + " is disabled: \"" + Cp1252ToUtf8(w.title) +
+                   "\", a window it owns, takes the input";
+    return name + " is disabled and takes no input";
+}
+
 }  // namespace
 
 bool IsPlatformRequest(UINT message) {
@@ -287,7 +314,7 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     try {
         switch (message) {
             case WM_NRV_RENDER: {
-                auto image = RenderWindow(hwnd, IsActive(hwnd));
+                auto image = RenderWindow(hwnd, IsActiveTopLevel(hwnd));
                 RECT rect{};
                 if (!image || !GetWindowRect(hwnd, &rect)) return 0;
                 if (!image->WritePng(RequestFile(pid, lParam, ".png"))) return 0;
@@ -310,7 +337,7 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 std::optional<CapturedWindow> CaptureWindow(HWND hwnd) {
     if (auto record = FindWindowRecord(hwnd)) {
         if (record->threadId == GetCurrentThreadId()) {
-            CapturedWindow captured{RenderWindow(hwnd, IsActive(hwnd)), {}};
+            CapturedWindow captured{RenderWindow(hwnd, IsActiveTopLevel(hwnd)), {}};
             GetWindowRect(hwnd, &captured.rect);
             return captured;
         }
@@ -387,7 +414,8 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     if (answer == 3) return what + " is disabled or hidden";
     if (answer == 4) return what + " has no numbered items";
     if (answer == 5) return what + " has no item " + std::to_string(input.index.value_or(0));
-    if (answer == 6)
+    if (answer == 6) return DisabledWindowProblem(window);
+    if (answer == 7)
         return "item " + std::to_string(input.index.value_or(0)) + " of " + what +
                " is not in view: scroll it into view first";
     if (answer != 1) return "the window's program refused the request";

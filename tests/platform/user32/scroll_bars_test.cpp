@@ -33,10 +33,9 @@ protected:
     ~ScrollBars() override { DeleteObject(font); }
 
     HWND Make(const char* cls, DWORD style, int id) {
-        HWND control =
-            CreateWindowEx(WS_EX_CLIENTEDGE, cls, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 150,
-                           100, window.hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           nullptr, nullptr);
+        HWND control = CreateWindowEx(
+            WS_EX_CLIENTEDGE, cls, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 150, 100,
+            window.hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return control;
     }
@@ -48,7 +47,8 @@ protected:
         std::atomic<bool> done{false};
         DWORD loop = GetCurrentThreadId();
         std::thread person([&] {
-            for (const auto& action : actions) problems += nrv::SendInput(window.hwnd(), action, 5000);
+            for (const auto& action : actions)
+                problems += nrv::SendInput(window.hwnd(), action, 5000);
             done = true;
             PostThreadMessage(loop, WM_NULL, 0, 0);
         });
@@ -111,8 +111,9 @@ std::string Lines(int count, const char* word = "Linha") {
 }
 
 TEST_F(ScrollBars, InfoKeepsPositionAndPageInsideTheRangeAndHidesOrDisablesAnUnneededBar) {
-    HWND hwnd = CreateWindowEx(0, nrvtest::WindowLog::ClassName(), "", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
-                               0, 0, 100, 100, window.hwnd(), nullptr, nullptr, nullptr);
+    HWND hwnd =
+        CreateWindowEx(0, nrvtest::WindowLog::ClassName(), "", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
+                       0, 0, 100, 100, window.hwnd(), nullptr, nullptr, nullptr);
     ASSERT_TRUE(hwnd);
     // A new window's bar runs from 0 to 100.
     SCROLLINFO si = Info(hwnd);
@@ -127,11 +128,11 @@ TEST_F(ScrollBars, InfoKeepsPositionAndPageInsideTheRangeAndHidesOrDisablesAnUnn
         UINT wantPage;
         bool shown;
     } cases[] = {
-        {0, 49, 10, 45, SIF_ALL, 40, 10, true},   // the last page starts at max - page + 1
-        {0, 49, 10, -5, SIF_ALL, 0, 10, true},    // not below the minimum
-        {0, 9, 20, 3, SIF_ALL, 0, 10, false},     // the page covers the range: the bar goes
+        {0, 49, 10, 45, SIF_ALL, 40, 10, true},  // the last page starts at max - page + 1
+        {0, 49, 10, -5, SIF_ALL, 0, 10, true},   // not below the minimum
+        {0, 9, 20, 3, SIF_ALL, 0, 10, false},    // the page covers the range: the bar goes
         {0, 9, 10, 3, SIF_ALL | SIF_DISABLENOSCROLL, 0, 10, true},  // or stays, disabled
-        {5, 5, 0, 9, SIF_ALL, 5, 0, false},       // an empty range
+        {5, 5, 0, 9, SIF_ALL, 5, 0, false},                         // an empty range
     };
     for (const Case& c : cases) {
         SCROLLINFO in{sizeof in, c.mask, c.min, c.max, c.page, c.pos, 0};
@@ -177,7 +178,8 @@ TEST_F(ScrollBars, TheEditScrollsByWheelArrowTrackThumbAndKeysAndKeepsTheCaretIn
     GetClientRect(edit, &client);
     EXPECT_EQ(Do({ClickAt(101, OnBar(edit, client.bottom - 4))}), "");  // the down arrow
     EXPECT_EQ(top(), 1);
-    EXPECT_EQ(Do({ClickAt(101, OnBar(edit, client.bottom - 20))}), "");  // the track below the thumb
+    EXPECT_EQ(Do({ClickAt(101, OnBar(edit, client.bottom - 20))}),
+              "");  // the track below the thumb
     EXPECT_EQ(top(), 1 + page);
     EXPECT_EQ(Do({ClickAt(101, OnBar(edit, 4))}), "");  // the up arrow
     EXPECT_EQ(top(), page);
@@ -187,7 +189,8 @@ TEST_F(ScrollBars, TheEditScrollsByWheelArrowTrackThumbAndKeysAndKeepsTheCaretIn
     EXPECT_EQ(Do({Wheel(101, 10)}), "");
     EXPECT_EQ(Do({ClickAt(101, OnBar(edit, 20), POINT{0, client.bottom})}), "");
     EXPECT_EQ(top(), 20 - page);
-    EXPECT_TRUE(nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_edit"));
+    EXPECT_TRUE(
+        nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_edit"));
 
     // The keys move the caret (a read-only edit has one too) and the view follows it.
     EXPECT_EQ(Do({ClickAt(101, POINT{5, 5}), Key(VK_HOME, true)}), "");
@@ -246,7 +249,8 @@ TEST_F(ScrollBars, TheListShowsItsBarsOnlyWhenNeededAndKeepsTheSelectionInView) 
     SendMessage(list, WM_HSCROLL, SB_LINERIGHT, 0);  // an average character
     SendMessage(list, LB_SETCURSEL, 14, 0);
     SendMessage(list, LB_SETTOPINDEX, 12, 0);
-    EXPECT_TRUE(nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_list"));
+    EXPECT_TRUE(
+        nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_list"));
 }
 
 TEST_F(ScrollBars, TheTreeGainsABarWhenItsRowsOverflowAndFollowsItsSelection) {
@@ -268,7 +272,8 @@ TEST_F(ScrollBars, TheTreeGainsABarWhenItsRowsOverflowAndFollowsItsSelection) {
     EXPECT_TRUE(GetWindowLongPtr(tree, GWL_STYLE) & WS_VSCROLL);
     const int page = static_cast<int>(SendMessage(tree, TVM_GETVISIBLECOUNT, 0, 0));
     auto first = [&] {
-        return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
     };
     EXPECT_TRUE(SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last)));
     EXPECT_EQ(Info(tree).nPos, 21 - page);
@@ -286,7 +291,8 @@ TEST_F(ScrollBars, TheTreeGainsABarWhenItsRowsOverflowAndFollowsItsSelection) {
     EXPECT_NE(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), root);
     EXPECT_EQ(Do({Wheel(103, -2)}), "");
     EXPECT_EQ(Info(tree).nPos, 6);
-    EXPECT_TRUE(nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_tree"));
+    EXPECT_TRUE(
+        nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_tree"));
 }
 
 }  // namespace
