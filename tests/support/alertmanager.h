@@ -4,9 +4,6 @@
 #pragma once
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include <string>
 
 #include "tests/support/background_program.h"
+#include "tests/support/free_port.h"
 #include "tests/support/wait_until.h"
 
 namespace nrvtest {
@@ -32,16 +30,7 @@ inline std::string WhyNoAlertmanager() {
 
 // A TCP port of loopback that nothing listens on now.
 inline std::uint16_t FreeTcpPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-        throw std::runtime_error("no free TCP port");
-    close(s);
-    return ntohs(a.sin_port);
+    return FreeLoopbackPort(SOCK_STREAM);
 }
 
 class Alertmanager {

@@ -23,8 +23,8 @@ TEST(FleetCommand, ThreeMachinesBootWithTheirAgentsAndShutDownCleanly) {
     const auto dir = nrvtest::MakeTempDir("nrv-fleet") / "fleet";
     const std::string d = dir.string();
     // Port 0: each web agent takes a free port, so tests running at once never share one.
-    auto made = Fleet({"init", d, "--count", "3", "--base-port", "0", "--seed", "7",
-                       "--snmp-extension"});
+    auto made =
+        Fleet({"init", d, "--count", "3", "--base-port", "0", "--seed", "7", "--snmp-extension"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(made.out, "3 of 3 machines made in " + d + " (seed 7)\n");
 

@@ -31,8 +31,7 @@ TEST(FleetConfigs, ThePrometheusConfigurationPassesPromtool) {
 }
 
 TEST(FleetConfigs, TheAlertmanagerConfigurationPassesAmtool) {
-    Check({"/usr/bin/amtool", "check-config", (kFleet / "alertmanager.yml").string()},
-          "SUCCESS");
+    Check({"/usr/bin/amtool", "check-config", (kFleet / "alertmanager.yml").string()}, "SUCCESS");
 }
 
 }  // namespace

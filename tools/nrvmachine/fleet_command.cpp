@@ -32,7 +32,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr const char* kFleetFile = "fleet.json";
-constexpr unsigned kAtOnce = 8;        // machines driven at the same time
+constexpr unsigned kAtOnce = 8;  // machines driven at the same time
 constexpr int kDefaultBasePort = 23010;
 
 struct Outcome {
@@ -138,7 +138,8 @@ json HardwareOf(const std::string& serial, std::mt19937& random, int flips, int 
     const int slots = std::max(1, stormSeconds / kSeen);
     std::uniform_int_distribution<int> jitter(0, 20);
     for (int k = 0; k < flips; ++k) {
-        const int at = kFirstPoll + (k % slots) * kSeen + (k / slots) * stormSeconds + jitter(random);
+        const int at =
+            kFirstPoll + (k % slots) * kSeen + (k / slots) * stormSeconds + jitter(random);
         timeline.push_back({{"at", at},
                             {"set", "temperature/status"},
                             {"value", k % 2 == 0 ? "critical" : "normal"}});
@@ -183,7 +184,8 @@ int Init(const std::vector<std::string>& args) {
     if (basePort != 0 && basePort + count - 1 > 65535)
         throw UsageError("--base-port leaves no room for " + std::to_string(count) + " ports");
     const fs::path root = fs::absolute(dir);
-    if (fs::exists(root / kFleetFile)) throw CommandError("a fleet is in " + root.string() + " already");
+    if (fs::exists(root / kFleetFile))
+        throw CommandError("a fleet is in " + root.string() + " already");
     fs::create_directories(root / "hardware");
     std::mt19937 random(seed);
     Fleet f{root, {}};
@@ -191,16 +193,22 @@ int Init(const std::vector<std::string>& args) {
         char name[32], computer[32], serial[32];
         std::snprintf(name, sizeof name, "pc%03d", i);
         std::snprintf(computer, sizeof computer, "NRVPC%03d", i);
-        std::snprintf(serial, sizeof serial, "NRV%05u%03d", static_cast<unsigned>(random() % 100000), i);
-        f.members.push_back({name, (root / name).string(), computer, serial,
-                             basePort == 0 ? 0 : basePort + i - 1});
+        std::snprintf(serial, sizeof serial, "NRV%05u%03d",
+                      static_cast<unsigned>(random() % 100000), i);
+        f.members.push_back(
+            {name, (root / name).string(), computer, serial, basePort == 0 ? 0 : basePort + i - 1});
         std::ofstream(root / "hardware" / (std::string(name) + ".json"))
             << HardwareOf(serial, random, flips, stormSeconds).dump(2) << "\n";
     }
     const auto made = ForEach(f, [&](const Member& m) {
-        std::vector<std::string> a = {"init", m.dir, "--computer", m.computer, "--hardware",
+        std::vector<std::string> a = {"init",
+                                      m.dir,
+                                      "--computer",
+                                      m.computer,
+                                      "--hardware",
                                       (root / "hardware" / (m.name + ".json")).string(),
-                                      "--web-agent-port", std::to_string(m.port)};
+                                      "--web-agent-port",
+                                      std::to_string(m.port)};
         a.insert(a.end(), initArgs.begin(), initArgs.end());
         return RunSelf(a);
     });
@@ -266,8 +274,9 @@ int Status(const std::vector<std::string>& args) {
     }
     if (dir.empty()) throw UsageError("fleet status needs DIR");
     const Fleet f = ReadFleet(dir);
-    const auto outcomes = ForEach(
-        f, [&](const Member& m) { return RunSelf({"--machine", m.dir, "status", "--json"}); });
+    const auto outcomes = ForEach(f, [&](const Member& m) {
+        return RunSelf({"--machine", m.dir, "status", "--json"});
+    });
     json all = json::array();
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const Member& m = f.members[i];
@@ -292,7 +301,8 @@ int Status(const std::vector<std::string>& args) {
     std::cout << "machine  computer  booted  agent  processes  not normal  port\n";
     for (const auto& r : all) {
         if (r.contains("error")) {
-            std::cout << r["name"].get<std::string>() << "  cannot be read: " << r["error"].get<std::string>();
+            std::cout << r["name"].get<std::string>()
+                      << "  cannot be read: " << r["error"].get<std::string>();
             continue;
         }
         std::cout << std::left << std::setw(9) << r["name"].get<std::string>() << std::setw(10)
@@ -342,8 +352,9 @@ int Targets(const std::vector<std::string>& args) {
             std::cerr << "nrvmachine fleet: " << m.name << " serves on no known port (boot it)\n";
             continue;
         }
-        targets.push_back({{"targets", {"127.0.0.1:" + std::to_string(port)}},
-                           {"labels", {{"fleet_machine", m.name}, {"fleet_computer", m.computer}}}});
+        targets.push_back(
+            {{"targets", {"127.0.0.1:" + std::to_string(port)}},
+             {"labels", {{"fleet_machine", m.name}, {"fleet_computer", m.computer}}}});
     }
     const fs::path file = args[1];
     const fs::path temporary = file.string() + ".tmp";
@@ -374,7 +385,8 @@ const CommandRegistrar kFleet(
      "Many machines under DIR, driven as one (eight at a time).\n\n"
      "  init DIR --count N   makes DIR/pc001 ... with computer names NRVPC001 ..., serial\n"
      "                       numbers of their own, web agents on ports P, P+1, ... (23010;\n"
-     "                       0: any free port); each machine's hardware has a seeded timeline of K\n"
+     "                       0: any free port); each machine's hardware has a seeded timeline of "
+     "K\n"
      "                       system temperature flips (6) within T seconds (600) after its\n"
      "                       first poll. Other options go to each machine's init\n"
      "                       (--snmp-extension, --alertmanager URL, --time-scale N, ...).\n"
