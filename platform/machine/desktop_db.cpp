@@ -11,6 +11,7 @@
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/screen_changes.h"
 
 namespace nrv::desktop {
 namespace {
@@ -202,6 +203,7 @@ void AddTopLevel(const TopLevelWindow& w) {
         .Bind(9, z);
     add->Step();
     tx.Commit();
+    NoteScreenChange();
 }
 
 void RemoveTopLevel(HWND hwnd) {
@@ -209,18 +211,21 @@ void RemoveTopLevel(HWND hwnd) {
     auto del = db.Prepare("DELETE FROM top_level_windows WHERE hwnd = ?1");
     del->Bind(1, Key(hwnd));
     del->Step();
+    NoteScreenChange();
 }
 
 void SetTopLevelTitle(HWND hwnd, const std::string& title) {
     auto up = Db().Prepare("UPDATE top_level_windows SET title = ?2 WHERE hwnd = ?1");
     up->Bind(1, Key(hwnd)).Bind(2, title);
     up->Step();
+    NoteScreenChange();
 }
 
 void SetTopLevelVisible(HWND hwnd, bool visible) {
     auto up = Db().Prepare("UPDATE top_level_windows SET visible = ?2 WHERE hwnd = ?1");
     up->Bind(1, Key(hwnd)).Bind(2, visible ? 1 : 0);
     up->Step();
+    NoteScreenChange();
 }
 
 void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost) {
@@ -236,6 +241,7 @@ void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost) {
         up->BindNull(3);
     up->Step();
     tx.Commit();
+    NoteScreenChange();
 }
 
 void LowerTopLevel(HWND hwnd) {
@@ -244,6 +250,7 @@ void LowerTopLevel(HWND hwnd) {
         "?1");
     up->Bind(1, Key(hwnd));
     up->Step();
+    NoteScreenChange();
 }
 
 std::vector<TopLevelWindow> TopLevelWindows() {
@@ -283,6 +290,7 @@ void DropProcess(DWORD pid) {
     auto del = Db().Prepare("DELETE FROM top_level_windows WHERE pid = ?1");
     del->Bind(1, static_cast<std::int64_t>(pid));
     del->Step();
+    NoteScreenChange();
 }
 
 void SetForeground(HWND hwnd) {
@@ -294,6 +302,7 @@ void SetForeground(HWND hwnd) {
     up->Bind(1, Key(hwnd));
     up->Step();
     tx.Commit();
+    NoteScreenChange();
 }
 
 HWND Foreground() {

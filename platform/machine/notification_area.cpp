@@ -1,7 +1,9 @@
 #include "platform/machine/notification_area.h"
 
 #include "platform/machine/desktop_db.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/screen_changes.h"
 
 namespace nrv::tray {
 namespace {
@@ -39,6 +41,7 @@ bool AddIcon(const NotifyIcon& icon) {
         .Bind(5, static_cast<std::int64_t>(icon.icon))
         .Bind(6, icon.tip);
     add->Step();
+    NoteScreenChange();
     return Db().Changes() == 1;
 }
 
@@ -56,6 +59,7 @@ bool ModifyIcon(const NotifyIcon& icon, UINT fields) {
         .Bind(7, static_cast<std::int64_t>((fields & 0x4) != 0))
         .Bind(8, icon.tip);
     change->Step();
+    NoteScreenChange();
     return Db().Changes() == 1;
 }
 
@@ -63,6 +67,9 @@ bool DeleteIcon(HWND owner, UINT id) {
     auto del = Db().Prepare("DELETE FROM icons WHERE owner = ?1 AND id = ?2");
     del->Bind(1, Key(owner)).Bind(2, static_cast<std::int64_t>(id));
     del->Step();
+    std::error_code ec;
+    std::filesystem::remove(IconPictureFile(owner, id), ec);
+    NoteScreenChange();
     return Db().Changes() == 1;
 }
 
@@ -88,12 +95,19 @@ std::vector<NotifyIcon> Icons() {
         auto drop = Db().Prepare("DELETE FROM icons WHERE pid = ?1");
         drop->Bind(1, static_cast<std::int64_t>(pid));
         drop->Step();
+        NoteScreenChange();
     }
     return icons;
 }
 
+std::filesystem::path IconPictureFile(HWND owner, UINT id) {
+    return Machine::Current().StateDir() / "tray" /
+           (std::to_string(Key(owner)) + "-" + std::to_string(id) + ".png");
+}
+
 void ForgetAllIcons() {
     Db().Exec("DELETE FROM icons");
+    NoteScreenChange();
 }
 
 }  // namespace nrv::tray

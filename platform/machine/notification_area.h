@@ -3,6 +3,7 @@
 // with its owner's process; a taskbar restart forgets them all.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,5 +33,9 @@ bool DeleteIcon(HWND owner, UINT id);
 std::vector<NotifyIcon> Icons();
 // A taskbar restart: the area forgets every icon.
 void ForgetAllIcons();
+
+// Where the owner leaves its icon's picture (PNG) for the taskbars that show it in other
+// processes; written when the icon is added or its icon changed, removed with the icon.
+std::filesystem::path IconPictureFile(HWND owner, UINT id);
 
 }  // namespace nrv::tray

@@ -6,6 +6,7 @@
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/user32/broadcast.h"
+#include "platform/user32/display_input.h"
 #include "platform/user32/key_state.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/window_requests.h"
@@ -140,7 +141,10 @@ BOOL WaitMessage() {
 
 BOOL TranslateMessage(const MSG* lpMsg) {
     if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
-    WPARAM ch = nrv::CharacterOf(lpMsg->wParam);
+    // A key from a display carries its layout's character; others are read by their key.
+    unsigned char layout = 0;
+    WPARAM ch =
+        nrv::CarriesCharacter(lpMsg->lParam, layout) ? layout : nrv::CharacterOf(lpMsg->wParam);
     if (ch)
         PostMessage(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch,
                     lpMsg->lParam);

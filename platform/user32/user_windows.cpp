@@ -11,6 +11,7 @@
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/screen_changes.h"
 #include "platform/user32/coordinates.h"
 #include "platform/user32/menu_bar.h"
 #include "platform/user32/menu_table.h"
@@ -244,6 +245,7 @@ BOOL DestroyWindow(HWND hWnd) {
         nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, false); });
     nrv::SendDestroy(hWnd);
     nrv::FinishDestroy(hWnd);
+    if (wasVisible) nrv::NoteScreenChange();
     return TRUE;
 }
 
@@ -365,6 +367,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         }
         if (topLevel) nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, show); });
         if (show) nrv::SetPaintNeeded(record, true);
+        nrv::NoteScreenChange();
     }
     bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
                      nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
@@ -541,6 +544,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (after.left != before.left || after.top != before.top)
         nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
+    if (!EqualRect(&after, &before)) nrv::NoteScreenChange();
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;

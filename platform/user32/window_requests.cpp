@@ -16,6 +16,7 @@
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
+#include "platform/user32/display_input.h"
 #include "platform/user32/menu_bar.h"
 #include "platform/user32/message_delivery.h"
 #include "platform/user32/popup_menu.h"
@@ -246,6 +247,9 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 return HandleInputRequest(hwnd, pid, lParam);
             case WM_NRV_INPUT_DONE:
                 return WriteText(RequestFile(pid, lParam, ".done"), "") ? 1 : 0;
+            case WM_NRV_POINTER:
+            case WM_NRV_KEY:
+                return HandleDisplayInput(hwnd, message, wParam, lParam);
             default:
                 return 0;
         }
@@ -277,7 +281,7 @@ std::optional<CapturedWindow> CaptureWindow(HWND hwnd) {
     return captured;
 }
 
-std::unique_ptr<ImageSurface> CaptureDesktop() {
+std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) {
     auto screen = std::make_unique<ImageSurface>(gdi::kScreenWidth, gdi::kScreenHeight);
     screen->Fill(RECT{0, 0, screen->Width(), screen->Height()}, GetSysColor(COLOR_DESKTOP));
     auto windows = desktop::TopLevelWindows();
@@ -289,6 +293,7 @@ std::unique_ptr<ImageSurface> CaptureDesktop() {
         cairo_set_source_surface(cr, captured->image->Cairo(), captured->rect.left,
                                  captured->rect.top);
         cairo_paint(cr);
+        if (placed) placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect});
     }
     cairo_destroy(cr);
     return screen;
