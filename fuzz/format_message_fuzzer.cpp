@@ -6,7 +6,7 @@
 
 #include "platform/include/format_message.h"
 #include "platform/include/local_memory.h"
-#include "platform/include/message_table.h"
+#include "platform/include/nrv/message_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -22,7 +22,7 @@
 #include "agent/devices/system_serial_number.h"
 #include "agent/res/string_table.h"
 #include "platform/include/machine_time.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "agent/app/service_entry.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "agent/app/alert_app.h"
 #include "agent/app/process_values.h"
@@ -18,8 +19,10 @@
 
 namespace {
 
-// Written by the dispatcher thread and the service main routine's thread, each write followed
-// by its own SetServiceStatus, as the service's design has it.
+// The status the service last reported, written by the dispatcher thread (the control handler)
+// and the service main routine's thread: each change and its SetServiceStatus under the lock,
+// so neither reports a status half made by the other.
+std::mutex g_statusLock;
 SERVICE_STATUS g_serviceStatus = {};
 SERVICE_STATUS_HANDLE g_statusHandle = 0;
 DWORD g_checkPoint = 1;
@@ -59,13 +62,28 @@ DWORD WINAPI ServiceDispatcherThread(LPVOID) {
 }
 
 void WINAPI ServiceMain(DWORD argc, LPSTR* argv) {
-    g_statusHandle = RegisterServiceCtrlHandler(kServiceName, ServiceControlHandler);
-    if (!g_statusHandle) return;
-    g_serviceStatus.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
-    g_serviceStatus.dwServiceSpecificExitCode = 0;
+    const SERVICE_STATUS_HANDLE handle =
+        RegisterServiceCtrlHandler(kServiceName, ServiceControlHandler);
+    if (!handle) return;
+    {
+        std::lock_guard lock(g_statusLock);
+        g_statusHandle = handle;
+        g_serviceStatus.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+        g_serviceStatus.dwServiceSpecificExitCode = 0;
+    }
     ReportServiceStatus(SERVICE_START_PENDING, 0, 3000);
     RunService(argc, argv);
-    if (g_statusHandle) ReportServiceStatus(SERVICE_STOPPED, 0, 0);
+    if (g_startupFailed) {
+        // The application did not start (another agent runs, the hardware library failed):
+        // the service never ran, and the manager is told why rather than seeing it vanish.
+        {
+            std::lock_guard lock(g_statusLock);
+            g_serviceStatus.dwServiceSpecificExitCode = CAlertApp::kStartupFailedExitCode;
+        }
+        ReportServiceStatus(SERVICE_STOPPED, ERROR_SERVICE_SPECIFIC_ERROR, 0);
+        return;
+    }
+    ReportServiceStatus(SERVICE_STOPPED, 0, 0);
 }
 
 void RunService(DWORD argc, LPSTR* argv) {
@@ -74,6 +92,7 @@ void RunService(DWORD argc, LPSTR* argv) {
         ReportServiceStatus(SERVICE_START_PENDING, 0, 3000);
         Sleep(1000);
     } while (ServiceStartState != 0);
+    if (g_startupFailed) return;
     ReportServiceStatus(SERVICE_START_PENDING, 0, 6000);
     Sleep(1000);
     HANDLE instance = OpenEvent(SYNCHRONIZE, FALSE, kInstanceEventName);
@@ -89,14 +108,18 @@ void RunService(DWORD argc, LPSTR* argv) {
 }
 
 void WINAPI ServiceControlHandler(DWORD control) {
-    if (control == SERVICE_CONTROL_STOP) {
-        g_serviceStatus.dwCurrentState = SERVICE_STOP_PENDING;
-        PostCloseToAll();
+    DWORD state = 0;
+    {
+        std::lock_guard lock(g_statusLock);
+        if (control == SERVICE_CONTROL_STOP) g_serviceStatus.dwCurrentState = SERVICE_STOP_PENDING;
+        state = g_serviceStatus.dwCurrentState;
     }
-    ReportServiceStatus(g_serviceStatus.dwCurrentState, 0, 0);
+    if (control == SERVICE_CONTROL_STOP) PostCloseToAll();
+    ReportServiceStatus(state, 0, 0);
 }
 
 BOOL ReportServiceStatus(DWORD state, DWORD exitCode, DWORD waitHint) {
+    std::lock_guard lock(g_statusLock);
     g_serviceStatus.dwControlsAccepted = state == SERVICE_START_PENDING ? 0 : SERVICE_ACCEPT_STOP;
     g_serviceStatus.dwCurrentState = state;
     g_serviceStatus.dwWin32ExitCode = exitCode;
@@ -160,22 +183,23 @@ void RemoveService() {
         return;
     }
     SC_HANDLE service = OpenService(manager, kServiceName, SERVICE_ALL_ACCESS);
+    SERVICE_STATUS status = {};
     if (!service) {
         std::printf("OpenService failed - %s\n", GetErrorText(g_errorText, sizeof g_errorText));
         CloseBoth(nullptr, manager);
         return;
     }
-    if (ControlService(service, SERVICE_CONTROL_STOP, &g_serviceStatus)) {
+    if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
         std::printf("Stopping %s.", kServiceDisplayName);
         // Bounded: a service that never stops does not keep the command waiting for ever.
         for (DWORD second = 0; second < kServiceWaitSeconds; ++second) {
             Sleep(1000);
-            if (!QueryServiceStatus(service, &g_serviceStatus) ||
-                g_serviceStatus.dwCurrentState != SERVICE_STOP_PENDING)
+            if (!QueryServiceStatus(service, &status) ||
+                status.dwCurrentState != SERVICE_STOP_PENDING)
                 break;
             std::printf(".");
         }
-        if (g_serviceStatus.dwCurrentState == SERVICE_STOPPED)
+        if (status.dwCurrentState == SERVICE_STOPPED)
             std::printf("\n%s stopped.\n", kServiceDisplayName);
         else
             std::printf("\n%s failed to stop.\n", kServiceDisplayName);

@@ -10,7 +10,7 @@
 #include "agent/monitor/hardware_probe.h"
 #include "agent/monitor/main_frame.h"
 #include "platform/include/machine_time.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/user_messages.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "agent/monitor/hardware_interface.h"
 #include "agent/probes/dmi_service_layer.h"
 #include "platform/include/machine_time.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace {
 

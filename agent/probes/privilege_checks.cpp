@@ -4,7 +4,7 @@
 #include "agent/probes/platform_checks.h"
 #include "framework/dialogs/print_dialog.h"
 #include "platform/include/handles.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/sync_objects.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "agent/probes/no_case.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/include/handles.h"

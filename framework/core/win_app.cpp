@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/threads.h"
 #include "platform/include/winhelp.h"
 

@@ -7,7 +7,8 @@
 #include <exception>
 
 #include "platform/include/handles.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
+#include "platform/include/nrv/security_descriptors.h"
 #include "platform/include/security.h"
 #include "platform/include/sync_objects.h"
 

@@ -1,7 +1,7 @@
 // NRVDMIEV.DLL: the DMI event library. Where the maker's library would raise a DMI event, this
 // one records the call in the machine, for `nrvmachine notices` to show.
 #include "peers/notices_store/notice_recorder.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],

@@ -4,8 +4,8 @@
 // the system's language. Each text uses its entry's insertion strings in their order, %1 first.
 // Identifier 0 serves the service wrapper's own error entries, which carry the error and the failed
 // call.
-#include "platform/include/message_table.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/message_table.h"
+#include "platform/include/nrv/version_resource.h"
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252]],
   "StringFileInfo": {"041604E4": {

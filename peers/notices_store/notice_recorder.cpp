@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "peers/notices_store/notice_store.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrvpeer {
 namespace {

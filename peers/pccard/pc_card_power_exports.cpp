@@ -1,7 +1,7 @@
 // NRVPCCRD.DLL: the PC Card power library. Switching a slot's power changes the machine's
 // hardware description, so the hardware interface library sees the card powered off.
 #include "peers/hwsim/model/pc_card_power.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252]],

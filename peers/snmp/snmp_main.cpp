@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "peers/snmp/snmp_agent.h"
-#include "platform/include/message_table.h"
+#include "platform/include/nrv/message_table.h"
 #include "platform/include/os_version.h"
 #include "platform/include/processes.h"
 

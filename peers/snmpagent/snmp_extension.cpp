@@ -9,7 +9,7 @@
 #include "peers/notices_store/notice_recorder.h"
 #include "peers/snmpagent/trap_queue.h"
 #include "platform/include/machine_time.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "peers/webagent/diagnostics_page.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/include/message_table.h"
+#include "platform/include/nrv/message_table.h"
 #include "platform/machine/event_log_store.h"
 
 namespace nrv {

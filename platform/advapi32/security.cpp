@@ -2,6 +2,7 @@
 
 #include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/security_descriptors.h"
 #include "platform/machine/machine.h"
 
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision) {

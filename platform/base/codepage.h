@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/include/nrv_extensions.h"  // Cp1252ToUtf8, Utf8ToCp1252
+#include "platform/include/nrv/extensions.h"  // Cp1252ToUtf8, Utf8ToCp1252
 
 namespace nrv {
 

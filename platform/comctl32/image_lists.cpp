@@ -7,7 +7,7 @@
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/drawing.h"
 #include "platform/include/threads.h"
-#include "platform/user32/icons.h"
+#include "platform/user32/painting/icons.h"
 
 namespace nrv {
 namespace {

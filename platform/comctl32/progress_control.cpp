@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "platform/include/commctrl.h"
-#include "platform/user32/control_support.h"
-#include "platform/user32/system_classes.h"
+#include "platform/user32/controls/control_support.h"
+#include "platform/user32/controls/system_classes.h"
 
 namespace nrv {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/include/commctrl.h"
-#include "platform/user32/control_support.h"
-#include "platform/user32/system_classes.h"
-#include "platform/user32/window_states.h"
+#include "platform/user32/controls/control_support.h"
+#include "platform/user32/controls/system_classes.h"
+#include "platform/user32/windows/window_states.h"
 
 namespace nrv {
 namespace {

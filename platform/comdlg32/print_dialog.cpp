@@ -4,7 +4,7 @@
 #include "platform/include/printing.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/print_spool.h"
-#include "platform/user32/dialog_manager.h"
+#include "platform/user32/controls/dialog_manager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/base/case_fold.h"
 #include "platform/gdi32/rects.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/printing.h"
 #include "platform/include/threads.h"
 #include "platform/machine/machine.h"

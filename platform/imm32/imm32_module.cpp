@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/include/system_modules.h"
+#include "platform/include/nrv/system_modules.h"
 #include "platform/kernel32/builtin_modules.h"
 
 namespace nrv {

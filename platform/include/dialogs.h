@@ -3,8 +3,6 @@
 // notifications (static, button, edit, list box).
 #pragma once
 
-#include <string>
-
 #include "platform/include/winuser_draw.h"
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -273,22 +271,6 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 // The system font's base units: LOWORD across, HIWORD down.
 LONG GetDialogBaseUnits();
-
-namespace nrv {
-// What a program reads of one of its dialog templates before making it (on Windows, from the
-// template resource itself, whose binary form this layer does not carry): a property sheet
-// sizes itself to its largest page and names its tabs after the pages' captions.
-struct DialogTemplateFacts {
-    std::string caption;  // Windows-1252
-    DWORD style = 0;
-    SIZE client{};     // the client area in pixels, as the dialog manager makes it
-    SIZE baseUnits{};  // of the template's font: pixels per 4 dialog units across, per 8 down
-    int fontPoints = 0;
-    std::string fontFace;  // empty: the system font
-};
-// FALSE (with the resource error) when the program has no such template.
-BOOL GetDialogTemplateFacts(LPCSTR lpTemplateName, DialogTemplateFacts* facts);
-}  // namespace nrv
 
 // Keyboard focus, per thread.
 HWND SetFocus(HWND hWnd);

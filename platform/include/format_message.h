@@ -25,8 +25,8 @@ typedef WORD LANGID;
 #define LANG_SYSTEM_DEFAULT MAKELANGID(LANG_NEUTRAL, SUBLANG_SYS_DEFAULT)
 
 // Sources: FORMAT_MESSAGE_FROM_STRING (lpSource is the text), or FORMAT_MESSAGE_FROM_HMODULE
-// (the message table, platform/include/message_table.h, of the loaded module lpSource; null: the
-// program's) and/or FORMAT_MESSAGE_FROM_SYSTEM (the system's texts of its error codes), looked
+// (the message table, platform/include/nrv/message_table.h, of the loaded module lpSource; null:
+// the program's) and/or FORMAT_MESSAGE_FROM_SYSTEM (the system's texts of its error codes), looked
 // for in that order. A missing identifier fails with ERROR_MR_MID_NOT_FOUND, a module without a
 // table with ERROR_RESOURCE_TYPE_NOT_FOUND, a damaged table with ERROR_INVALID_DATA and a handle
 // that is no loaded module with ERROR_INVALID_HANDLE. dwLanguageId 0 takes the text in whatever

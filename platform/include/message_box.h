@@ -1,10 +1,8 @@
 // Message boxes and beeps of the machine's desktop. With no display attached a message box
 // writes "caption: text" (UTF-8) as one line to standard error and returns its default button.
-// Every box and beep of the process is recorded, and tests may answer boxes in advance.
+// Every box and beep of the process is recorded, and tests may answer boxes in advance
+// (platform/include/nrv/desktop_notices.h).
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "platform/include/wintypes.h"
 
@@ -46,25 +44,3 @@
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // 0xFFFFFFFF is the simple beep; MB_ICON* values are the system sounds.
 BOOL MessageBeep(UINT uType);
-
-namespace nrv {
-
-struct DesktopNotice {
-    enum class Kind { MessageBox, Beep };
-    Kind kind = Kind::MessageBox;
-    HWND owner = nullptr;
-    std::string text;  // Windows-1252, as the program gave it
-    std::string caption;
-    UINT type = 0;   // the box's flags, or the beep's sound
-    int result = 0;  // the button that closed the box
-};
-
-// What the process's message boxes and beeps have shown so far, oldest first.
-std::vector<DesktopNotice> RecordedNotices();
-void ClearRecordedNotices();
-// The next message box (of any thread) returns `button` instead of its default; answers queue up.
-void AnswerNextMessageBox(int button);
-// The button a box of type `uType` returns when nobody presses one.
-int DefaultMessageBoxButton(UINT uType);
-
-}  // namespace nrv

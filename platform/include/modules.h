@@ -1,11 +1,8 @@
 // Modules (DLLs) of the process: loading by name, reference counts and exports. A machine DLL is
 // a shared library in the machine's drive; the system modules are built in (builtin_modules.h);
-// a test may register an in-process module under a DLL name, which then wins over every file.
+// a test may register an in-process module under a DLL name, which then wins over every file
+// (platform/include/nrv/in_process_modules.h).
 #pragma once
-
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/include/wintypes.h"
 
@@ -23,22 +20,3 @@ BOOL FreeLibrary(HMODULE hLibModule);
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // A module already loaded, without counting a reference; null gives the program's own module.
 HMODULE GetModuleHandle(LPCSTR lpModuleName);
-
-namespace nrv {
-
-struct ModuleExport {
-    std::string name;
-    FARPROC proc;
-
-    template <class Fn>
-    ModuleExport(std::string exportName, Fn* fn)
-        : name(std::move(exportName)), proc(reinterpret_cast<FARPROC>(fn)) {}
-};
-
-// Registers (or replaces) the in-process module DLLNAME ("NRVHCI.DLL"). Modules already loaded
-// under the name keep their exports until they are freed.
-void RegisterInProcessModule(const std::string& dllName, std::vector<ModuleExport> exports);
-// Returns false when no such module was registered.
-bool UnregisterInProcessModule(const std::string& dllName);
-
-}  // namespace nrv

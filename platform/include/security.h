@@ -8,7 +8,8 @@
 //   SECURITY_ATTRIBUTES sa = {sizeof sa, &sd, FALSE};
 //   CreateMutex(&sa, FALSE, "IsAdminMutex");
 //
-// Windows 95/98 machines have no security: there every descriptor is ignored.
+// (the restriction is platform/include/nrv/security_descriptors.h). Windows 95/98 machines have
+// no security: there every descriptor is ignored.
 #pragma once
 
 #include "platform/include/wintypes.h"
@@ -37,16 +38,3 @@ typedef PVOID PSECURITY_DESCRIPTOR;
 
 // A descriptor that restricts nothing. FALSE with ERROR_UNKNOWN_REVISION for another revision.
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision);
-
-namespace nrv {
-
-// Gives administrators and LocalSystem every right and the other users only `everyoneAccess`.
-// FALSE with ERROR_INVALID_SECURITY_DESCR when the descriptor was not initialised.
-BOOL RestrictToAdministrators(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK everyoneAccess);
-
-// The rights the other users get from the descriptor in `attributes` (which may be null): all of
-// `allAccess` unless restricted. FALSE with ERROR_INVALID_SECURITY_DESCR for a bad descriptor.
-BOOL EveryoneAccessOf(const SECURITY_ATTRIBUTES* attributes, ACCESS_MASK allAccess,
-                      ACCESS_MASK& access);
-
-}  // namespace nrv

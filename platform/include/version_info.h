@@ -1,6 +1,6 @@
 // Version resources of machine modules: GetFileVersionInfoSize, GetFileVersionInfo and
 // VerQueryValue, read from the file without running the module
-// (platform/include/version_resource.h).
+// (platform/include/nrv/version_resource.h).
 #pragma once
 
 #include "platform/include/wintypes.h"

@@ -1,9 +1,7 @@
 // The help viewer: WinHelp asks it to show a help file's topic. The machine has no viewer: each
-// call is written to standard error as "WinHelp: FILE command N data D" and recorded.
+// call is written to standard error as "WinHelp: FILE command N data D" and recorded
+// (platform/include/nrv/help_calls.h).
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "platform/include/wintypes.h"
 
@@ -15,14 +13,3 @@
 #define HELP_FINDER 0x000B
 
 BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
-
-namespace nrv {
-struct HelpCall {
-    HWND window;
-    std::string file;
-    UINT command;
-    ULONG_PTR data;
-};
-// Every WinHelp call of this process, for tests.
-std::vector<HelpCall> RecordedHelpCalls();
-}  // namespace nrv

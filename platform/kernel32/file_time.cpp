@@ -4,6 +4,7 @@
 
 #include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/file_time_ticks.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/base/handle_table.h"
 #include "platform/include/file_time.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/file_time_ticks.h"
 #include "platform/kernel32/named_pipes.h"
 #include "platform/machine/drive_files.h"
 #include "platform/machine/file_sharing.h"

@@ -7,8 +7,8 @@
 
 #include "platform/include/handles.h"
 #include "platform/include/local_memory.h"
-#include "platform/include/message_table.h"
 #include "platform/include/modules.h"
+#include "platform/include/nrv/message_table.h"
 #include "platform/kernel32/message_inserts.h"
 #include "platform/kernel32/system_messages.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/include/handles.h"
-#include "platform/include/system_modules.h"
+#include "platform/include/nrv/system_modules.h"
 #include "platform/kernel32/builtin_modules.h"
 
 namespace nrv {

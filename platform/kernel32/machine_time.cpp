@@ -1,11 +1,11 @@
 #include "platform/include/machine_time.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 #include <chrono>
 #include <thread>
 
 #include "platform/base/error_mapping.h"
-#include "platform/include/clock_driver.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 

@@ -1,4 +1,4 @@
-#include "platform/include/message_table.h"
+#include "platform/include/nrv/message_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -14,6 +14,7 @@
 #include "platform/base/case_fold.h"
 #include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/in_process_modules.h"
 #include "platform/kernel32/builtin_modules.h"
 #include "platform/machine/drive_files.h"
 #include "platform/machine/machine.h"

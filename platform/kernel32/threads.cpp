@@ -1,6 +1,6 @@
 #include "platform/include/threads.h"
 #include "platform/base/handle_table.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 #include <pthread.h>
 #include <unistd.h>

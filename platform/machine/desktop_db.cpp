@@ -24,10 +24,11 @@ constexpr std::int64_t kHandleBlock = 64;
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS registered_messages(
   id INTEGER PRIMARY KEY, name TEXT NOT NULL, folded TEXT NOT NULL UNIQUE);
-CREATE TABLE IF NOT EXISTS top_level_windows(
+CREATE TABLE IF NOT EXISTS desktop_windows(
   hwnd INTEGER PRIMARY KEY, pid INTEGER NOT NULL, tid INTEGER NOT NULL, endpoint TEXT NOT NULL,
   class TEXT NOT NULL, title TEXT NOT NULL, visible INTEGER NOT NULL, topmost INTEGER NOT NULL,
-  z INTEGER NOT NULL);
+  z INTEGER NOT NULL, owner INTEGER NOT NULL, disabled INTEGER NOT NULL,
+  caption INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )";
 
@@ -97,10 +98,28 @@ TopLevelWindow ReadRow(const SqlStatement& q) {
     w.title = q.Text(5);
     w.visible = q.Int(6) != 0;
     w.topmost = q.Int(7) != 0;
+    w.owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(q.Int(8)));
+    w.disabled = q.Int(9) != 0;
+    w.caption = q.Int(10) != 0;
     return w;
 }
 
-constexpr const char* kColumns = "hwnd, pid, tid, endpoint, class, title, visible, topmost";
+constexpr const char* kColumns =
+    "hwnd, pid, tid, endpoint, class, title, visible, topmost, owner, disabled, caption";
+
+// Moves a window to the top of the Z order, into or out of the top-most band when told; the
+// caller holds a transaction.
+void Raise(SqlDatabase& db, HWND hwnd, std::optional<bool> topmost) {
+    std::int64_t z = BumpCounter(db, "z order", 1);
+    auto up = db.Prepare(
+        "UPDATE desktop_windows SET z = ?2, topmost = COALESCE(?3, topmost) WHERE hwnd = ?1");
+    up->Bind(1, Key(hwnd)).Bind(2, z);
+    if (topmost)
+        up->Bind(3, *topmost ? 1 : 0);
+    else
+        up->BindNull(3);
+    up->Step();
+}
 
 }  // namespace
 
@@ -190,8 +209,9 @@ void AddTopLevel(const TopLevelWindow& w) {
     SqlTransaction tx(db);
     std::int64_t z = BumpCounter(db, "z order", 1);
     auto add = db.Prepare(
-        "INSERT OR REPLACE INTO top_level_windows(hwnd, pid, tid, endpoint, class, title, visible, "
-        "topmost, z) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        "INSERT OR REPLACE INTO desktop_windows(hwnd, pid, tid, endpoint, class, title, visible, "
+        "topmost, z, owner, disabled, caption) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+        "?11, ?12)");
     add->Bind(1, Key(w.hwnd))
         .Bind(2, static_cast<std::int64_t>(w.pid))
         .Bind(3, static_cast<std::int64_t>(w.tid))
@@ -200,7 +220,10 @@ void AddTopLevel(const TopLevelWindow& w) {
         .Bind(6, w.title)
         .Bind(7, w.visible ? 1 : 0)
         .Bind(8, w.topmost ? 1 : 0)
-        .Bind(9, z);
+        .Bind(9, z)
+        .Bind(10, Key(w.owner))
+        .Bind(11, w.disabled ? 1 : 0)
+        .Bind(12, w.caption ? 1 : 0);
     add->Step();
     tx.Commit();
     NoteScreenChange();
@@ -208,45 +231,50 @@ void AddTopLevel(const TopLevelWindow& w) {
 
 void RemoveTopLevel(HWND hwnd) {
     SqlDatabase& db = Db();
-    auto del = db.Prepare("DELETE FROM top_level_windows WHERE hwnd = ?1");
+    auto del = db.Prepare("DELETE FROM desktop_windows WHERE hwnd = ?1");
     del->Bind(1, Key(hwnd));
     del->Step();
     NoteScreenChange();
 }
 
 void SetTopLevelTitle(HWND hwnd, const std::string& title) {
-    auto up = Db().Prepare("UPDATE top_level_windows SET title = ?2 WHERE hwnd = ?1");
+    auto up = Db().Prepare("UPDATE desktop_windows SET title = ?2 WHERE hwnd = ?1");
     up->Bind(1, Key(hwnd)).Bind(2, title);
     up->Step();
     NoteScreenChange();
 }
 
 void SetTopLevelVisible(HWND hwnd, bool visible) {
-    auto up = Db().Prepare("UPDATE top_level_windows SET visible = ?2 WHERE hwnd = ?1");
+    auto up = Db().Prepare("UPDATE desktop_windows SET visible = ?2 WHERE hwnd = ?1");
     up->Bind(1, Key(hwnd)).Bind(2, visible ? 1 : 0);
     up->Step();
     NoteScreenChange();
 }
 
+void SetTopLevelDisabled(HWND hwnd, bool disabled) {
+    auto up = Db().Prepare("UPDATE desktop_windows SET disabled = ?2 WHERE hwnd = ?1");
+    up->Bind(1, Key(hwnd)).Bind(2, disabled ? 1 : 0);
+    up->Step();
+}
+
 void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost) {
     SqlDatabase& db = Db();
     SqlTransaction tx(db);
-    std::int64_t z = BumpCounter(db, "z order", 1);
-    auto up = db.Prepare(
-        "UPDATE top_level_windows SET z = ?2, topmost = COALESCE(?3, topmost) WHERE hwnd = ?1");
-    up->Bind(1, Key(hwnd)).Bind(2, z);
-    if (topmost)
-        up->Bind(3, *topmost ? 1 : 0);
-    else
-        up->BindNull(3);
-    up->Step();
+    Raise(db, hwnd, topmost);
+    tx.Commit();
+}
+
+void RaiseTopLevels(const std::vector<std::pair<HWND, bool>>& bottomToTop) {
+    SqlDatabase& db = Db();
+    SqlTransaction tx(db);
+    for (const auto& [hwnd, topmost] : bottomToTop) Raise(db, hwnd, topmost);
     tx.Commit();
     NoteScreenChange();
 }
 
 void LowerTopLevel(HWND hwnd) {
     auto up = Db().Prepare(
-        "UPDATE top_level_windows SET z = (SELECT MIN(z) - 1 FROM top_level_windows) WHERE hwnd = "
+        "UPDATE desktop_windows SET z = (SELECT MIN(z) - 1 FROM desktop_windows) WHERE hwnd = "
         "?1");
     up->Bind(1, Key(hwnd));
     up->Step();
@@ -258,7 +286,7 @@ std::vector<TopLevelWindow> TopLevelWindows() {
     std::vector<TopLevelWindow> all;
     {
         auto q = db.Prepare(std::string("SELECT ") + kColumns +
-                            " FROM top_level_windows ORDER BY topmost DESC, z DESC");
+                            " FROM desktop_windows ORDER BY topmost DESC, z DESC");
         while (q->Step()) all.push_back(ReadRow(*q));
     }
     std::map<DWORD, bool> alive;
@@ -275,7 +303,7 @@ std::vector<TopLevelWindow> TopLevelWindows() {
 
 std::optional<TopLevelWindow> FindTopLevel(HWND hwnd) {
     auto q =
-        Db().Prepare(std::string("SELECT ") + kColumns + " FROM top_level_windows WHERE hwnd = ?1");
+        Db().Prepare(std::string("SELECT ") + kColumns + " FROM desktop_windows WHERE hwnd = ?1");
     q->Bind(1, Key(hwnd));
     if (!q->Step()) return std::nullopt;
     TopLevelWindow w = ReadRow(*q);
@@ -286,8 +314,21 @@ std::optional<TopLevelWindow> FindTopLevel(HWND hwnd) {
     return w;
 }
 
+void RemoveTopLevelsOfEndedThread(const std::vector<HWND>& windows) {
+    try {
+        // Not the thread's cached connection: its thread-local state may be half gone by now.
+        SqlDatabase db(Machine::Current().DatabasePath("desktop").string());
+        for (HWND hwnd : windows) {
+            auto del = db.Prepare("DELETE FROM desktop_windows WHERE hwnd = ?1");
+            del->Bind(1, Key(hwnd));
+            del->Step();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
 void DropProcess(DWORD pid) {
-    auto del = Db().Prepare("DELETE FROM top_level_windows WHERE pid = ?1");
+    auto del = Db().Prepare("DELETE FROM desktop_windows WHERE pid = ?1");
     del->Bind(1, static_cast<std::int64_t>(pid));
     del->Step();
     NoteScreenChange();

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/include/wintypes.h"
@@ -20,6 +21,9 @@ struct TopLevelWindow {
     std::string title;
     bool visible = false;
     bool topmost = false;
+    HWND owner = nullptr;   // the top-level window that owns it, null when none
+    bool disabled = false;  // WS_DISABLED: it takes no input
+    bool caption = false;   // it has a caption (WS_CAPTION)
 };
 
 // The number of a registered message (0xC000..0xFFFF), the same for a name in any letter case;
@@ -35,14 +39,20 @@ void AddTopLevel(const TopLevelWindow& window);
 void RemoveTopLevel(HWND hwnd);
 void SetTopLevelTitle(HWND hwnd, const std::string& title);
 void SetTopLevelVisible(HWND hwnd, bool visible);
+void SetTopLevelDisabled(HWND hwnd, bool disabled);
 // Moves a window to the top of its band; `topmost` moves it into or out of the top-most band.
 void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost = std::nullopt);
 void LowerTopLevel(HWND hwnd);
+// Raises the windows in one step, in the order given (the last ends on top), each into the
+// top-most band or out of it.
+void RaiseTopLevels(const std::vector<std::pair<HWND, bool>>& bottomToTop);
 
 // The top-level windows of live processes, top-most band first, each band from the top of the
 // Z order down. Windows of processes found dead are dropped on the way.
 std::vector<TopLevelWindow> TopLevelWindows();
 std::optional<TopLevelWindow> FindTopLevel(HWND hwnd);
+// Takes the windows of a thread that ended out of the table, on a connection of its own.
+void RemoveTopLevelsOfEndedThread(const std::vector<HWND>& windows);
 // Drops every window of a process that is gone (found so by a failed delivery).
 void DropProcess(DWORD pid);
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/error_mapping.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv {
 

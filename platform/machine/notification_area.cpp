@@ -1,9 +1,15 @@
 #include "platform/machine/notification_area.h"
 
+#include <atomic>
+#include <filesystem>
+#include <optional>
+
+#include "platform/base/guarded.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
 #include "platform/machine/screen_changes.h"
+#include "platform/machine/shared_record.h"
 
 namespace nrv::tray {
 namespace {
@@ -23,14 +29,54 @@ std::int64_t Key(HWND hwnd) {
     return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
 }
 
+// The word that moves after every change of the area, in the machine's mapped state, so that
+// whoever keeps a picture of the area (a display, a program's own re-add) needs no database read
+// to learn that nothing changed.
+struct ChangesRecord {
+    std::atomic<std::uint32_t> changes;
+};
+SharedRecord<ChangesRecord> g_changes("tray-changed", [](void*) {});
+
+void Changed() {
+    BumpFutexWord(AreaChanges());
+    NoteScreenChange();  // the taskbars that show the area draw it again
+}
+
+// The icon this process last found already there, and the area's word at that look: while the
+// word stays, the icon is there still and adding it again is refused without a look.
+struct PresentIcon {
+    const Machine* machine;
+    HWND owner;
+    UINT id;
+    std::uint32_t word;
+};
+Guarded<std::optional<PresentIcon>> g_present;
+
+bool KnownPresent(const NotifyIcon& icon, std::uint32_t word) {
+    return g_present.With([&](const std::optional<PresentIcon>& p) {
+        return p && p->machine == &Machine::Current() && p->owner == icon.owner &&
+               p->id == icon.id && p->word == word;
+    });
+}
+
 }  // namespace
+
+FutexWord AreaChanges() {
+    return FutexWord{&g_changes.Of(Machine::Current()).changes, true};
+}
 
 bool AddIcon(const NotifyIcon& icon) {
     // Programs add their icon again and again (so it comes back after a taskbar restart): an icon
-    // that is there already is found by a read, without a write.
+    // that is there already is found by a read, without a write, and while the area has not
+    // changed since that read, without the read.
+    const std::uint32_t word = Watch(AreaChanges()).seen;
+    if (KnownPresent(icon, word)) return false;
     auto there = Db().Prepare("SELECT 1 FROM icons WHERE owner = ?1 AND id = ?2");
     there->Bind(1, Key(icon.owner)).Bind(2, static_cast<std::int64_t>(icon.id));
-    if (there->Step()) return false;
+    if (there->Step()) {
+        *g_present.Lock() = PresentIcon{&Machine::Current(), icon.owner, icon.id, word};
+        return false;
+    }
     auto add = Db().Prepare(
         "INSERT OR IGNORE INTO icons(owner, id, pid, callback, icon, tip) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
@@ -41,8 +87,9 @@ bool AddIcon(const NotifyIcon& icon) {
         .Bind(5, static_cast<std::int64_t>(icon.icon))
         .Bind(6, icon.tip);
     add->Step();
-    NoteScreenChange();
-    return Db().Changes() == 1;
+    const bool added = Db().Changes() == 1;
+    if (added) Changed();
+    return added;
 }
 
 bool ModifyIcon(const NotifyIcon& icon, UINT fields) {
@@ -59,18 +106,20 @@ bool ModifyIcon(const NotifyIcon& icon, UINT fields) {
         .Bind(7, static_cast<std::int64_t>((fields & 0x4) != 0))
         .Bind(8, icon.tip);
     change->Step();
-    NoteScreenChange();
-    return Db().Changes() == 1;
+    const bool changed = Db().Changes() == 1;
+    if (changed) Changed();
+    return changed;
 }
 
 bool DeleteIcon(HWND owner, UINT id) {
     auto del = Db().Prepare("DELETE FROM icons WHERE owner = ?1 AND id = ?2");
     del->Bind(1, Key(owner)).Bind(2, static_cast<std::int64_t>(id));
     del->Step();
+    const bool deleted = Db().Changes() == 1;
     std::error_code ec;
     std::filesystem::remove(IconPictureFile(owner, id), ec);
-    NoteScreenChange();
-    return Db().Changes() == 1;
+    if (deleted) Changed();
+    return deleted;
 }
 
 std::vector<NotifyIcon> Icons() {
@@ -95,8 +144,8 @@ std::vector<NotifyIcon> Icons() {
         auto drop = Db().Prepare("DELETE FROM icons WHERE pid = ?1");
         drop->Bind(1, static_cast<std::int64_t>(pid));
         drop->Step();
-        NoteScreenChange();
     }
+    if (!dead.empty()) Changed();
     return icons;
 }
 
@@ -107,7 +156,7 @@ std::filesystem::path IconPictureFile(HWND owner, UINT id) {
 
 void ForgetAllIcons() {
     Db().Exec("DELETE FROM icons");
-    NoteScreenChange();
+    Changed();
 }
 
 }  // namespace nrv::tray

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/futex_word.h"
 #include "platform/include/wintypes.h"
 
 namespace nrv::tray {
@@ -33,6 +34,9 @@ bool DeleteIcon(HWND owner, UINT id);
 std::vector<NotifyIcon> Icons();
 // A taskbar restart: the area forgets every icon.
 void ForgetAllIcons();
+
+// The shared word that moves after every change of the area (an icon added, changed or gone).
+FutexWord AreaChanges();
 
 // Where the owner leaves its icon's picture (PNG) for the taskbars that show it in other
 // processes; written when the icon is added or its icon changed, removed with the icon.

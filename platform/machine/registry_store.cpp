@@ -168,12 +168,21 @@ bool RegistryStore::HasSubkeys(std::int64_t key) {
     return q->Step();
 }
 
+// The roots, the hives (every key right below a root: HKEY_LOCAL_MACHINE\SOFTWARE, \SYSTEM,
+// the users' hives) and HKEY_LOCAL_MACHINE\SOFTWARE\Classes, which HKEY_CLASSES_ROOT stands for,
+// are the system's: Windows refuses to delete them to anyone.
 std::int64_t RegistryStore::DeletableParent(std::int64_t key) {
-    auto q = db_.Prepare("SELECT parent FROM reg_keys WHERE id = ?");
+    auto q = db_.Prepare(
+        "SELECT k.parent, k.fold, p.parent, p.fold FROM reg_keys k LEFT JOIN reg_keys p ON "
+        "p.id = k.parent WHERE k.id = ?");
     q->Bind(1, key);
     if (!q->Step()) throw RegistryFailure{ERROR_KEY_DELETED};
-    std::int64_t parent = q->Int(0);
-    if (parent == 0 || parent == kUsersRootId) throw RegistryFailure{ERROR_ACCESS_DENIED};
+    const std::int64_t parent = q->Int(0);
+    const bool hive = parent == 0 || parent == kMachineRootId || parent == kUsersRootId;
+    const bool classes = q->Int(2) == kMachineRootId &&
+                         q->Text(3) == FoldRegistryName("SOFTWARE") &&
+                         q->Text(1) == FoldRegistryName("Classes");
+    if (hive || classes) throw RegistryFailure{ERROR_ACCESS_DENIED};
     return parent;
 }
 

@@ -102,7 +102,8 @@ public:
     StoredKeyInfo Info(std::int64_t key);
 
 private:
-    // The parent of a key that may be deleted; throws for a root or a hive.
+    // The parent of a key that may be deleted; throws ERROR_ACCESS_DENIED for a key the system
+    // keeps (a root, a hive, the classes).
     std::int64_t DeletableParent(std::int64_t key);
     // How many keys lie between the key and its root, the key counted and the root not.
     std::size_t Depth(std::int64_t key);

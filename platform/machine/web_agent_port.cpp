@@ -3,7 +3,7 @@
 // not count) is not served any more.
 #include <fstream>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/process_identity.h"
 

@@ -1,7 +1,7 @@
 #include "platform/shell32/machine_address.h"
 
 #include "platform/base/case_fold.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/machine/machine.h"
 
 namespace nrv {

@@ -10,7 +10,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/notification_area.h"
 #include "platform/machine/screen_changes.h"
-#include "platform/user32/icons.h"
+#include "platform/user32/painting/icons.h"
 
 namespace {
 

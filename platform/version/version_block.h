@@ -9,8 +9,9 @@
 
 namespace nrv {
 
-// Builds the block from the resource text of a module (platform/include/version_resource.h). Texts
-// are converted from UTF-8 to the system code page. Returns false for a text of another shape.
+// Builds the block from the resource text of a module (platform/include/nrv/version_resource.h).
+// Texts are converted from UTF-8 to the system code page. Returns false for a text of another
+// shape.
 bool BuildVersionBlock(const std::string& resourceText, std::vector<BYTE>& block);
 
 // Looks up a value path ("\VarFileInfo\Translation", "\StringFileInfo\041604E4\FileVersion"),

@@ -11,7 +11,7 @@
 #include "platform/base/elf_symbol.h"
 #include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/machine/drive_files.h"
 #include "platform/machine/paths.h"
 #include "platform/version/version_block.h"

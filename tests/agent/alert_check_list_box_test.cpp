@@ -8,7 +8,7 @@
 
 #include "agent/settings/alert_check_list_box.h"
 #include "framework/dialogs/property_sheet.h"
-#include "platform/user32/window_render.h"
+#include "platform/user32/remote/window_render.h"
 #include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"

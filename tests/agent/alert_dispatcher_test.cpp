@@ -9,6 +9,8 @@
 #include "agent/app/process_values.h"
 #include "platform/include/message_box.h"
 #include "platform/include/modules.h"
+#include "platform/include/nrv/desktop_notices.h"
+#include "platform/include/nrv/in_process_modules.h"
 #include "tests/agent/failing_allocations.h"
 #include "tests/agent/monitor_window_fixture.h"
 

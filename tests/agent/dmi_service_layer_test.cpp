@@ -15,6 +15,7 @@
 #include "agent/res/string_table.h"
 #include "peers/dmi/model/dmi_wire.h"
 #include "platform/include/modules.h"
+#include "platform/include/nrv/in_process_modules.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"
@@ -80,6 +81,17 @@ TEST(DmiDetection, StatusAndTextsFollowTheComponents) {
         probe.GetDmiDescription(description);
         EXPECT_EQ(description, c.status == 0 ? "" : "Win32 DMI Service Layer") << c.json;
     }
+}
+
+TEST(DmiDetection, AccentedTextsArriveInTheCodePage) {
+    DmiMachine machine(R"({"description": "Camada de serviço DMI de teste",
+                           "clientVersion": "Versão 2.0"})");
+    CHardwareProbe probe;
+    std::string description, version;
+    probe.GetDmiDescription(description);
+    probe.GetDmiVersion(version);
+    EXPECT_EQ(description, "Camada de servi\xE7o DMI de teste");
+    EXPECT_EQ(version, "Vers\xE3o 2.0");
 }
 
 TEST(DmiDetection, VersionComesFromTheClientLibraryOrElseTheRegistration) {

@@ -17,6 +17,7 @@
 #include "platform/include/event_log.h"
 #include "platform/include/format_message.h"
 #include "platform/include/message_box.h"
+#include "platform/include/nrv/desktop_notices.h"
 #include "platform/include/registry.h"
 #include "platform/machine/event_log_store.h"
 #include "tests/agent/failing_allocations.h"

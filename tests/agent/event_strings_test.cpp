@@ -13,7 +13,7 @@
 #include "agent/alerts/alert_locator.h"
 #include "agent/config/alert_settings.h"
 #include "agent/monitor/hardware_probe.h"
-#include "platform/include/message_table.h"
+#include "platform/include/nrv/message_table.h"
 #include "tests/agent/fake_hardware_interface.h"
 #include "tests/agent/fake_memory_sockets.h"
 #include "tests/support/test_machine.h"

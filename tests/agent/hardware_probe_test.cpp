@@ -2,7 +2,7 @@
 
 #include "agent/monitor/hardware_probe.h"
 #include "platform/include/machine_time.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "tests/agent/fake_hardware_interface.h"
 #include "tests/support/test_machine.h"
 

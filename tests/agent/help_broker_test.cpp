@@ -8,6 +8,7 @@
 #include "agent/app/alert_app.h"
 #include "agent/app/help_broker.h"
 #include "platform/include/named_pipes.h"
+#include "platform/include/nrv/help_calls.h"
 #include "platform/include/winhelp.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"

@@ -17,6 +17,7 @@
 #include "agent/res/string_ids.h"
 #include "agent/res/string_table.h"
 #include "platform/include/message_box.h"
+#include "platform/include/nrv/desktop_notices.h"
 #include "platform/include/registry.h"
 #include "platform/include/user_messages.h"
 #include "tests/agent/device_poller_support.h"

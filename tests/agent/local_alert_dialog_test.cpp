@@ -12,13 +12,14 @@
 #include "agent/res/string_ids.h"
 #include "agent/res/string_table.h"
 #include "platform/base/codepage.h"
-#include "platform/include/clock_driver.h"
 #include "platform/include/message_box.h"
+#include "platform/include/nrv/clock_driver.h"
+#include "platform/include/nrv/desktop_notices.h"
 #include "platform/include/registry.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/print_spool.h"
 #include "platform/machine/shell_log.h"
-#include "platform/user32/window_render.h"
+#include "platform/user32/remote/window_render.h"
 #include "tests/agent/fake_hardware_interface.h"
 #include "tests/agent/registry_values.h"
 #include "tests/support/hardware_description.h"
@@ -227,6 +228,25 @@ TEST_F(LocalAlertDialog, TheDiagnosticsButtonNeedsBothWebAgentAddresses) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].operation, "open");
     EXPECT_EQ(opened[0].file, "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM");
+}
+
+TEST_F(LocalAlertDialog, TheDiagnosticsPageIsAtThePortTheWebAgentRegistered) {
+    const char* key = "Software\\Norvel\\Norvel Web Snapin\\NrvDmiWebMgmt";
+    struct Case {
+        const char* url;
+        const char* page;
+    } cases[] = {
+        {"http://localhost:8080/DMIAGENT/", "http://localhost:8080/DMIAGENT/ALRTDIAG.HTM"},
+        {"http://pc:19001", "http://localhost:19001/DMIAGENT/ALRTDIAG.HTM"},
+        {"http://localhost/DMIAGENT/", "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM"},
+        {"http://localhost:x1/", "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM"},
+        {"nonsense", "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM"},
+    };
+    for (const Case& c : cases) {
+        nrvtest::WriteMachineValue(key, "URL", REG_SZ,
+                                   std::vector<BYTE>(c.url, c.url + std::strlen(c.url) + 1));
+        EXPECT_EQ(CLocalAlertDlg::DiagnosticsPageUrl(), c.page) << c.url;
+    }
 }
 
 // Words of a text, blanks of any kind counted alike.

@@ -2,6 +2,7 @@
 
 #include "agent/probes/platform_checks.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/security_descriptors.h"
 #include "platform/include/security.h"
 #include "platform/include/sync_objects.h"
 #include "tests/support/test_machine.h"

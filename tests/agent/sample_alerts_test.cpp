@@ -5,7 +5,7 @@
 #include "agent/alertui/default_steps.h"
 #include "agent/res/string_table.h"
 #include "agent/settings/sample_alerts.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace {
 

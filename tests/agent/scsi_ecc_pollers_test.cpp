@@ -6,6 +6,7 @@
 #include "agent/config/settings_keys.h"
 #include "agent/monitor/hardware_probe.h"
 #include "platform/include/message_box.h"
+#include "platform/include/nrv/desktop_notices.h"
 #include "platform/include/user_messages.h"
 #include "tests/agent/device_poller_support.h"
 #include "tests/agent/failing_allocations.h"

@@ -9,9 +9,10 @@
 #include "agent/monitor/main_frame.h"
 #include "platform/include/dialogs.h"
 #include "platform/include/menus.h"
+#include "platform/include/nrv/help_calls.h"
 #include "platform/include/threads.h"
 #include "platform/include/winhelp.h"
-#include "platform/user32/window_requests.h"
+#include "platform/user32/remote/window_requests.h"
 #include "tests/agent/monitor_window_fixture.h"
 #include "tests/support/open_menu.h"
 

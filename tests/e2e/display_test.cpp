@@ -164,7 +164,8 @@ TEST_F(Display, RootlessWindowsTheTrayIconAndTypedText) {
     // No tray runs: the icon waits in a window of its own, and docks once a tray starts.
     ASSERT_TRUE(nrvtest::WaitUntil(
         [&] { return x.FindWindow("nrvalert: notification area").has_value(); }, kPatience));
-    auto trayArgv = std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + x.Name(), NRV_TEST_TRAY_BIN};
+    auto trayArgv =
+        std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + x.Name(), NRV_TEST_TRAY_BIN};
     nrvtest::BackgroundProgram tray(trayArgv);
     ASSERT_EQ(tray.ReadLine(kPatience).value_or(""), "tray ready");
     auto docked = tray.ReadLine(kPatience);

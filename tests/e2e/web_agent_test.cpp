@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/registry.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/payload_library.h"
@@ -115,6 +115,12 @@ TEST(WebAgentAbsent, MachineWithoutItHasNeitherAddressesNorServer) {
     EXPECT_EQ(machine.Tool({"ps"}).out.find("NRVWEBAG"), std::string::npos);
     EXPECT_EQ(nrv::MachineWebAgentPort(), 0);
     machine.Tool({"shutdown"});
+}
+
+TEST(WebAgentInit, RegistersTheAddressesAtItsPort) {
+    nrvtest::TestMachine machine({"--web-agent", "--web-agent-port", "19001"});
+    EXPECT_EQ(UrlValue("NrvDfwWebAgent"), "http://localhost:19001/");
+    EXPECT_EQ(UrlValue("NrvDmiWebMgmt"), "http://localhost:19001/DMIAGENT/");
 }
 
 TEST(WebAgentInit, RefusesABadPort) {

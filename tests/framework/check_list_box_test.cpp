@@ -5,7 +5,7 @@
 
 #include "framework/controls/check_list_box.h"
 #include "framework/dialogs/dialog.h"
-#include "platform/user32/window_render.h"
+#include "platform/user32/remote/window_render.h"
 #include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"

@@ -5,7 +5,7 @@
 
 #include "framework/core/win_app.h"
 #include "framework/windows/frame_wnd.h"
-#include "platform/include/clock_driver.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/machine/machine_clock.h"
 #include "tests/support/test_machine.h"
 

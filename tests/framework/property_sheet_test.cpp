@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/dialogs/property_sheet.h"
-#include "platform/user32/window_render.h"
+#include "platform/user32/remote/window_render.h"
 #include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
@@ -476,6 +476,31 @@ TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
     PressKey(VK_RETURN);
     EXPECT_EQ(log, (std::vector<std::string>{"first kill active", "first apply", "second apply"}));
     EXPECT_TRUE(destroyed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PropertySheets, TheFocusStartsOnThePageShownAndNeverStaysOnAHiddenOne) {
+    CPropertySheet sheet("Propriedades");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(GetFocus(), GetDlgItem(first.GetSafeHwnd(), 2101));
+    for (int tab : {1, 0, 1}) {
+        ClickTab(sheet, tab);
+        ASSERT_EQ(sheet.GetActiveIndex(), tab);
+        EXPECT_TRUE(IsWindowVisible(GetFocus())) << "after tab " << tab;
+    }
+    // Ctrl+Tab from a control of the page takes the focus into the next page.
+    SetFocus(GetDlgItem(second.GetSafeHwnd(), 2111));
+    PostMessage(GetFocus(), WM_KEYDOWN, VK_CONTROL, 1);
+    PressKey(VK_TAB);
+    PostMessage(GetFocus(), WM_KEYUP, VK_CONTROL, 1);
+    Pump();
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(first.GetSafeHwnd(), 2101));
 }
 
 }  // namespace

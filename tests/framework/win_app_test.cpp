@@ -6,6 +6,7 @@
 #include "framework/core/win_app.h"
 #include "framework/windows/frame_wnd.h"
 #include "platform/include/menus.h"
+#include "platform/include/nrv/desktop_notices.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -67,12 +67,16 @@ bool MayIncludeQuoted(const std::string& file, const std::string& header) {
     }
     if (top == "framework") return publicHeader || StartsWith(header, "framework/");
     if (top == "peers") {
-        if (!platformHeader || publicHeader) return true;
+        if (publicHeader || StartsWith(header, "peers/")) return true;
         auto exception = kPeerExceptions.find(file);
         return exception != kPeerExceptions.end() && exception->second.count(header) > 0;
     }
     if (top == "platform") {
         if (!platformHeader) return false;
+        // The Windows headers never lean on ours (platform/include/nrv/).
+        if (StartsWith(file, "platform/include/") && !StartsWith(file, "platform/include/nrv/") &&
+            StartsWith(header, "platform/include/nrv/"))
+            return false;
         const std::string from = PlatformFolder(file);
         const std::string to = PlatformFolder(header);
         if (to == "include" || to == from) return true;
@@ -127,14 +131,24 @@ TEST(IncludeLayering, RuleRefusesWhatCrossesALayer) {
         {"framework/core/x.cpp", "#include \"agent/app/alert_app.h\"", false},
         {"peers/hwsim/x.cpp", "#include \"platform/machine/machine.h\"", false},
         {"peers/hwsim/x.cpp", "#include <unistd.h>", true},
+        {"peers/hwsim/x.cpp", "#include \"peers/hwsim/model/description_file.h\"", true},
+        {"peers/hwsim/x.cpp", "#include \"agent/alerts/alert_type.h\"", false},
+        {"peers/hwsim/x.cpp", "#include \"framework/core/win_app.h\"", false},
+        {"peers/hwsim/x.cpp", "#include \"tools/nrvmachine/command.h\"", false},
         {"peers/notices_store/notice_store.cpp", "#include \"platform/machine/machine_db.h\"",
          true},
         {"platform/include/x.h", "#include \"platform/machine/machine.h\"", false},
         {"platform/include/x.h", "#include <pthread.h>", false},
+        {"platform/include/x.h", "#include \"platform/include/nrv/extensions.h\"", false},
+        {"platform/include/nrv/x.h", "#include \"platform/include/wintypes.h\"", true},
+        {"platform/kernel32/x.cpp", "#include \"platform/include/nrv/extensions.h\"", true},
         {"platform/base/x.cpp", "#include \"platform/machine/machine.h\"", false},
-        {"platform/machine/x.cpp", "#include \"platform/user32/window_table.h\"", false},
+        {"platform/machine/x.cpp", "#include \"platform/user32/windows/window_table.h\"", false},
         {"platform/user32/x.cpp", "#include \"platform/machine/desktop_db.h\"", true},
-        {"platform/setup/x.cpp", "#include \"platform/user32/broadcast.h\"", true},
+        {"platform/setup/x.cpp", "#include \"platform/user32/windows/broadcast.h\"", true},
+        {"platform/setup/x.cpp", "#include \"platform/comctl32/tree_view.h\"", false},
+        {"platform/user32/remote/x.cpp", "#include \"platform/user32/windows/window_table.h\"",
+         true},
         {"platform/kernel32/x.cpp", "#include <sqlite3.h>", true},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/include/handles.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/sync_objects.h"
 #include "tests/support/test_machine.h"
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/desktop_notices.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/machine/machine_clock.h"
 #include "tests/support/notice_peers.h"
 #include "tests/support/test_machine.h"

@@ -1,4 +1,5 @@
 // The dialog templates and menus the test programs carry (platform, framework and tools tests).
+#include "platform/include/nrv/program_resources.h"
 #include "platform/include/resources.h"
 
 NRV_RESOURCES(R"({

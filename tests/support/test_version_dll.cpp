@@ -1,6 +1,6 @@
 // TESTVER.DLL: a machine DLL for the platform's tests, with a version resource and two exports.
 #include "platform/include/handles.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/version_resource.h"
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252], [1033, 1200]],
                          "StringFileInfo": {

@@ -8,7 +8,9 @@ namespace nrvtest {
 namespace {
 
 std::uint32_t BigEndian(const std::string& data, std::size_t at) {
-    auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i])); };
+    auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i]));
+    };
     return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
@@ -59,16 +61,16 @@ std::unique_ptr<nrv::ImageSurface> XServer::Capture(unsigned long window) const 
                   bytesPerLine = BigEndian(d, 48), colours = BigEndian(d, 76);
     std::size_t start = headerSize + colours * 12;
     if (bitsPerPixel != 32 || d.size() < start + std::size_t{bytesPerLine} * height) return nullptr;
-    auto image = std::make_unique<nrv::ImageSurface>(static_cast<int>(width),
-                                                     static_cast<int>(height));
+    auto image =
+        std::make_unique<nrv::ImageSurface>(static_cast<int>(width), static_cast<int>(height));
     image->Flush();
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint32_t* row = image->Row(static_cast<int>(y));
         for (std::uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(d.data() + start +
-                                                                   y * bytesPerLine + x * 4);
-            std::uint32_t value = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16)
-                                                 : (p[3] | p[2] << 8 | p[1] << 16);
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(d.data() + start + y * bytesPerLine + x * 4);
+            std::uint32_t value =
+                byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16) : (p[3] | p[2] << 8 | p[1] << 16);
             row[x] = 0xFF000000u | value;
         }
     }

@@ -391,6 +391,32 @@ TEST(RegTool, AddAndImportAreHeldToTheRegistrysLimits) {
     }
 }
 
+// Outside input is read in time and memory bounded by the limits: a file past the largest one
+// imported is refused before it is read, a continued hex list as soon as it outgrows any value
+// (joined in linear time: before, each continued line copied all joined so far).
+TEST(RegTool, ImportRefusesAFileOrAHexListPastTheLimitsBeforeReadingOn) {
+    nrvtest::TestMachine m;
+    const auto path = m.Root().parent_path() / "big.reg";
+    std::string file =
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\L]\r\n\"a\"=\"x\"\r\n\"big\"=hex:00";
+    const std::string line =
+        ",\\\r\n  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00";
+    for (int i = 0; i < 2 * 1024 * 1024 / 25; ++i) file += line;
+    WriteFile(path, file + "\r\n");
+    auto r = m.Tool({"reg", "import", path.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("line 5: a value longer than the registry holds (1048576 bytes of data)"),
+              std::string::npos)
+        << r.err;
+
+    std::filesystem::resize_file(path, 64 * 1024 * 1024 + 1);
+    r = m.Tool({"reg", "import", path.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("larger than 67108864 bytes; nothing was imported"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software\\L"), "<missing>");
+}
+
 TEST(RegTool, AddQueryAndDeleteSpeakRegsSyntax) {
     nrvtest::TestMachine m;
     struct Case {
@@ -468,6 +494,42 @@ TEST(RegTool, AddQueryAndDeleteSpeakRegsSyntax) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_EQ(m.Tool({"reg", "--help"}).exitCode, 0);
+}
+
+// Data, value names and key names may hold anything: a query shows their control characters
+// escaped, so none clears the terminal or forges a line of its own.
+TEST(RegTool, QueryEscapesTheControlCharactersOfNamesAndData) {
+    nrvtest::TestMachine m;
+    nrv::RegistryChanges changes;
+    changes.SetValue(HKEY_CURRENT_USER, "Software\\Forged\x1b]0;t\a",
+                     {"v\nHKEY_LOCAL_MACHINE\\X", REG_SZ,
+                      Bytes(std::string("\x1b[2J\r\n    Fake    REG_SZ    1\0", 31))});
+    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
+              ERROR_SUCCESS);
+    auto q = m.Tool({"reg", "query", "HKCU\\Software", "/s"});
+    ASSERT_EQ(q.exitCode, 0) << q.err;
+    EXPECT_NE(q.out.find("\nHKEY_CURRENT_USER\\Software\\Forged\\x1B]0;t\\x07\n"
+                         "    v\\nHKEY_LOCAL_MACHINE\\X    REG_SZ    "
+                         "\\x1B[2J\\r\\n    Fake    REG_SZ    1\n"),
+              std::string::npos)
+        << q.out;
+    EXPECT_EQ(q.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(q.out.find("\n    Fake"), std::string::npos);
+}
+
+// Neither `reg delete` nor a .reg file's [-KEY] takes a hive or HKEY_CLASSES_ROOT's key away.
+TEST(RegTool, AnAdministratorCannotDeleteAHiveOrTheClasses) {
+    nrvtest::TestMachine m;
+    const std::string before = Dump(HKEY_LOCAL_MACHINE, "");
+    for (const char* key : {"HKLM\\SOFTWARE", "HKLM\\SYSTEM", "HKLM\\SOFTWARE\\Classes", "HKCR"}) {
+        auto r = m.Tool({"reg", "delete", key, "/f"});
+        EXPECT_EQ(r.exitCode, 1) << key;
+        EXPECT_NE(r.err.find("access is denied"), std::string::npos) << r.err;
+    }
+    const auto file = m.Root().parent_path() / "delete.reg";
+    WriteFile(file, "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\SYSTEM]\r\n");
+    EXPECT_EQ(m.Tool({"reg", "import", file.string()}).exitCode, 1);
+    EXPECT_EQ(Dump(HKEY_LOCAL_MACHINE, ""), before);
 }
 
 TEST(RegTool, OrdinaryUserIsDeniedMachineWritesUnlessRunAsTheSystem) {

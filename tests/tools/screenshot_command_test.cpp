@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/include/clock_driver.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/include/winuser_draw.h"
-#include "platform/user32/window_render.h"
+#include "platform/user32/remote/window_render.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 

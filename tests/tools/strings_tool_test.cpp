@@ -29,6 +29,26 @@ TEST(StringsTool, EscapesLineBreaksTabsAndBackslashes) {
     EXPECT_EQ(nrvtool::EscapeLineBreaks("sem quebra"), "sem quebra");
 }
 
+// What a terminal would act on never reaches it: escape sequences, bells, C1 codes in UTF-8.
+TEST(StringsTool, EscapesEveryControlCharacterAndQuotesWhatItQuotes) {
+    struct Case {
+        std::string text, escaped, quoted;
+    };
+    const Case cases[] = {
+        {"\x1b[2J\a", "\\x1B[2J\\x07", "\"\\x1B[2J\\x07\""},
+        {"C:\\WINNT\x7f", "C:\\WINNT\\x7F", "\"C:\\\\WINNT\\x7F\""},
+        {"a\r\nb\"c", "a\\r\\nb\"c", "\"a\\r\\nb\\\"c\""},
+        {"\xc2\x9b"
+         "31m \xc3\xa7",
+         "\\u009B31m \xc3\xa7", "\"\\u009B31m \xc3\xa7\""},
+        {std::string("z\0z", 3), "z\\x00z", "\"z\\x00z\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nrvtool::EscapeControls(c.text), c.escaped);
+        EXPECT_EQ(nrvtool::Quoted(c.text), c.quoted);
+    }
+}
+
 TEST(StringsTool, ListsTheWholeTableInIdentifierOrderOneLineEach) {
     auto r = Strings({});
     ASSERT_EQ(r.exitCode, 0) << r.err;

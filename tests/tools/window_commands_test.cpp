@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/include/clock_driver.h"
 #include "platform/include/dialogs.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "tests/support/background_run.h"
 #include "tests/support/test_machine.h"
 
@@ -79,6 +79,21 @@ TEST_F(WindowCommands, TheTreeShowsEveryControlWithItsIdTextAndRectangle) {
     EXPECT_NE(out.find("class \"Button\" id 1 text \"OK\""), std::string::npos) << out;
 }
 
+// A title is the program's to choose: shown, it cannot end its quotes nor forge a line.
+TEST_F(WindowCommands, TitlesAndClassNamesAreShownWithTheirControlCharactersEscaped) {
+    const std::string forged = "x\" visible\n0x00010002 pid 1 thread 1 class \"a\x1b[2J";
+    ASSERT_TRUE(SetWindowText(dialog, forged.c_str()));
+    for (const auto& args : {std::vector<std::string>{"windows"}, {"windows", "--tree"}}) {
+        std::string out;
+        ASSERT_EQ(Run(args, out), 0) << out;
+        EXPECT_NE(out.find("\"x\\\" visible\\n0x00010002 pid 1 thread 1 class \\\"a\\x1B[2J\""),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("\n0x00010002"), std::string::npos) << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    }
+}
+
 TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {
     std::string out;
     ASSERT_EQ(Run({"type", "Destino", "1700", "10.1.2.3"}, out), 0) << out;
@@ -101,6 +116,39 @@ TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {
     EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     EXPECT_NE(Run({"click", "Destino", "1"}, out), 0);
     EXPECT_NE(out.find("disabled"), std::string::npos) << out;
+}
+
+TEST_F(WindowCommands, ADisabledWindowAndItsControlsTakeNoInputAndSayWhichWindowDoes) {
+    // A modal window it owns is open: the dialog manager disabled it meanwhile.
+    HWND box = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), dialog, DestinationProc, 0);
+    ASSERT_TRUE(box);
+    SetWindowText(box, "Imprimir");
+    ShowWindow(box, SW_SHOW);
+    EnableWindow(dialog, FALSE);
+    std::string out;
+    for (const std::vector<std::string>& input : {std::vector<std::string>{"click", "Destino", "1"},
+                                                  {"type", "Destino", "1700", "x"},
+                                                  {"key", "Destino", "enter"},
+                                                  {"close", "Destino"}}) {
+        EXPECT_NE(Run(input, out), 0) << input[0];
+        EXPECT_NE(out.find("window \"Destino\" is disabled: \"Imprimir\", a window it owns, "
+                           "takes the input"),
+                  std::string::npos)
+            << out;
+    }
+    EXPECT_TRUE(g_commands.empty());
+    char text[32];
+    GetDlgItemText(dialog, 1700, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    ASSERT_EQ(Run({"windows"}, out), 0) << out;
+    EXPECT_NE(out.find("title \"Destino\" visible disabled"), std::string::npos) << out;
+    EXPECT_NE(out.find("title \"Imprimir\" visible owner 0x"), std::string::npos) << out;
+    // The window it owns takes the input, and once it is gone the owner does again.
+    ASSERT_EQ(Run({"click", "Imprimir", "2"}, out), 0) << out;
+    DestroyWindow(box);
+    EnableWindow(dialog, TRUE);
+    ASSERT_EQ(Run({"click", "Destino", "1"}, out), 0) << out;
+    EXPECT_EQ(g_commands, (std::vector<int>{IDCANCEL, IDOK}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/include/menus.h"
 #include "platform/include/user_messages.h"
 #include "platform/include/winuser_draw.h"
-#include "platform/user32/popup_menu.h"
+#include "platform/user32/controls/popup_menu.h"
 #include "tools/nrvmachine/display_views.h"
 #include "tools/nrvmachine/tray_places.h"
 
@@ -18,7 +18,7 @@ using nrv::x11::Area;
 using nrv::x11::Event;
 using IconKey = std::pair<HWND, UINT>;
 
-constexpr int kIconSize = 22;   // a docked icon's window until its tray gives it a size
+constexpr int kIconSize = 22;  // a docked icon's window until its tray gives it a size
 constexpr int kFallbackPitch = 20;
 constexpr int kFallbackHeight = 24;
 

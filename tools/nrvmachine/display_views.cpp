@@ -9,8 +9,8 @@
 #include "platform/include/user_windows.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
-#include "platform/user32/popup_menu.h"
-#include "platform/user32/window_requests.h"
+#include "platform/user32/controls/popup_menu.h"
+#include "platform/user32/remote/window_requests.h"
 #include "tools/nrvmachine/tray_places.h"
 
 namespace nrvtool {
@@ -43,8 +43,8 @@ std::optional<Area> ChangedArea(nrv::ImageSurface* before, nrv::ImageSurface& af
 
 nrv::PointerEvent PointerOf(const Event& e, POINT at) {
     nrv::PointerEvent p;
-    p.kind = e.motion == Event::Motion::Down   ? nrv::PointerKind::Down
-             : e.motion == Event::Motion::Up   ? nrv::PointerKind::Up
+    p.kind = e.motion == Event::Motion::Down    ? nrv::PointerKind::Down
+             : e.motion == Event::Motion::Up    ? nrv::PointerKind::Up
              : e.motion == Event::Motion::Wheel ? nrv::PointerKind::Wheel
                                                 : nrv::PointerKind::Move;
     p.button = e.button == 3   ? nrv::PointerButton::Right
@@ -173,7 +173,7 @@ public:
     explicit RootlessView(nrv::x11::Connection& x) : x_(x) {}
 
     void Refresh() override {
-            std::vector<nrv::x11::WindowId> stacking;
+        std::vector<nrv::x11::WindowId> stacking;
         std::map<HWND, Shown> kept;
         for (const auto& w : nrv::desktop::TopLevelWindows()) {
             if (!w.visible) continue;

@@ -11,7 +11,7 @@
 
 #include "platform/drivers/x11/x11_display.h"
 #include "platform/include/wintypes.h"
-#include "platform/user32/display_input.h"
+#include "platform/user32/remote/display_input.h"
 
 namespace nrvtool {
 

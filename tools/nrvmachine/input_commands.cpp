@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/include/dialogs.h"
-#include "platform/user32/window_requests.h"
+#include "platform/user32/remote/window_requests.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/window_lookup.h"
 

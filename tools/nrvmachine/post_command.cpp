@@ -1,7 +1,7 @@
 // nrvmachine post: broadcasts a window message to every top-level window, as another program would.
 #include <iostream>
 
-#include "platform/user32/broadcast.h"
+#include "platform/user32/windows/broadcast.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/message_names.h"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/print_spool.h"
 #include "tools/nrvmachine/command.h"

@@ -11,6 +11,7 @@
 #include "platform/base/codepage.h"
 #include "platform/machine/registry_tree.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/escaped_text.h"
 #include "tools/nrvmachine/reg_file.h"
 #include "tools/nrvmachine/reg_key_path.h"
 #include "tools/nrvmachine/reg_value_text.h"
@@ -59,8 +60,9 @@ std::string ToCp1252(const std::string& utf8, const char* what) {
     return out;
 }
 
+// A name or data as the terminal may show it: control characters escaped.
 std::string Shown(const std::string& cp1252) {
-    return nrv::Cp1252ToUtf8(cp1252);
+    return EscapeControls(nrv::Cp1252ToUtf8(cp1252));
 }
 
 // Parses the switches after the verb's positional arguments; `allowed` lists those it takes.
@@ -288,11 +290,22 @@ int Import(const std::vector<std::string>& args) {
     if (args.size() != 2 || args[1].empty()) throw UsageError("import needs one file");
     std::ifstream in(args[1], std::ios::binary);
     if (!in) throw CommandError("cannot read " + args[1]);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
+    const std::string tooLarge = args[1] + ": larger than " + std::to_string(kMaxRegFileSize) +
+                                 " bytes; nothing was imported";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(args[1], error);
+    if (!error && size > kMaxRegFileSize) throw CommandError(tooLarge);
+    // A file that is no regular one tells no size: it is read only up to the limit.
+    std::string bytes;
+    if (!error) bytes.reserve(static_cast<std::size_t>(size));
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxRegFileSize) throw CommandError(tooLarge);
+    }
     RegFileImport file;
     try {
-        file = ParseRegFile(bytes.str());
+        file = ParseRegFile(bytes);
     } catch (const RegFileError& e) {
         throw CommandError(args[1] + ": " + e.what() + "; nothing was imported");
     }

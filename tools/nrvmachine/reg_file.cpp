@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/base/codepage.h"
+#include "platform/machine/registry_store.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/reg_key_path.h"
 
@@ -18,6 +19,9 @@ constexpr const char* kVersion4 = "REGEDIT4";
 // A hex line is folded after the first item's comma that brings it to this many characters,
 // as the registry editor folds it: so no line, with its backslash, is longer than 80.
 constexpr std::size_t kFoldColumn = 77;
+// The longest value line the registry could take: the name, every character escaped and three
+// bytes in UTF-8, and each byte of the data as "xx,".
+constexpr std::size_t kMaxValueLine = 6 * nrv::kMaxValueNameLength + 3 * nrv::kMaxValueSize + 64;
 
 // Windows-1252 bytes as the UTF-16LE bytes that version 5 files hold for string types.
 std::vector<BYTE> Cp1252ToUtf16Le(const std::vector<BYTE>& data) {
@@ -288,9 +292,16 @@ RegFileImport ParseRegFile(const std::string& bytes) {
             version5 = utf8 == kVersion5;
             continue;
         }
-        // A hex list goes on over the lines that end in a backslash.
-        while (!utf8.empty() && utf8[0] != '[' && utf8.back() == '\\' && i + 1 < lines.size())
-            utf8 = utf8.substr(0, utf8.size() - 1) + Trim(lines[++i]);
+        // A hex list goes on over the lines that end in a backslash, joined in place; a list
+        // longer than the longest value the registry holds is refused as soon as it is.
+        while (!utf8.empty() && utf8[0] != '[' && utf8.back() == '\\' && i + 1 < lines.size()) {
+            utf8.pop_back();
+            utf8 += Trim(lines[++i]);
+            if (utf8.size() > kMaxValueLine)
+                throw RegFileError(number, "a value longer than the registry holds (" +
+                                               std::to_string(nrv::kMaxValueSize) +
+                                               " bytes of data)");
+        }
         std::string line;
         Parser parser(number, *version5);
         if (utf8.empty()) parser.Fail("a line of only a backslash, continued by nothing");

@@ -5,6 +5,7 @@
 // mark, UTF-8 with or without it, or ANSI.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
 private:
     int line_;
 };
+
+// The largest file `reg import` reads; a larger one is refused before any of it is read.
+constexpr std::uintmax_t kMaxRegFileSize = 64u * 1024 * 1024;
 
 struct RegFileImport {
     nrv::RegistryChanges changes;

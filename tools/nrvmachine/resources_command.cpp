@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "platform/machine/paths.h"
-#include "platform/user32/resource_script.h"
+#include "platform/user32/windows/resource_script.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

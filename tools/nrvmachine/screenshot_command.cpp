@@ -1,7 +1,7 @@
 // nrvmachine screenshot: a window, or the whole desktop, as a person would see it, to a PNG.
 #include <iostream>
 
-#include "platform/user32/window_requests.h"
+#include "platform/user32/remote/window_requests.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/window_lookup.h"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/machine/shell_log.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/notice_format.h"

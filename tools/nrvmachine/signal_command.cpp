@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "platform/include/user_messages.h"
-#include "platform/user32/machine_events.h"
+#include "platform/user32/windows/machine_events.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {

@@ -11,7 +11,7 @@
 #include "platform/include/user_messages.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/notification_area.h"
-#include "platform/user32/popup_menu.h"
+#include "platform/user32/controls/popup_menu.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/tray_places.h"
 

@@ -15,7 +15,7 @@
 
 #include "peers/dmi/model/dmi_wire.h"
 #include "peers/dmi/servicelayer/service_layer_answers.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
 #define DMI_EXPORT extern "C" __attribute__((visibility("default")))

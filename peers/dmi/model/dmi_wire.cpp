@@ -10,7 +10,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrvpeer::dmi {
 namespace {

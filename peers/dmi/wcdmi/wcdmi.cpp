@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "peers/dmi/model/dmi_wire.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
 #define DMI_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,7 +1,7 @@
 #include "peers/hwlinux/nrvhci/linux_machine.h"
 
 #include "peers/hwlinux/reader/linux_config.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwlinux {
 

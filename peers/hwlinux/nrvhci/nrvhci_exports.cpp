@@ -5,8 +5,8 @@
 #include "peers/hwlinux/nrvhci/linux_machine.h"
 #include "peers/hwsim/model/nhci_results.h"
 #include "peers/hwsim/model/request_answer.h"
-#include "platform/include/nrv_extensions.h"
-#include "platform/include/version_resource.h"
+#include "platform/include/nrv/extensions.h"
+#include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
 #define NHCI_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,6 +1,6 @@
 #include "peers/hwlinux/reader/record_text.h"
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwlinux {
 

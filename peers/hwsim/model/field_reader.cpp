@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwsim {
 namespace {

@@ -3,7 +3,7 @@
 #include "peers/hwsim/model/description_check.h"
 #include "peers/hwsim/model/description_compiler.h"
 #include "peers/hwsim/model/description_file.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwsim {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "peers/hwsim/model/description_file.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwsim {
 namespace {

@@ -111,15 +111,13 @@ WindowId Connection::Create(const WindowOptions& o) {
     attributes.background_pixmap = None;  // nothing is cleared: every pixel is drawn by us
     attributes.colormap = s_->colormap;
     attributes.border_pixel = 0;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                            StructureNotifyMask | FocusChangeMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
     int width = o.area.width > 0 ? o.area.width : 1, height = o.area.height > 0 ? o.area.height : 1;
-    Window w = XCreateWindow(d, s_->root, o.area.x, o.area.y, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), 0, s_->depth, InputOutput, s_->visual,
-                             CWOverrideRedirect | CWBackPixmap | CWColormap | CWBorderPixel |
-                                 CWEventMask,
-                             &attributes);
+    Window w = XCreateWindow(
+        d, s_->root, o.area.x, o.area.y, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), 0, s_->depth, InputOutput, s_->visual,
+        CWOverrideRedirect | CWBackPixmap | CWColormap | CWBorderPixel | CWEventMask, &attributes);
     XSetWMProtocols(d, w, &s_->deleteWindow, 1);
     XSizeHints hints{};
     hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
@@ -332,8 +330,8 @@ std::vector<Event> Connection::TakeEvents() {
                 if (x.xconfigure.window == s_->root) continue;
                 e.kind = Event::Kind::Resized;
                 e.window = x.xconfigure.window;
-                e.area = Area{x.xconfigure.x, x.xconfigure.y, x.xconfigure.width,
-                              x.xconfigure.height};
+                e.area =
+                    Area{x.xconfigure.x, x.xconfigure.y, x.xconfigure.width, x.xconfigure.height};
                 if (auto it = s_->surfaces.find(e.window); it != s_->surfaces.end())
                     cairo_xlib_surface_set_size(it->second, e.area.width, e.area.height);
                 break;

@@ -24,36 +24,36 @@ struct Area {
 // What the X server reported, in the terms the machine's input takes.
 struct Event {
     enum class Kind {
-        Exposed,        // `area` of `window` must be drawn again
-        Pointer,        // the mouse in `window`, at `x`, `y` of it
-        Key,            // a key went down or up in `window`
-        Close,          // the person asked to close `window` (the window manager's close)
-        Focus,          // `window` got the keyboard
-        Resized,        // `window` is now `area.width` x `area.height` (a tray icon docked)
-        TrayAppeared,   // a system tray manager started: tray icons may dock now
+        Exposed,       // `area` of `window` must be drawn again
+        Pointer,       // the mouse in `window`, at `x`, `y` of it
+        Key,           // a key went down or up in `window`
+        Close,         // the person asked to close `window` (the window manager's close)
+        Focus,         // `window` got the keyboard
+        Resized,       // `window` is now `area.width` x `area.height` (a tray icon docked)
+        TrayAppeared,  // a system tray manager started: tray icons may dock now
     };
     Kind kind = Kind::Exposed;
     WindowId window = 0;
     Area area;
     // Pointer
     enum class Motion { Move, Down, Up, Wheel } motion = Motion::Move;
-    int button = 1;    // 1 left, 2 middle, 3 right
-    int notches = 0;   // the wheel: positive away from the person
-    unsigned keys = 0; // MK_* flags of Windows' mouse messages
+    int button = 1;     // 1 left, 2 middle, 3 right
+    int notches = 0;    // the wheel: positive away from the person
+    unsigned keys = 0;  // MK_* flags of Windows' mouse messages
     int x = 0, y = 0;
     int rootX = 0, rootY = 0;  // on the person's screen
     // Key
     bool down = false;
-    unsigned virtualKey = 0;         // Windows' virtual-key code
-    unsigned char character = 0;     // the layout's character in Windows-1252, 0 for none
+    unsigned virtualKey = 0;      // Windows' virtual-key code
+    unsigned char character = 0;  // the layout's character in Windows-1252, 0 for none
 };
 
 struct WindowOptions {
     Area area;
-    std::string title;             // UTF-8
-    bool overrideRedirect = false; // no window manager (menus)
-    bool above = false;            // _NET_WM_STATE_ABOVE
-    bool decorated = true;         // false: the machine draws its own frame
+    std::string title;              // UTF-8
+    bool overrideRedirect = false;  // no window manager (menus)
+    bool above = false;             // _NET_WM_STATE_ABOVE
+    bool decorated = true;          // false: the machine draws its own frame
 };
 
 class Connection {

@@ -396,6 +396,39 @@ TEST(Registry, DeleteKeyRefusesKeysWithSubkeysAndOldHandlesSeeTheDeletion) {
     EXPECT_EQ(RegDeleteKey(HKEY_USERS, ".DEFAULT"), ERROR_ACCESS_DENIED);
 }
 
+// The hives and HKEY_CLASSES_ROOT's key are the system's: not even an administrator deletes them,
+// by any call, and what lies below them stays.
+TEST(Registry, HivesAndTheClassesKeyAreNotDeletedEvenByAnAdministrator) {
+    nrvtest::TestMachine m;
+    Key txt, hardware, software;
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", txt), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "HARDWARE", hardware), ERROR_SUCCESS);
+    ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, "SOFTWARE", software, KEY_ALL_ACCESS), ERROR_SUCCESS);
+    struct Refused {
+        const char* what;
+        std::function<LONG()> call;
+    };
+    const Refused refused[] = {
+        {"tree SOFTWARE", [] { return RegDeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE"); }},
+        {"tree system", [] { return RegDeleteTree(HKEY_LOCAL_MACHINE, "system"); }},
+        {"key HARDWARE", [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "HARDWARE"); }},
+        {"tree Classes", [] { return RegDeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes"); }},
+        {"tree Classes below SOFTWARE", [&] { return RegDeleteTree(software.h, "CLASSES"); }},
+        {"tree under HKU", [] { return RegDeleteTree(HKEY_USERS, ".DEFAULT"); }},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.call(), ERROR_ACCESS_DENIED);
+    }
+    for (const char* kept :
+         {"SOFTWARE\\Classes\\.txt", "SYSTEM\\CurrentControlSet\\Services", "HARDWARE"}) {
+        Key still;
+        EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, kept, still), ERROR_SUCCESS) << kept;
+    }
+    // Below them, keys go as before.
+    EXPECT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, ".txt"), ERROR_SUCCESS);
+}
+
 TEST(Registry, OrdinaryUserReadsMachineKeysAndWritesOnlyHisOwn) {
     nrvtest::TestMachine m({"--no-admin", "--user", "ana"});
     struct Denied {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/include/clock_driver.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/include/registry.h"
 #include "platform/include/transactions.h"
 #include "platform/machine/machine_clock.h"
@@ -140,6 +140,28 @@ TEST(RegistryTransactions, ChangesShowThroughTheirKeysAndElsewhereOnlyAfterTheCo
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTION_NOT_ACTIVE));
     EXPECT_EQ(SetText(seen.h, "late", "x"), ERROR_TRANSACTION_NOT_ACTIVE);
     EXPECT_TRUE(CloseHandle(transaction));
+}
+
+TEST(RegistryTransactions, AKeyOfTwoNamesIsOneKeyInsideATransaction) {
+    nrvtest::TestMachine m;
+    HANDLE transaction = NewTransaction();
+    Key classes, type;
+    ASSERT_EQ(CreateIn(transaction, HKEY_CLASSES_ROOT, ".nrv", type), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(type.h, "", "NrvFile"), ERROR_SUCCESS);
+    // The same key through HKEY_LOCAL_MACHINE, and its parent's subkeys, as the transaction has
+    // them.
+    Key same;
+    DWORD disposition = 0;
+    ASSERT_EQ(
+        CreateIn(transaction, HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.nrv", same, &disposition),
+        ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(Text(same.h, ""), "NrvFile");
+    ASSERT_EQ(RegDeleteTree(same.h, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(Text(type.h, ""), "<missing>");
+    ASSERT_TRUE(RollbackTransaction(transaction));
+    EXPECT_EQ(Contents(HKEY_CLASSES_ROOT, ".nrv"), std::vector<std::string>{"<none>"});
+    CloseHandle(transaction);
 }
 
 TEST(RegistryTransactions, RollbackClosingAndTheDeadlineLeaveTheRegistryAsItWas) {

@@ -2,7 +2,7 @@
 // its page geometry, and a document whose text comes back from the spooled PDF in order.
 #include <gtest/gtest.h>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/printing.h"
 #include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"

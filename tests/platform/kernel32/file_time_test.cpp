@@ -6,6 +6,7 @@
 
 #include "platform/include/file_time.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/file_time_ticks.h"
 #include "platform/machine/machine.h"
 #include "tests/support/test_machine.h"
 

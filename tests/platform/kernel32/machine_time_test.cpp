@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/include/clock_driver.h"
 #include "platform/include/machine_time.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/clock_driver.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/user_timers.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"

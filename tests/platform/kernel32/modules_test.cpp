@@ -8,7 +8,8 @@
 
 #include "platform/include/handles.h"
 #include "platform/include/modules.h"
-#include "platform/include/system_modules.h"
+#include "platform/include/nrv/in_process_modules.h"
+#include "platform/include/nrv/system_modules.h"
 #include "platform/machine/paths.h"
 #include "tests/support/test_machine.h"
 

@@ -65,13 +65,13 @@ TEST_F(Processes, CreateProcessHandsTheProgramItsCommandLine) {
          nrv::BuildCommandLine(
              {"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"}),
          nullptr,
-         {"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"},
+         {"TESTPROG.EXE", "report", report, "exit", "7", "two words", "a\"b", "c\\"},
          "C:\\WINNT\\System32"},
         // As the agent restarts SNMP.EXE: a path and a command line that starts with a blank.
         {kSystemProgram,
          " report " + report + " exit 7",
          "C:\\winnt",
-         {"", "report", report, "exit", "7"},
+         {"TESTPROG.EXE", "report", report, "exit", "7"},
          "C:\\WINNT"},
     };
     for (const auto& c : cases) {
@@ -82,7 +82,9 @@ TEST_F(Processes, CreateProcessHandsTheProgramItsCommandLine) {
         auto r = Report();
         EXPECT_EQ(r["image"], std::vector<std::string>{kSystemProgram});
         EXPECT_EQ(r["cmdline"], std::vector<std::string>{c.commandLine});
+        // The host shows it by its image's name, its first word and the kernel's name alike.
         EXPECT_EQ(r["argv"], c.argv);
+        EXPECT_EQ(r["name"], std::vector<std::string>{"TESTPROG.EXE"});
         EXPECT_EQ(r["cwd"], std::vector<std::string>{c.cwd});
         EXPECT_EQ(r["identity"], std::vector<std::string>{"operador"});
     }

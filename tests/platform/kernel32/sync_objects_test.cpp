@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "platform/include/handles.h"
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
+#include "platform/include/nrv/security_descriptors.h"
 #include "platform/include/sync_objects.h"
 #include "platform/kernel32/machine_programs.h"
 #include "platform/machine/machine.h"
@@ -102,6 +103,20 @@ TEST_F(SyncObjects, WaiterInAnotherProcessWakesWhenTheEventIsSetOrPulsed) {
     HANDLE e = CreateEvent(nullptr, FALSE, FALSE, "set by a child");
     Start("set-event \"set by a child\"");
     EXPECT_EQ(WaitForSingleObject(e, kPatience), WAIT_OBJECT_0);
+    CloseHandle(e);
+}
+
+TEST_F(SyncObjects, AnEventPolledWithATimeOutSeesEverySignalOfAnotherProcess) {
+    // A thread that looks at a stop event again and again: each look after the first may rely on
+    // what it saw before only while nothing on the machine has changed since.
+    HANDLE e = CreateEvent(nullptr, FALSE, FALSE, "polled stop");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << round;
+        auto& setter = Start("set-event \"polled stop\"");
+        ASSERT_EQ(WaitForSingleObject(setter.hProcess, kPatience), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0) << round;
+        EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << round;  // the signal was taken
+    }
     CloseHandle(e);
 }
 

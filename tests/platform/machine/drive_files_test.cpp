@@ -14,8 +14,8 @@
 
 #include "platform/include/files.h"
 #include "platform/include/handles.h"
-#include "platform/include/message_table.h"
 #include "platform/include/modules.h"
+#include "platform/include/nrv/message_table.h"
 #include "platform/include/processes.h"
 #include "platform/include/version_info.h"
 #include "platform/machine/machine.h"
@@ -152,11 +152,24 @@ TEST(DriveFiles, NoWayInReachesOutsideTheDriveWhileItsFileIsSwappedForALink) {
         } else {
             std::ofstream(outside) << "outside\n";
         }
+        // The name has an extension, so no opener completes it to another file; and the check
+        // sees the outside file where a way in does reach it (here through a hard link; a write
+        // makes such a file a private copy first, so it never shows there).
+        const fs::path target = swapDir / "TARGET.DAT";
+        const std::string outsideText = Contents(outside);
+        fs::remove(target);
+        fs::create_hard_link(outside, target);
+        if (std::string(opener.what) != "write") {
+            EXPECT_TRUE(opener.reached("C:\\SWAP\\TARGET.DAT", outside));
+        }
+        fs::remove(target);
+        fs::remove(outside.string() + ".ran");
+        std::ofstream(outside, std::ios::trunc) << outsideText;
         int reached = 0;
         {
-            Swapper swapper(swapDir / "TARGET", swapDir / opener.inside, outside);
+            Swapper swapper(target, swapDir / opener.inside, outside);
             for (int i = 0; i < opener.tries; ++i)
-                reached += opener.reached("C:\\SWAP\\TARGET", outside);
+                reached += opener.reached("C:\\SWAP\\TARGET.DAT", outside);
         }
         EXPECT_EQ(reached, 0);
     }

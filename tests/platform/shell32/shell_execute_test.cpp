@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/include/nrv_extensions.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/shell_execute.h"
 #include "platform/include/user_windows.h"
 #include "platform/machine/shell_log.h"

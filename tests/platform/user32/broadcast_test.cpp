@@ -7,7 +7,7 @@
 #include "platform/include/user_messages.h"
 #include "platform/include/user_windows.h"
 #include "platform/machine/desktop_db.h"
-#include "platform/user32/broadcast.h"
+#include "platform/user32/windows/broadcast.h"
 #include "tests/support/background_program.h"
 #include "tests/support/test_machine.h"
 

@@ -7,7 +7,7 @@
 #include "platform/include/dialogs.h"
 #include "platform/include/resources.h"
 #include "platform/include/threads.h"
-#include "platform/user32/window_render.h"
+#include "platform/user32/remote/window_render.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 

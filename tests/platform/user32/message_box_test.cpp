@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/include/message_box.h"
+#include "platform/include/nrv/desktop_notices.h"
 
 namespace {
 

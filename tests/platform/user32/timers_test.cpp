@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/include/clock_driver.h"
 #include "platform/include/machine_time.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/include/threads.h"
 #include "platform/include/user_timers.h"
 #include "platform/machine/machine_clock.h"

@@ -4,8 +4,8 @@
 
 #include "platform/base/codepage.h"
 #include "platform/include/winuser_draw.h"
-#include "platform/user32/window_render.h"
-#include "platform/user32/window_requests.h"
+#include "platform/user32/remote/window_render.h"
+#include "platform/user32/remote/window_requests.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 

@@ -1,0 +1,352 @@
+// The list box: items with texts or item data, one selection, owner-drawn items of fixed or
+// variable height, scrolling by its top item, the mouse and the arrow keys; the parent is told
+// of each item with data that goes (WM_DELETEITEM).
+#include <algorithm>
+#include <vector>
+
+#include "platform/base/case_fold.h"
+#include "platform/user32/controls/control_support.h"
+#include "platform/user32/controls/system_classes.h"
+#include "platform/user32/windows/window_states.h"
+
+namespace nrv {
+namespace {
+
+struct Item {
+    std::string text;
+    ULONG_PTR data = 0;
+    int height = 0;
+};
+
+struct ListState {
+    std::vector<Item> items;
+    int selected = LB_ERR;
+    int top = 0;
+    int itemHeight = 0;  // of text items and fixed owner-drawn ones
+};
+
+template <class F>
+auto With(HWND hwnd, F f) {
+    return WindowStates<ListState>::Get().With(hwnd, f);
+}
+
+bool OwnerDrawn(HWND hwnd) {
+    return (WindowStyle(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+bool KeepsStrings(HWND hwnd) {
+    return !OwnerDrawn(hwnd) || (WindowStyle(hwnd) & LBS_HASSTRINGS);
+}
+
+int TextHeight(HWND hwnd) {
+    HDC dc = GetDC(hwnd);
+    if (HFONT font = ControlFont(hwnd)) SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(hwnd, dc);
+    return tm.tmHeight;
+}
+
+int MeasureItem(HWND hwnd, int index, ULONG_PTR data) {
+    int height = With(hwnd, [](ListState& s) { return s.itemHeight; });
+    if (!(WindowStyle(hwnd) & LBS_OWNERDRAWVARIABLE)) return height;
+    MEASUREITEMSTRUCT mis{ODT_LISTBOX,
+                          static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                          static_cast<UINT>(index),
+                          0,
+                          static_cast<UINT>(height),
+                          data};
+    if (HWND parent = GetParent(hwnd))
+        SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    return static_cast<int>(mis.itemHeight);
+}
+
+LRESULT Insert(HWND hwnd, int at, LPARAM lParam) {
+    Item item;
+    if (KeepsStrings(hwnd))
+        item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+    else
+        item.data = static_cast<ULONG_PTR>(lParam);
+    int index = With(hwnd, [&](ListState& s) {
+        int count = static_cast<int>(s.items.size());
+        int i = at < 0 || at > count ? count : at;
+        if (at == -2 && (WindowStyle(hwnd) & LBS_SORT))  // LB_ADDSTRING of a sorted list
+            i = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), item,
+                                                  [](const Item& a, const Item& b) {
+                                                      return FoldCase(a.text) < FoldCase(b.text);
+                                                  }) -
+                                 s.items.begin());
+        s.items.insert(s.items.begin() + i, item);
+        if (s.selected >= i) ++s.selected;
+        return i;
+    });
+    int height = MeasureItem(hwnd, index, item.data);
+    With(hwnd,
+         [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].height = height; });
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return index;
+}
+
+// The rectangle of item INDEX in client coordinates, counting from the top item.
+RECT ItemRect(HWND hwnd, const ListState& s, int index) {
+    RECT client = ClientRectOf(hwnd);
+    int y = 0;
+    if (index >= s.top)
+        for (int i = s.top; i < index; ++i) y += s.items[static_cast<std::size_t>(i)].height;
+    else
+        for (int i = index; i < s.top; ++i) y -= s.items[static_cast<std::size_t>(i)].height;
+    return RECT{0, y, client.right, y + s.items[static_cast<std::size_t>(index)].height};
+}
+
+int ItemAt(HWND hwnd, int y) {
+    return With(hwnd, [&](ListState& s) {
+        for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
+            RECT r = ItemRect(hwnd, s, i);
+            if (y >= r.top && y < r.bottom) return i;
+        }
+        return LB_ERR;
+    });
+}
+
+void SetSelection(HWND hwnd, int index, bool notify) {
+    bool changed = With(hwnd, [&](ListState& s) {
+        int wanted = index >= 0 && index < static_cast<int>(s.items.size()) ? index : LB_ERR;
+        if (s.selected == wanted) return false;
+        s.selected = wanted;
+        return true;
+    });
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (changed && notify && (WindowStyle(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
+}
+
+// The parent lets go of what it keeps with the items (owner-drawn lists keep their records).
+void TellDeleted(HWND hwnd, int index, ULONG_PTR data) {
+    HWND parent = GetParent(hwnd);
+    if (!data || !parent) return;
+    DELETEITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                         static_cast<UINT>(index), hwnd, data};
+    SendMessage(parent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
+// Empties the list, telling the parent of each item from the last.
+void DeleteAll(HWND hwnd) {
+    std::vector<Item> items = With(hwnd, [](ListState& s) {
+        std::vector<Item> gone;
+        gone.swap(s.items);
+        s.selected = LB_ERR;
+        s.top = 0;
+        return gone;
+    });
+    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i)
+        TellDeleted(hwnd, i, items[static_cast<std::size_t>(i)].data);
+}
+
+void PaintList(HWND hwnd) {
+    ControlPaint paint(hwnd);
+    HDC dc = paint.dc();
+    RECT client = ClientRectOf(hwnd);
+    HBRUSH background = ControlColors(hwnd, dc, WM_CTLCOLORLISTBOX);
+    FillRect(dc, &client, background);
+    ListState s = With(hwnd, [](ListState& state) { return state; });
+    bool focused = GetFocus() == hwnd;
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
+        RECT r = ItemRect(hwnd, s, i);
+        if (r.top >= client.bottom) break;
+        const Item& item = s.items[static_cast<std::size_t>(i)];
+        bool selected = i == s.selected;
+        if (OwnerDrawn(hwnd)) {
+            DRAWITEMSTRUCT dis{ODT_LISTBOX,
+                               static_cast<UINT>(GetDlgCtrlID(hwnd)),
+                               static_cast<UINT>(i),
+                               ODA_DRAWENTIRE,
+                               static_cast<UINT>((selected ? ODS_SELECTED : 0) |
+                                                 (selected && focused ? ODS_FOCUS : 0)),
+                               hwnd,
+                               dc,
+                               r,
+                               item.data};
+            if (HWND parent = GetParent(hwnd))
+                SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+            continue;
+        }
+        if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT text{r.left + 2, r.top, r.right, r.bottom};
+        DrawText(dc, item.text.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+        if (selected && focused) DrawFocusRect(dc, &r);
+    }
+}
+
+LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleFontMessage(hwnd, message, wParam, lParam, result)) {
+        if (message == WM_SETFONT)
+            With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+        return result;
+    }
+    auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    auto valid = [&](int i) {
+        return With(hwnd,
+                    [&](ListState& s) { return i >= 0 && i < static_cast<int>(s.items.size()); });
+    };
+    switch (message) {
+        case WM_CREATE:
+            With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+            return 0;
+        case WM_DESTROY:
+            DeleteAll(hwnd);
+            return 0;
+        case WM_NCDESTROY:
+            WindowStates<ListState>::Get().Take(hwnd);
+            return 0;
+        case LB_ADDSTRING:
+            return Insert(hwnd, -2, lParam);
+        case LB_INSERTSTRING:
+            return Insert(hwnd, index, lParam);
+        case LB_DELETESTRING: {
+            if (!valid(index)) return LB_ERR;
+            ULONG_PTR data = 0;
+            LRESULT left = With(hwnd, [&](ListState& s) {
+                data = s.items[static_cast<std::size_t>(index)].data;
+                s.items.erase(s.items.begin() + index);
+                if (s.selected == index)
+                    s.selected = LB_ERR;
+                else if (s.selected > index)
+                    --s.selected;
+                return static_cast<LRESULT>(s.items.size());
+            });
+            TellDeleted(hwnd, index, data);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return left;
+        }
+        case LB_RESETCONTENT:
+            DeleteAll(hwnd);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case LB_GETCOUNT:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.items.size()); });
+        case LB_SETCURSEL:
+            SetSelection(hwnd, index, false);
+            return valid(index) ? index : LB_ERR;
+        case LB_GETCURSEL:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.selected); });
+        case LB_GETCARETINDEX:
+            // The caret of a single-selection list is on its selection, else on the first item.
+            return With(hwnd, [](ListState& s) {
+                if (s.selected != LB_ERR) return static_cast<LRESULT>(s.selected);
+                return static_cast<LRESULT>(s.items.empty() ? LB_ERR : 0);
+            });
+        case LB_GETTEXT:
+        case LB_GETTEXTLEN: {
+            if (!valid(index)) return LB_ERR;
+            std::string text = With(
+                hwnd, [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].text; });
+            if (message == LB_GETTEXT && lParam)
+                std::copy(text.c_str(), text.c_str() + text.size() + 1,
+                          reinterpret_cast<char*>(lParam));
+            return static_cast<LRESULT>(text.size());
+        }
+        case LB_GETITEMDATA:
+            if (!valid(index)) return LB_ERR;
+            return With(hwnd, [&](ListState& s) {
+                return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].data);
+            });
+        case LB_SETITEMDATA:
+            if (!valid(index)) return LB_ERR;
+            With(hwnd, [&](ListState& s) {
+                return s.items[static_cast<std::size_t>(index)].data =
+                           static_cast<ULONG_PTR>(lParam);
+            });
+            return 0;
+        case LB_GETITEMHEIGHT:
+            if (valid(index))
+                return With(hwnd, [&](ListState& s) {
+                    return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].height);
+                });
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.itemHeight); });
+        case LB_SETITEMHEIGHT:
+            With(hwnd, [&](ListState& s) {
+                if (index >= 0 && index < static_cast<int>(s.items.size()) &&
+                    (WindowStyle(hwnd) & LBS_OWNERDRAWVARIABLE))
+                    s.items[static_cast<std::size_t>(index)].height = LOWORD(lParam);
+                else
+                    s.itemHeight = LOWORD(lParam);
+                return 0;
+            });
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case LB_GETITEMRECT:
+            if (!valid(index) || !lParam) return LB_ERR;
+            *reinterpret_cast<RECT*>(lParam) =
+                With(hwnd, [&](ListState& s) { return ItemRect(hwnd, s, index); });
+            return 1;
+        case LB_GETTOPINDEX:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.top); });
+        case LB_SETTOPINDEX:
+            if (!valid(index)) return LB_ERR;
+            With(hwnd, [&](ListState& s) { return s.top = index; });
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case LB_FINDSTRING: {
+            std::string wanted = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            return With(hwnd, [&](ListState& s) {
+                int count = static_cast<int>(s.items.size());
+                for (int n = 1; n <= count; ++n) {
+                    int i = (index + n + count) % count;
+                    if (FoldCase(s.items[static_cast<std::size_t>(i)].text)
+                            .rfind(FoldCase(wanted), 0) == 0)
+                        return static_cast<LRESULT>(i);
+                }
+                return static_cast<LRESULT>(LB_ERR);
+            });
+        }
+        case LB_ITEMFROMPOINT: {
+            int at = ItemAt(hwnd, GET_Y_LPARAM(lParam));
+            return at == LB_ERR ? MAKELONG(0, 1) : MAKELONG(at, 0);
+        }
+        case LB_SETHORIZONTALEXTENT:
+            return 0;
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd);
+            int at = ItemAt(hwnd, GET_Y_LPARAM(lParam));
+            if (at != LB_ERR) SetSelection(hwnd, at, true);
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK:
+            if (ItemAt(hwnd, GET_Y_LPARAM(lParam)) != LB_ERR && (WindowStyle(hwnd) & LBS_NOTIFY))
+                NotifyParent(hwnd, LBN_DBLCLK);
+            return 0;
+        case WM_KEYDOWN: {
+            int count = With(hwnd, [](ListState& s) { return static_cast<int>(s.items.size()); });
+            int current = With(hwnd, [](ListState& s) { return s.selected; });
+            int next = current;
+            if (wParam == VK_DOWN) next = std::min(current + 1, count - 1);
+            if (wParam == VK_UP) next = std::max(current - 1, 0);
+            if (wParam == VK_HOME) next = 0;
+            if (wParam == VK_END) next = count - 1;
+            if (next != current && count > 0) SetSelection(hwnd, next, true);
+            return 0;
+        }
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintList(hwnd);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+const bool kListClass =
+    AddSystemClassProvider([] { RegisterControlClass("ListBox", ListProc, 0, CS_DBLCLKS); });
+
+}  // namespace
+}  // namespace nrv

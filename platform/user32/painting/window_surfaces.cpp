@@ -1,0 +1,68 @@
+#include "platform/user32/painting/window_surfaces.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/gdi32/device_context.h"
+#include "platform/user32/painting/nonclient.h"
+#include "platform/user32/windows/window_table.h"
+
+namespace nrv {
+namespace {
+
+struct Surfaces {
+    std::mutex lock;
+    std::map<HWND, std::shared_ptr<ImageSurface>> byWindow;
+};
+Surfaces& Table() {
+    static auto* table = new Surfaces;  // outlives every thread's clean-up
+    return *table;
+}
+
+}  // namespace
+
+std::optional<WindowGeometry> Geometry(HWND hwnd) {
+    auto record = FindWindowRecord(hwnd);
+    if (!record) return std::nullopt;
+    auto r = record->state.Lock();
+    WindowGeometry g;
+    g.style = r->style;
+    g.exStyle = r->exStyle;
+    g.rect = r->rect;
+    g.menu = r->TopLevel() ? r->menu : nullptr;
+    g.client = ClientArea(r->style, r->exStyle,
+                          SIZE{r->rect.right - r->rect.left, r->rect.bottom - r->rect.top},
+                          g.menu != nullptr);
+    g.parent = r->parent;
+    g.topLevel = r->TopLevel();
+    g.text = r->text;
+    g.className = record->className;
+    g.id = r->id;
+    g.needsPaint = r->needsPaint;
+    return g;
+}
+
+std::shared_ptr<ImageSurface> ClientSurface(HWND hwnd) {
+    auto g = Geometry(hwnd);
+    if (!g) return nullptr;
+    int w = g->client.right - g->client.left, h = g->client.bottom - g->client.top;
+    Surfaces& t = Table();
+    std::lock_guard lock(t.lock);
+    auto& surface = t.byWindow[hwnd];
+    if (!surface || surface->Width() != std::max(w, 1) || surface->Height() != std::max(h, 1))
+        surface = std::make_shared<ImageSurface>(w, h);
+    return surface;
+}
+
+void DropWindowSurface(HWND hwnd) {
+    Surfaces& t = Table();
+    std::lock_guard lock(t.lock);
+    t.byWindow.erase(hwnd);
+}
+
+std::shared_ptr<ImageSurface> ScreenSurface() {
+    static auto screen = std::make_shared<ImageSurface>(gdi::kScreenWidth, gdi::kScreenHeight);
+    return screen;
+}
+
+}  // namespace nrv

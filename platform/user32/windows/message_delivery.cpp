@@ -1,0 +1,197 @@
+#include "platform/user32/windows/message_delivery.h"
+
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/error_mapping.h"
+#include "platform/include/threads.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_clock.h"
+#include "platform/user32/windows/window_table.h"
+
+namespace nrv {
+namespace {
+
+// A send to another thread of this process waits, as on Windows, until that thread has answered.
+Delivery SendToThread(const std::shared_ptr<ThreadQueue>& owner, HWND hwnd, UINT message,
+                      WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto me = CurrentThreadQueue();
+    struct Answer {
+        bool done = false;
+        LRESULT value = 0;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto sent = std::make_shared<SentMessage>(
+        SentMessage{hwnd, message, wParam, lParam, [me, answer](LRESULT r) {
+                        std::lock_guard lock(me->Lock());
+                        answer->done = true;
+                        answer->value = r;
+                        me->NotifyLocked();
+                    }});
+    if (!owner->Send(sent)) return Delivery::Gone;
+    me->WaitRunningSends([&] { return answer->done; }, std::nullopt);
+    *result = answer->value;
+    return Delivery::Done;
+}
+
+// Looks a top-level window up in the machine's table; false, with the last error set, when the
+// table cannot be read.
+bool FindOnDesktop(HWND hwnd, std::optional<desktop::TopLevelWindow>& found) {
+    return ApiCall(ApiFamily::Other, false, [&] {
+        found = desktop::FindTopLevel(hwnd);
+        return true;
+    });
+}
+
+Delivery RemoteOutcome(const desktop::TopLevelWindow& window, Delivery outcome) {
+    if (outcome == Delivery::Gone) {
+        try {
+            desktop::DropProcess(window.pid);
+        } catch (const std::exception&) {
+        }
+    }
+    return outcome;
+}
+
+// Windows of other processes that left a send unanswered for the whole time-out, or whose queue
+// stayed full for the post time-out, taken as hung as Windows takes a window that has not pumped
+// its messages for that long. Nothing sent or posted to a hung window waits for it: a send goes
+// as a probe, one at a time, and the window answering a probe (it pumps again) makes it a
+// responding window once more; a post goes only when its queue has room.
+class HungWindows {
+public:
+    enum class Admission { Wait, Probe, Skip };
+
+    bool IsHung(HWND hwnd) {
+        std::lock_guard lock(lock_);
+        return probing_.count(hwnd) != 0;
+    }
+    void MarkHung(HWND hwnd) {
+        std::lock_guard lock(lock_);
+        probing_.emplace(hwnd, false);
+    }
+
+    Admission Admit(HWND hwnd) {
+        std::lock_guard lock(lock_);
+        auto it = probing_.find(hwnd);
+        if (it == probing_.end()) return Admission::Wait;
+        if (it->second) return Admission::Skip;
+        it->second = true;
+        return Admission::Probe;
+    }
+    // What a send (a probe or not) came to: only a time-out leaves the window hung.
+    void Settle(HWND hwnd, Delivery outcome) {
+        std::lock_guard lock(lock_);
+        if (outcome == Delivery::TimedOut)
+            probing_[hwnd] = false;
+        else
+            probing_.erase(hwnd);
+    }
+
+private:
+    std::mutex lock_;
+    std::map<HWND, bool> probing_;  // hung windows, each with whether a probe is on its way
+};
+HungWindows& Hung() {
+    static auto* hung = new HungWindows;  // probes may still run while the process ends
+    return *hung;
+}
+
+Delivery SendToOtherProcess(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                            LPARAM lParam, LRESULT* result) {
+    switch (Hung().Admit(window.hwnd)) {
+        case HungWindows::Admission::Wait:
+            break;
+        case HungWindows::Admission::Probe:
+            std::thread([window, message, wParam, lParam] {
+                LRESULT ignored = 0;
+                Hung().Settle(window.hwnd, SendToProcess(window.endpoint, window.hwnd, message,
+                                                         wParam, lParam, &ignored));
+            }).detach();
+            return Delivery::TimedOut;
+        case HungWindows::Admission::Skip:
+            return Delivery::TimedOut;
+    }
+    Delivery outcome = RemoteOutcome(
+        window, SendToProcess(window.endpoint, window.hwnd, message, wParam, lParam, result));
+    Hung().Settle(window.hwnd, outcome);
+    return outcome;
+}
+
+}  // namespace
+
+DWORD ThisProcessId() {
+    return static_cast<DWORD>(getpid());
+}
+
+Delivery SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    if (auto record = FindWindowRecord(hwnd)) {
+        if (record->threadId == GetCurrentThreadId()) {
+            *result = CallWindowOfThisThread(hwnd, message, wParam, lParam);
+            return Delivery::Done;
+        }
+        return SendToThread(record->queue, hwnd, message, wParam, lParam, result);
+    }
+    std::optional<desktop::TopLevelWindow> remote;
+    if (!FindOnDesktop(hwnd, remote)) return Delivery::Failed;
+    if (!remote || remote->pid == ThisProcessId()) return Delivery::Gone;
+    return SendToTopLevel(*remote, message, wParam, lParam, result);
+}
+
+Delivery PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto record = FindWindowRecord(hwnd)) {
+        DWORD time = 0;
+        if (!ApiCall(ApiFamily::Other, [&] { time = MachineTickCount(); })) return Delivery::Failed;
+        return record->queue->Post(MSG{hwnd, message, wParam, lParam, time, {0, 0}})
+                   ? Delivery::Done
+                   : Delivery::Gone;
+    }
+    std::optional<desktop::TopLevelWindow> remote;
+    if (!FindOnDesktop(hwnd, remote)) return Delivery::Failed;
+    if (!remote || remote->pid == ThisProcessId()) return Delivery::Gone;
+    return PostToTopLevel(*remote, message, wParam, lParam);
+}
+
+Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                        LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    if (window.pid == ThisProcessId())
+        return SendToWindow(window.hwnd, message, wParam, lParam, result);
+    return SendToOtherProcess(window, message, wParam, lParam, result);
+}
+
+Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
+                        LPARAM lParam) {
+    if (window.pid == ThisProcessId()) return PostToWindow(window.hwnd, message, wParam, lParam);
+    const bool hung = Hung().IsHung(window.hwnd);
+    Delivery outcome =
+        RemoteOutcome(window, PostToProcess(window.endpoint, window.hwnd, message, wParam, lParam,
+                                            hung ? std::chrono::milliseconds(0) : kPostTimeout));
+    if (outcome == Delivery::TimedOut) Hung().MarkHung(window.hwnd);
+    return outcome;
+}
+
+void DeliverPostFromProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto record = FindWindowRecord(hwnd)) {
+        DWORD time = 0;  // it has come: kept even when the machine's clock cannot be read
+        ApiCall(ApiFamily::Other, [&] { time = MachineTickCount(); });
+        record->queue->Post(MSG{hwnd, message, wParam, lParam, time, {0, 0}});
+    }
+}
+
+void DeliverSendFromProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                            std::function<void(LRESULT)> reply) {
+    auto record = FindWindowRecord(hwnd);
+    if (!record) {
+        reply(0);
+        return;
+    }
+    auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam, reply});
+    if (!record->queue->Send(sent)) reply(0);
+}
+
+}  // namespace nrv
