@@ -219,6 +219,22 @@ TEST_F(Display, RootlessWindowsTheTrayIconAndTypedText) {
         kPatience));
 }
 
+TEST(DisplayAtBoot, BootStartsTheDisplayAndShutdownEndsIt) {
+    XServer x;
+    if (!x.Ready()) GTEST_SKIP() << "no Xvfb (./nrv deps installs it)";
+    TestMachine m;
+    auto boot = nrvtest::ToolCommand(m.Root(), {"boot", "--display", x.Name()});
+    auto booted = nrvtest::RunProgram(boot);
+    ASSERT_EQ(booted.exitCode, 0) << booted.err;
+    EXPECT_NE(booted.out.find("display started"), std::string::npos) << booted.out;
+    EXPECT_TRUE(x.FindWindow("nrvalert: " + x.Name()).has_value());
+    ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);
+    // The display is gone with its registration, and its window with its connection.
+    EXPECT_TRUE(std::filesystem::is_empty(m.Root() / "state" / "displays"));
+    EXPECT_TRUE(nrvtest::WaitUntil(
+        [&] { return !x.FindWindow("nrvalert: " + x.Name()).has_value(); }, kPatience));
+}
+
 TEST(DisplayWithoutX, SaysWhyItCannotShowTheMachine) {
     TestMachine m;
     auto r = m.Tool({"display", "--display", ":9999"});

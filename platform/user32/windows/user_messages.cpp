@@ -145,9 +145,16 @@ BOOL TranslateMessage(const MSG* lpMsg) {
     unsigned char layout = 0;
     WPARAM ch =
         nrv::CarriesCharacter(lpMsg->lParam, layout) ? layout : nrv::CharacterOf(lpMsg->wParam);
-    if (ch)
-        PostMessage(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch,
-                    lpMsg->lParam);
+    if (!ch) return TRUE;
+    MSG character{
+        lpMsg->hwnd, static_cast<UINT>(lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR),
+        ch,          lpMsg->lParam,
+        lpMsg->time, lpMsg->pt};
+    auto record = nrv::FindWindowRecord(lpMsg->hwnd);
+    if (record && record->threadId == GetCurrentThreadId())
+        record->queue->PostAheadOfInput(character);
+    else
+        PostMessage(character.hwnd, character.message, character.wParam, character.lParam);
     return TRUE;
 }
 
