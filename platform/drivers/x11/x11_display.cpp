@@ -39,6 +39,28 @@ unsigned MouseKeys(unsigned state) {
     return keys;
 }
 
+// Where a button or motion event happened, and the keys and buttons held.
+template <class PointerEvent>
+void TakePointer(Event& e, const PointerEvent& x) {
+    e.kind = Event::Kind::Pointer;
+    e.x = x.x;
+    e.y = x.y;
+    e.rootX = x.x_root;
+    e.rootY = x.y_root;
+    e.keys = MouseKeys(x.state);
+}
+
+// The window's place and fixed size, for a window manager to keep.
+void SetPlaceHints(Display* d, Window w, const Area& area, int width, int height) {
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    hints.x = area.x;
+    hints.y = area.y;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(d, w, &hints);
+}
+
 }  // namespace
 
 struct Connection::State {
@@ -119,13 +141,7 @@ WindowId Connection::Create(const WindowOptions& o) {
         static_cast<unsigned>(height), 0, s_->depth, InputOutput, s_->visual,
         CWOverrideRedirect | CWBackPixmap | CWColormap | CWBorderPixel | CWEventMask, &attributes);
     XSetWMProtocols(d, w, &s_->deleteWindow, 1);
-    XSizeHints hints{};
-    hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
-    hints.x = o.area.x;
-    hints.y = o.area.y;
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
-    XSetWMNormalHints(d, w, &hints);
+    SetPlaceHints(d, w, o.area, width, height);
     XClassHint cls{const_cast<char*>("nrvmachine"), const_cast<char*>("NrvMachine")};
     XSetClassHint(d, w, &cls);
     SetTitle(w, o.title);
@@ -156,13 +172,7 @@ void Connection::Map(WindowId window) {
 
 void Connection::Configure(WindowId window, const Area& area) {
     int width = area.width > 0 ? area.width : 1, height = area.height > 0 ? area.height : 1;
-    XSizeHints hints{};
-    hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
-    hints.x = area.x;
-    hints.y = area.y;
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
-    XSetWMNormalHints(s_->display, window, &hints);
+    SetPlaceHints(s_->display, window, area, width, height);
     XMoveResizeWindow(s_->display, window, area.x, area.y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
     auto it = s_->surfaces.find(window);
@@ -255,12 +265,7 @@ std::vector<Event> Connection::TakeEvents() {
             case ButtonRelease: {
                 bool press = x.type == ButtonPress;
                 unsigned button = x.xbutton.button;
-                e.kind = Event::Kind::Pointer;
-                e.x = x.xbutton.x;
-                e.y = x.xbutton.y;
-                e.rootX = x.xbutton.x_root;
-                e.rootY = x.xbutton.y_root;
-                e.keys = MouseKeys(x.xbutton.state);
+                TakePointer(e, x.xbutton);
                 if (button == 4 || button == 5) {
                     if (!press) continue;  // a notch is one press
                     e.motion = Event::Motion::Wheel;
@@ -275,13 +280,8 @@ std::vector<Event> Connection::TakeEvents() {
                 break;
             }
             case MotionNotify:
-                e.kind = Event::Kind::Pointer;
+                TakePointer(e, x.xmotion);
                 e.motion = Event::Motion::Move;
-                e.x = x.xmotion.x;
-                e.y = x.xmotion.y;
-                e.rootX = x.xmotion.x_root;
-                e.rootY = x.xmotion.y_root;
-                e.keys = MouseKeys(x.xmotion.state);
                 // Only where the mouse is now matters: a run of moves is one.
                 if (!events.empty() && events.back().kind == Event::Kind::Pointer &&
                     events.back().motion == Event::Motion::Move &&

@@ -2,8 +2,6 @@
 
 #include <X11/keysym.h>
 
-#include <string>
-
 #include "platform/base/codepage.h"
 
 namespace nrv::x11 {
@@ -51,21 +49,6 @@ unsigned long UnicodeOf(unsigned long sym) {
     }
 }
 
-std::string Utf8Of(unsigned long code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
 }  // namespace
 
 unsigned VirtualKeyOf(unsigned long sym) {
@@ -81,12 +64,9 @@ unsigned VirtualKeyOf(unsigned long sym) {
 
 unsigned char CharacterOf(unsigned long sym) {
     unsigned long code = UnicodeOf(sym);
-    if (code == 0) return 0;
-    if (code < 0x80) return static_cast<unsigned char>(code);
-    std::string page = Utf8ToCp1252(Utf8Of(code));
-    // A character the page lacks comes back as '?': the layout's key makes none there.
-    if (page.size() != 1 || page[0] == '?') return 0;
-    return static_cast<unsigned char>(page[0]);
+    // A character the page lacks: the layout's key makes none there.
+    int byte = code == 0 ? -1 : Cp1252ByteOf(static_cast<std::uint32_t>(code));
+    return byte < 0 ? 0 : static_cast<unsigned char>(byte);
 }
 
 }  // namespace nrv::x11

@@ -46,8 +46,8 @@ protected:
         wc.lpszClassName = "NrvDisplayInput";
         RegisterClass(&wc);
         window = CreateWindowEx(0, "NrvDisplayInput", "Entrada",
-                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 200,
-                                150, nullptr, nullptr, nullptr, nullptr);
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 200, 150,
+                                nullptr, nullptr, nullptr, nullptr);
         child = CreateWindowEx(0, "NrvDisplayInput", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20,
                                window, reinterpret_cast<HMENU>(5), nullptr, nullptr);
         ASSERT_TRUE(window && child);
@@ -81,8 +81,8 @@ protected:
 TEST_F(DisplayInput, PressesReachTheChildUnderThePointerAndTwoQuickOnesAreADoubleClick) {
     Click(inChild);
     Click(inChild);
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                                             WM_LBUTTONUP}));
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
     for (const Seen& s : g_seen) {
         EXPECT_EQ(s.hwnd, child);
         EXPECT_EQ(GET_X_LPARAM(s.lParam), 4);  // in the child's client coordinates
@@ -95,8 +95,8 @@ TEST_F(DisplayInput, PressesReachTheChildUnderThePointerAndTwoQuickOnesAreADoubl
     Click(inChild);
     nrv::AdvanceClock(GetDoubleClickTime() + 1);
     Click(inChild);
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN,
-                                             WM_LBUTTONUP}));
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
 TEST_F(DisplayInput, TheCloseBoxClosesTheWindowAndADisabledWindowTakesNothing) {
@@ -122,8 +122,7 @@ TEST_F(DisplayInput, KeysGoToTheFocusWithTheLayoutsCharacters) {
         ASSERT_TRUE(nrv::PostKey(window, key));
     nrv::PumpMessages();
     // The layout's ç (Windows-1252 0xE7) for its key; an arrow makes no character.
-    ASSERT_EQ(Messages(),
-              (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}));
+    ASSERT_EQ(Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}));
     EXPECT_EQ(g_seen[0].hwnd, child);
     EXPECT_EQ(g_seen[0].wParam, 0xDFu);
     EXPECT_EQ(g_seen[1].wParam, 0xE7u);
