@@ -110,8 +110,6 @@ typedef struct tagMSG {
 #define ERROR_NOT_ENOUGH_QUOTA 1816L
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-// The longest time between the presses of a double click, in milliseconds of the machine clock.
-UINT GetDoubleClickTime();
 BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Synchronous. To another thread it waits until that thread's loop has handled the message; to
 // another process it waits for the answer at most the send time-out (docs/windows.md), then

@@ -14,8 +14,7 @@
 namespace nrv {
 namespace {
 
-constexpr UINT kDoubleClickTime = 500;  // Windows' default
-constexpr int kDoubleClickSlack = 2;    // half of the double-click rectangle's 4 pixels
+constexpr int kDoubleClickSlack = 2;  // half of the double-click rectangle's 4 pixels
 // A key message's reserved bit: its scan-code byte holds the layout's character instead.
 constexpr LPARAM kLayoutCharacter = LPARAM{1} << 25;
 
@@ -91,7 +90,7 @@ UINT ButtonMessage(PointerButton button, PointerKind kind, bool twice) {
 bool IsSecondPress(HWND target, const PointerEvent& e) {
     DWORD now = GetTickCount();
     bool twice = t_lastPress && t_lastPress->target == target && t_lastPress->button == e.button &&
-                 now - t_lastPress->time <= kDoubleClickTime &&
+                 now - t_lastPress->time <= GetDoubleClickTime() &&
                  std::abs(t_lastPress->at.x - e.at.x) <= kDoubleClickSlack &&
                  std::abs(t_lastPress->at.y - e.at.y) <= kDoubleClickSlack &&
                  TakesDoubleClicks(target);
@@ -219,7 +218,3 @@ bool CarriesCharacter(LPARAM keyLParam, unsigned char& character) {
 }
 
 }  // namespace nrv
-
-UINT GetDoubleClickTime() {
-    return nrv::kDoubleClickTime;
-}
