@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/codepage.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/machine_time.h"
 #include "platform/include/menus.h"
 #include "platform/include/user_messages.h"
