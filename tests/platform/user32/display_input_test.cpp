@@ -136,8 +136,10 @@ TEST_F(DisplayInput, KeysGoToTheFocusWithTheLayoutsCharacters) {
     wheel.at = inChild;
     ASSERT_TRUE(nrv::PostPointer(window, wheel));
     nrv::PumpMessages();
-    ASSERT_EQ(Messages(), std::vector<UINT>{WM_MOUSEWHEEL});
+    // (the child's default handling passes it on to its parent, as Windows' does)
+    ASSERT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEWHEEL, WM_MOUSEWHEEL}));
     EXPECT_EQ(g_seen[0].hwnd, child);
+    EXPECT_EQ(g_seen[1].hwnd, window);
     EXPECT_EQ(static_cast<short>(HIWORD(g_seen[0].wParam)), -WHEEL_DELTA);
 }
 
