@@ -49,8 +49,8 @@ void* AwaitMachineGone(void* argument) {
                                       event->len > 0 &&
                                       std::strcmp(event->name, kSettingsFileName) == 0;
             if (settingsGone || (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
-                [[maybe_unused]] ssize_t said = write(STDERR_FILENO, watch->note.data(),
-                                                      watch->note.size());
+                [[maybe_unused]] ssize_t said =
+                    write(STDERR_FILENO, watch->note.data(), watch->note.size());
                 _exit(kMachineGoneExitCode);  // nothing more is written anywhere
             }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
