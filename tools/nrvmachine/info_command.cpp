@@ -6,6 +6,7 @@
 #include "platform/include/nrv/extensions.h"
 #include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/message_box_words.h"
 
 namespace nrvtool {
 namespace {
@@ -31,6 +32,7 @@ int RunInfo(const std::vector<std::string>& args) {
               << "open urls:    " << (s.openUrls ? "handed to xdg-open" : "recorded only") << "\n"
               << "web agent:    " << WebAgentWords(s) << "\n"
               << "time scale:   " << s.timeScale << "\n"
+              << "message box:  " << MessageBoxModeWords(s.messageBoxes) << "\n"
               << "journal:      "
               << (s.journal ? "event log entries also to the host's journal" : "no") << "\n"
               << "windows dir:  " << s.windowsDirectory << "\n"

@@ -164,6 +164,8 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
 // queue, and the note that says when they have all been handled. 1: done; 2: no such control or
 // menu item; 3: a person could not reach it; 4: the control has no numbered items; 5: it has no
 // item of that number; 6: the window is disabled; 0: a bad request.
+thread_local std::string t_inputAction;
+
 LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::ifstream in(RequestFile(pid, n, ".input.json"));
     auto request = nlohmann::json::parse(in, nullptr, false);
@@ -177,6 +179,7 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
         // An item of the window's menu bar: pressed there, it opens its pop-up.
         if (!MenuBarItemPoint(hwnd, request.value("item", ""), onBar)) return 2;
         PostTo(hwnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(onBar.x, onBar.y));
+        t_inputAction = action;
         PostThreadMessage(GetCurrentThreadId(), WM_NRV_INPUT_DONE, pid, n);
         return 1;
     }
@@ -208,6 +211,7 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
         return 0;
     }
     // A thread message: it is handled even when the input closed the window.
+    t_inputAction = action;  // until that note comes through the queue
     PostThreadMessage(GetCurrentThreadId(), WM_NRV_INPUT_DONE, pid, n);
     return 1;
 }
@@ -239,6 +243,10 @@ std::string DisabledWindowProblem(HWND window) {
 
 }  // namespace
 
+std::string CurrentInputAction() {
+    return t_inputAction;
+}
+
 bool IsPlatformRequest(UINT message) {
     return message >= WM_NRV_FIRST && message <= WM_NRV_LAST;
 }
@@ -269,6 +277,7 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             case WM_NRV_INPUT:
                 return HandleInputRequest(hwnd, pid, lParam);
             case WM_NRV_INPUT_DONE:
+                t_inputAction.clear();
                 return WriteText(RequestFile(pid, lParam, ".done"), "") ? 1 : 0;
             default:
                 return 0;
