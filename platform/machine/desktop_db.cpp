@@ -1,9 +1,5 @@
 #include "platform/machine/desktop_db.h"
 
-#include <signal.h>
-
-#include <cerrno>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -11,6 +7,7 @@
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/process_identity.h"
 
 namespace nrv::desktop {
 namespace {
@@ -27,12 +24,18 @@ CREATE TABLE IF NOT EXISTS desktop_windows(
   hwnd INTEGER PRIMARY KEY, pid INTEGER NOT NULL, tid INTEGER NOT NULL, endpoint TEXT NOT NULL,
   class TEXT NOT NULL, title TEXT NOT NULL, visible INTEGER NOT NULL, topmost INTEGER NOT NULL,
   z INTEGER NOT NULL, owner INTEGER NOT NULL, disabled INTEGER NOT NULL,
-  caption INTEGER NOT NULL);
+  caption INTEGER NOT NULL, process_start INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )";
 
+// A desktop made before windows carried their process's start time gets the column; its rows
+// (start time 0) then name no live process and go on their first read.
+void Upgrade(SqlDatabase& db) {
+    AddColumnIfMissing(db, "desktop_windows", "process_start", "INTEGER NOT NULL DEFAULT 0");
+}
+
 SqlDatabase& Db() {
-    return MachineDatabase("desktop", kSchema);
+    return MachineDatabase("desktop", kSchema, Upgrade);
 }
 
 // Adds `step` to a counter and returns its new value; the caller holds a transaction.
@@ -100,11 +103,17 @@ TopLevelWindow ReadRow(const SqlStatement& q) {
     w.owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(q.Int(8)));
     w.disabled = q.Int(9) != 0;
     w.caption = q.Int(10) != 0;
+    w.processStart = q.Int(11);
     return w;
 }
 
+bool Alive(const TopLevelWindow& w) {
+    return IsProcessAlive(ProcessKey{static_cast<int>(w.pid), w.processStart});
+}
+
 constexpr const char* kColumns =
-    "hwnd, pid, tid, endpoint, class, title, visible, topmost, owner, disabled, caption";
+    "hwnd, pid, tid, endpoint, class, title, visible, topmost, owner, disabled, caption, "
+    "process_start";
 
 // Moves a window to the top of the Z order, into or out of the top-most band when told; the
 // caller holds a transaction.
@@ -209,8 +218,8 @@ void AddTopLevel(const TopLevelWindow& w) {
     std::int64_t z = BumpCounter(db, "z order", 1);
     auto add = db.Prepare(
         "INSERT OR REPLACE INTO desktop_windows(hwnd, pid, tid, endpoint, class, title, visible, "
-        "topmost, z, owner, disabled, caption) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-        "?11, ?12)");
+        "topmost, z, owner, disabled, caption, process_start) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+        "?8, ?9, ?10, ?11, ?12, ?13)");
     add->Bind(1, Key(w.hwnd))
         .Bind(2, static_cast<std::int64_t>(w.pid))
         .Bind(3, static_cast<std::int64_t>(w.tid))
@@ -222,7 +231,8 @@ void AddTopLevel(const TopLevelWindow& w) {
         .Bind(9, z)
         .Bind(10, Key(w.owner))
         .Bind(11, w.disabled ? 1 : 0)
-        .Bind(12, w.caption ? 1 : 0);
+        .Bind(12, w.caption ? 1 : 0)
+        .Bind(13, w.processStart);
     add->Step();
     tx.Commit();
 }
@@ -234,21 +244,15 @@ void RemoveTopLevel(HWND hwnd) {
     del->Step();
 }
 
-void SetTopLevelTitle(HWND hwnd, const std::string& title) {
-    auto up = Db().Prepare("UPDATE desktop_windows SET title = ?2 WHERE hwnd = ?1");
-    up->Bind(1, Key(hwnd)).Bind(2, title);
-    up->Step();
-}
-
-void SetTopLevelVisible(HWND hwnd, bool visible) {
-    auto up = Db().Prepare("UPDATE desktop_windows SET visible = ?2 WHERE hwnd = ?1");
-    up->Bind(1, Key(hwnd)).Bind(2, visible ? 1 : 0);
-    up->Step();
-}
-
-void SetTopLevelDisabled(HWND hwnd, bool disabled) {
-    auto up = Db().Prepare("UPDATE desktop_windows SET disabled = ?2 WHERE hwnd = ?1");
-    up->Bind(1, Key(hwnd)).Bind(2, disabled ? 1 : 0);
+void SetTopLevelFacts(HWND hwnd, const TopLevelFacts& facts) {
+    auto up = Db().Prepare(
+        "UPDATE desktop_windows SET title = ?2, visible = ?3, disabled = ?4, caption = ?5 "
+        "WHERE hwnd = ?1");
+    up->Bind(1, Key(hwnd))
+        .Bind(2, facts.title)
+        .Bind(3, facts.visible ? 1 : 0)
+        .Bind(4, facts.disabled ? 1 : 0)
+        .Bind(5, facts.caption ? 1 : 0);
     up->Step();
 }
 
@@ -282,15 +286,15 @@ std::vector<TopLevelWindow> TopLevelWindows() {
                             " FROM desktop_windows ORDER BY topmost DESC, z DESC");
         while (q->Step()) all.push_back(ReadRow(*q));
     }
-    std::map<DWORD, bool> alive;
+    std::map<std::pair<DWORD, std::int64_t>, bool> alive;  // by process: pid and start time
     std::vector<TopLevelWindow> live;
     for (auto& w : all) {
-        auto it = alive.find(w.pid);
-        if (it == alive.end()) it = alive.emplace(w.pid, ProcessAlive(w.pid)).first;
+        auto it = alive.find({w.pid, w.processStart});
+        if (it == alive.end()) it = alive.emplace(std::pair{w.pid, w.processStart}, Alive(w)).first;
         if (it->second) live.push_back(std::move(w));
     }
-    for (const auto& [pid, isAlive] : alive)
-        if (!isAlive) DropProcess(pid);
+    for (const auto& [process, isAlive] : alive)
+        if (!isAlive) DropProcess(process.first, process.second);
     return live;
 }
 
@@ -300,29 +304,24 @@ std::optional<TopLevelWindow> FindTopLevel(HWND hwnd) {
     q->Bind(1, Key(hwnd));
     if (!q->Step()) return std::nullopt;
     TopLevelWindow w = ReadRow(*q);
-    if (!ProcessAlive(w.pid)) {
-        DropProcess(w.pid);
+    if (!Alive(w)) {
+        DropProcess(w.pid, w.processStart);
         return std::nullopt;
     }
     return w;
 }
 
-void RemoveTopLevelsOfEndedThread(const std::vector<HWND>& windows) {
-    try {
-        // Not the thread's cached connection: its thread-local state may be half gone by now.
-        SqlDatabase db(Machine::Current().DatabasePath("desktop").string());
-        for (HWND hwnd : windows) {
-            auto del = db.Prepare("DELETE FROM desktop_windows WHERE hwnd = ?1");
-            del->Bind(1, Key(hwnd));
-            del->Step();
-        }
-    } catch (const std::exception&) {
-    }
+void RemoveThreadWindows(DWORD pid, DWORD tid) {
+    // Not the thread's cached connection: its thread-local state may be half gone by now.
+    SqlDatabase db(Machine::Current().DatabasePath("desktop").string());
+    auto del = db.Prepare("DELETE FROM desktop_windows WHERE pid = ?1 AND tid = ?2");
+    del->Bind(1, static_cast<std::int64_t>(pid)).Bind(2, static_cast<std::int64_t>(tid));
+    del->Step();
 }
 
-void DropProcess(DWORD pid) {
-    auto del = Db().Prepare("DELETE FROM desktop_windows WHERE pid = ?1");
-    del->Bind(1, static_cast<std::int64_t>(pid));
+void DropProcess(DWORD pid, std::int64_t processStart) {
+    auto del = Db().Prepare("DELETE FROM desktop_windows WHERE pid = ?1 AND process_start = ?2");
+    del->Bind(1, static_cast<std::int64_t>(pid)).Bind(2, processStart);
     del->Step();
 }
 
@@ -342,18 +341,6 @@ HWND Foreground() {
         reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ReadCounter(Db(), "foreground")));
     if (!hwnd || !FindTopLevel(hwnd)) return nullptr;
     return hwnd;
-}
-
-bool ProcessAlive(DWORD pid) {
-    if (pid == 0) return false;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    auto close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size()) return true;
-    char state = line[close + 2];
-    return state != 'Z' && state != 'X';
 }
 
 }  // namespace nrv::desktop

@@ -3,6 +3,7 @@
 // foreground window, and the counter from which window handles are drawn.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@ namespace nrv::desktop {
 struct TopLevelWindow {
     HWND hwnd = nullptr;
     DWORD pid = 0;
+    std::int64_t processStart = 0;  // the process's start time (process_identity.h): with the pid,
+                                    // it names one process even after the pid is reused
     DWORD tid = 0;
     std::string endpoint;  // where the owning process receives messages (message_endpoint.h)
     std::string className;
@@ -37,9 +40,15 @@ HWND AllocateWindowHandle();
 
 void AddTopLevel(const TopLevelWindow& window);
 void RemoveTopLevel(HWND hwnd);
-void SetTopLevelTitle(HWND hwnd, const std::string& title);
-void SetTopLevelVisible(HWND hwnd, bool visible);
-void SetTopLevelDisabled(HWND hwnd, bool disabled);
+// What a window's own process changes of what others see of it, written in one step.
+struct TopLevelFacts {
+    std::string title;
+    bool visible = false;
+    bool disabled = false;
+    bool caption = false;
+    bool operator==(const TopLevelFacts&) const = default;
+};
+void SetTopLevelFacts(HWND hwnd, const TopLevelFacts& facts);
 // Moves a window to the top of its band; `topmost` moves it into or out of the top-most band.
 void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost = std::nullopt);
 void LowerTopLevel(HWND hwnd);
@@ -47,19 +56,18 @@ void LowerTopLevel(HWND hwnd);
 // top-most band or out of it.
 void RaiseTopLevels(const std::vector<std::pair<HWND, bool>>& bottomToTop);
 
-// The top-level windows of live processes, top-most band first, each band from the top of the
-// Z order down. Windows of processes found dead are dropped on the way.
+// The top-level windows of live processes (by pid and start time), top-most band first, each band
+// from the top of the Z order down. Windows of processes found dead are dropped on the way.
 std::vector<TopLevelWindow> TopLevelWindows();
 std::optional<TopLevelWindow> FindTopLevel(HWND hwnd);
-// Takes the windows of a thread that ended out of the table, on a connection of its own.
-void RemoveTopLevelsOfEndedThread(const std::vector<HWND>& windows);
-// Drops every window of a process that is gone (found so by a failed delivery).
-void DropProcess(DWORD pid);
+// Drops every window of thread TID of process PID, on a connection of its own: for the end of a
+// thread, whose own connection may be gone by then.
+void RemoveThreadWindows(DWORD pid, DWORD tid);
+// Drops every window of a process that is gone (found so by a failed delivery), named by its pid
+// and start time, so a later process with the same pid keeps its own.
+void DropProcess(DWORD pid, std::int64_t processStart);
 
 void SetForeground(HWND hwnd);
 HWND Foreground();
-
-// Whether a process of this host is alive (a zombie is not).
-bool ProcessAlive(DWORD pid);
 
 }  // namespace nrv::desktop

@@ -48,8 +48,8 @@ std::int64_t RecordMessageBoxShown(MessageBoxRecord box) {
 }
 
 void RecordMessageBoxAnswer(std::int64_t record, int answer, const std::string& answeredBy) {
-    auto update = Database().Prepare(
-        "UPDATE boxes SET answer = ?2, answered_by = ?3 WHERE record = ?1");
+    auto update =
+        Database().Prepare("UPDATE boxes SET answer = ?2, answered_by = ?3 WHERE record = ?1");
     update->Bind(1, record).Bind(2, static_cast<std::int64_t>(answer)).Bind(3, answeredBy);
     update->Step();
 }

@@ -19,9 +19,9 @@ struct MessageBoxRecord {
     HWND window = nullptr;
     std::string caption;  // Windows-1252
     std::string text;
-    UINT type = 0;              // the MB_* flags
-    int answer = 0;             // the button that closed it; 0 while it is open
-    std::string answeredBy;     // "default", "test", "click", "key", "close", "display"
+    UINT type = 0;           // the MB_* flags
+    int answer = 0;          // the button that closed it; 0 while it is open
+    std::string answeredBy;  // "default", "test", "click", "key", "close", "display"
 };
 
 // Enters a box as shown (its record and time set here) and returns its record number. Throws

@@ -6,6 +6,7 @@
 #include "platform/include/nrv/extensions.h"
 #include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/host_channels.h"
 #include "tools/nrvmachine/message_box_words.h"
 
 namespace nrvtool {
@@ -32,9 +33,9 @@ int RunInfo(const std::vector<std::string>& args) {
               << "open urls:    " << (s.openUrls ? "handed to xdg-open" : "recorded only") << "\n"
               << "web agent:    " << WebAgentWords(s) << "\n"
               << "time scale:   " << s.timeScale << "\n"
+              << "hardware:     " << HardwareSourceWords() << "\n"
               << "message box:  " << MessageBoxModeWords(s.messageBoxes) << "\n"
-              << "journal:      "
-              << (s.journal ? "event log entries also to the host's journal" : "no") << "\n"
+              << "journal:      " << JournalWords() << "\n"
               << "windows dir:  " << s.windowsDirectory << "\n"
               << "system dir:   " << s.systemDirectory << "\n"
               << "files:\n";

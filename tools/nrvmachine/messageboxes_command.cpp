@@ -58,8 +58,8 @@ int RunMessageBoxes(const std::vector<std::string>& args) {
                 {"text", text},
                 {"type", box.type},
                 {"buttons", buttons},
-                {"answer", box.answer ? nlohmann::json(ButtonName(box.type, box.answer))
-                                      : nlohmann::json()},
+                {"answer",
+                 box.answer ? nlohmann::json(ButtonName(box.type, box.answer)) : nlohmann::json()},
                 {"answerId", box.answer},
                 {"answeredBy", box.answeredBy},
                 {"state", State(box)}};

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/base/codepage.h"
 #include "platform/base/error_mapping.h"
 #include "platform/include/processes.h"
+#include "platform/kernel32/program_console.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/message_box_log.h"
 #include "platform/machine/paths.h"
@@ -109,10 +109,7 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     notice.text = lpText ? lpText : "";
     notice.caption = lpCaption ? lpCaption : "Error";
     notice.type = uType;
-    std::string line =
-        nrv::Cp1252ToUtf8(notice.caption) + ": " + nrv::Cp1252ToUtf8(notice.text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    nrv::WriteToStandardError(notice.caption + ": " + notice.text + "\n");
 
     auto atOnce = nrv::AnswerAtOnce(uType);
     std::int64_t record = 0;

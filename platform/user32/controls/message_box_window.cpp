@@ -15,9 +15,9 @@ namespace nrv {
 namespace {
 
 // The layout, in pixels of the box's 8-point MS Sans Serif.
-constexpr int kMargin = 11;     // around the contents, and between them and the buttons
-constexpr int kIconSize = 32;   // the system icons
-constexpr int kTextGap = 16;    // between the icon and the text
+constexpr int kMargin = 11;       // around the contents, and between them and the buttons
+constexpr int kIconSize = 32;     // the system icons
+constexpr int kTextGap = 16;      // between the icon and the text
 constexpr int kButtonWidth = 75;  // at least: a wider text widens its button
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
@@ -69,9 +69,10 @@ DialogTemplate BoxTemplate(const MessageBoxShowing& box, const BoxState& state) 
     t.fontPoints = 8;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     if (int icon = IconNumber(box.type))
-        t.controls.push_back({kIconId, "STATIC", "#" + std::to_string(icon), 0, 0, 0, 0,
-                              child | SS_ICON, 0});
-    t.controls.push_back({kTextId, "STATIC", box.text, 0, 0, 0, 0, child | SS_LEFT | SS_NOPREFIX, 0});
+        t.controls.push_back(
+            {kIconId, "STATIC", "#" + std::to_string(icon), 0, 0, 0, 0, child | SS_ICON, 0});
+    t.controls.push_back(
+        {kTextId, "STATIC", box.text, 0, 0, 0, 0, child | SS_LEFT | SS_NOPREFIX, 0});
     bool first = true;
     for (const MessageBoxButton& b : state.buttons) {
         DWORD style = child | WS_TABSTOP |
@@ -106,16 +107,15 @@ void LayOut(HWND box, const BoxState& state) {
     char text[4096] = {};
     GetWindowText(textWindow, text, sizeof text);
     RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
-    DrawText(dc, text, -1, &textRect,
-             DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    DrawText(dc, text, -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     std::vector<int> widths;
     for (const MessageBoxButton& b : state.buttons)
-        widths.push_back(std::max(kButtonWidth,
-                                  TextWidth(dc, WithoutMarks(b.text)) + 2 * kButtonPadding));
-    HFONT bold = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                            "MS Sans Serif");
+        widths.push_back(
+            std::max(kButtonWidth, TextWidth(dc, WithoutMarks(b.text)) + 2 * kButtonPadding));
+    HFONT bold =
+        CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     HGDIOBJ normal = SelectObject(dc, bold);
     char caption[512] = {};
     GetWindowText(box, caption, sizeof caption);

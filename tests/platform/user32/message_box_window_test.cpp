@@ -87,8 +87,8 @@ TEST_F(MessageBoxWindows, EachButtonSetIsLaidOutAsWindows95DidAndAnsweredByAPers
          IDNO},
         {MB_YESNOCANCEL | MB_ICONEXCLAMATION, "messagebox_yesnocancel",
          [](HWND box) { ClickButton(box, IDNO); }, IDNO},
-        {MB_RETRYCANCEL | MB_ICONHAND, "messagebox_retrycancel",
-         [](HWND) { PressKey(VK_RETURN); }, IDRETRY},
+        {MB_RETRYCANCEL | MB_ICONHAND, "messagebox_retrycancel", [](HWND) { PressKey(VK_RETURN); },
+         IDRETRY},
         {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON3, "messagebox_abortretryignore",
          [](HWND box) {
              PressKey(VK_ESCAPE);
