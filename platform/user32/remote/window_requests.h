@@ -2,7 +2,9 @@
 // can answer: a window drawn as a person would see it, and the tree of its child windows. A
 // request is a message of the window system's own range sent to the top-level window; the
 // owning thread answers it inside its message loop and leaves the result in the machine's
-// state/requests/ folder, named by the asker's process id and a request number.
+// state/requests/ folder, named by the asker's process id and a request number. An input
+// request is answered at once with an InputAnswer; when its messages have all been handled the
+// owner tells the asker with WM_NRV_INPUT_DONE, posted to the asker's message endpoint.
 #pragma once
 
 #include <filesystem>
@@ -18,14 +20,28 @@
 #define WM_NRV_RENDER 0x0390  // wParam: asker's pid, lParam: request number
 #define WM_NRV_TREE 0x0391    // wParam: asker's pid, lParam: request number
 #define WM_NRV_INPUT 0x0392   // wParam: asker's pid, lParam: request number
-#define WM_NRV_INPUT_DONE \
-    0x0393  // posted to the thread after an input's messages: the same wParam and lParam
+// Posted to the owning thread after an input's messages, then to the asker's endpoint (with no
+// window): the same wParam and lParam.
+#define WM_NRV_INPUT_DONE 0x0393
 #define WM_NRV_FIRST WM_NRV_RENDER
 #define WM_NRV_LAST WM_NRV_INPUT_DONE
 
 namespace nrv {
 
+// The owner's answer to an input request, as both sides read it.
+enum class InputAnswer : LRESULT {
+    BadRequest = 0,       // not a request the owner understands
+    Done = 1,             // the messages are on their way
+    NoTarget = 2,         // no such control or menu item
+    Unreachable = 3,      // a person could not reach it (disabled, hidden, grayed)
+    NoNumberedItems = 4,  // the control has no numbered items
+    NoSuchItem = 5,       // it has no item of that number
+    WindowDisabled = 6,   // the window takes no input
+};
+
 bool IsPlatformRequest(UINT message);
+// In the asker's process: a platform message that came to no window (WM_NRV_INPUT_DONE).
+void HandlePlatformNote(UINT message, WPARAM wParam, LPARAM lParam);
 // On the owning thread: answers a request (1 when the result was left, 0 otherwise).
 LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
