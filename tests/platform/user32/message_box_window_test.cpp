@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/base/codepage.h"
@@ -12,30 +11,16 @@
 #include "platform/user32/remote/window_render.h"
 #include "tests/platform/user32/window_test_support.h"
 #include "tests/support/screenshot_check.h"
+#include "tests/support/scripted_clicks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 using nrvtest::TestWindow;
 
-// What the test does while a box is open: it runs from the box's own modal loop.
-std::function<void(HWND box)> g_whileOpen;
+constexpr const char* kCaption = "Alerta Local";
 
-LRESULT CALLBACK DriverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_APP) {
-        g_whileOpen(GetForegroundWindow());
-        return 0;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-// A person's click on a button of the box, and a key where its focus is.
-void ClickButton(HWND box, int id) {
-    HWND button = GetDlgItem(box, id);
-    ASSERT_TRUE(button) << id;
-    PostMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-}
+// A person's key where the box's focus is.
 void PressKey(UINT key) {
     PostMessage(GetFocus(), WM_KEYDOWN, key, 1);
     PostMessage(GetFocus(), WM_KEYUP, key, 1);
@@ -43,57 +28,43 @@ void PressKey(UINT key) {
 
 class MessageBoxWindows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DriverProc;
-        wc.lpszClassName = "NrvBoxDriver";
-        RegisterClass(&wc);
-        driver = CreateWindowEx(0, "NrvBoxDriver", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                nullptr, nullptr);
-        ASSERT_TRUE(driver);
-    }
-    void TearDown() override { DestroyWindow(driver); }
-    // Shows a box; WHILE_OPEN runs inside it once it is up.
-    int Show(HWND owner, const std::string& text, UINT type, std::function<void(HWND)> whileOpen) {
-        g_whileOpen = std::move(whileOpen);
-        PostMessage(driver, WM_APP, 0, 0);
+    // Shows a box that STEP, from inside the box's loop, looks at and answers: with a click on a
+    // button, or through its look alone.
+    int Show(HWND owner, const std::string& text, UINT type, nrvtest::ScriptedClicks::Step step) {
+        nrvtest::ScriptedClicks person({std::move(step)});
         testing::internal::CaptureStderr();
-        int answer = MessageBox(owner, nrv::Utf8ToCp1252(text).c_str(), "Alerta Local", type);
+        int answer = MessageBox(owner, nrv::Utf8ToCp1252(text).c_str(), kCaption, type);
         testing::internal::GetCapturedStderr();
+        EXPECT_EQ(person.Done(), 1u);
         return answer;
     }
     nrvtest::TestMachine machine{{"--message-boxes", "wait"}};
-    HWND driver = nullptr;
 };
 
 TEST_F(MessageBoxWindows, EachButtonSetIsLaidOutAsWindows95DidAndAnsweredByAPerson) {
     struct Case {
         UINT type;
         const char* picture;
-        std::function<void(HWND)> answer;
+        int click;  // the button a person clicks, or 0 for the keys they press
+        std::vector<UINT> keys;
         int expected;
     };
     const std::string text = "A configuração da interrupção foi alterada.";
     const Case cases[] = {
-        {MB_OK | MB_ICONASTERISK, "messagebox_ok", [](HWND) { PressKey(VK_ESCAPE); }, IDOK},
-        {MB_OKCANCEL | MB_ICONQUESTION, "messagebox_okcancel", [](HWND) { PressKey(VK_ESCAPE); },
-         IDCANCEL},
+        {MB_OK | MB_ICONASTERISK, "messagebox_ok", 0, {VK_ESCAPE}, IDOK},
+        {MB_OKCANCEL | MB_ICONQUESTION, "messagebox_okcancel", 0, {VK_ESCAPE}, IDCANCEL},
         // Escape does nothing without a cancel button; Enter takes the default, the second.
-        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "messagebox_yesno",
-         [](HWND) {
-             PressKey(VK_ESCAPE);
-             PressKey(VK_RETURN);
-         },
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+         "messagebox_yesno",
+         0,
+         {VK_ESCAPE, VK_RETURN},
          IDNO},
-        {MB_YESNOCANCEL | MB_ICONEXCLAMATION, "messagebox_yesnocancel",
-         [](HWND box) { ClickButton(box, IDNO); }, IDNO},
-        {MB_RETRYCANCEL | MB_ICONHAND, "messagebox_retrycancel", [](HWND) { PressKey(VK_RETURN); },
-         IDRETRY},
-        {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON3, "messagebox_abortretryignore",
-         [](HWND box) {
-             PressKey(VK_ESCAPE);
-             ClickButton(box, IDABORT);
-         },
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION, "messagebox_yesnocancel", IDNO, {}, IDNO},
+        {MB_RETRYCANCEL | MB_ICONHAND, "messagebox_retrycancel", 0, {VK_RETURN}, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON3,
+         "messagebox_abortretryignore",
+         IDABORT,
+         {VK_ESCAPE},
          IDABORT},
     };
     TestWindow owner("Alerta", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
@@ -101,7 +72,8 @@ TEST_F(MessageBoxWindows, EachButtonSetIsLaidOutAsWindows95DidAndAnsweredByAPers
         SCOPED_TRACE(c.picture);
         bool ownerEnabled = true;
         int focused = 0;
-        int answer = Show(owner.hwnd(), text, c.type, [&](HWND box) {
+        nrvtest::ScriptedClicks::Step step(kCaption, c.click);
+        step.look = [&](HWND box) {
             char cls[16] = {};
             GetClassName(box, cls, sizeof cls);
             EXPECT_STREQ(cls, "#32770");
@@ -110,9 +82,9 @@ TEST_F(MessageBoxWindows, EachButtonSetIsLaidOutAsWindows95DidAndAnsweredByAPers
             auto image = nrv::RenderWindow(box, true);
             ASSERT_TRUE(image);
             EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, c.picture));
-            c.answer(box);
-        });
-        EXPECT_EQ(answer, c.expected);
+            for (UINT key : c.keys) PressKey(key);
+        };
+        EXPECT_EQ(Show(owner.hwnd(), text, c.type, step), c.expected);
         EXPECT_FALSE(ownerEnabled);
         EXPECT_EQ(focused, nrv::DefaultMessageBoxButton(c.type));
         EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
@@ -134,7 +106,8 @@ TEST_F(MessageBoxWindows, ALongTextWrapsAtFiveEighthsOfTheScreenAndATopMostBoxIs
         "A Placa PC do soquete 1 atingiu a temperatura crítica e será desligada para "
         "proteger o sistema. Salve o seu trabalho e remova a placa assim que ela esfriar; "
         "se o problema persistir, entre em contato com o suporte técnico.";
-    int answer = Show(nullptr, text, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST, [&](HWND box) {
+    nrvtest::ScriptedClicks::Step step(kCaption, IDOK);
+    step.look = [&](HWND box) {
         RECT r{};
         GetWindowRect(box, &r);
         EXPECT_LE(r.right - r.left, 800 * 5 / 8 + 100);
@@ -145,9 +118,8 @@ TEST_F(MessageBoxWindows, ALongTextWrapsAtFiveEighthsOfTheScreenAndATopMostBoxIs
         auto image = nrv::RenderWindow(box, true);
         ASSERT_TRUE(image);
         EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "messagebox_long_text"));
-        ClickButton(box, IDOK);
-    });
-    EXPECT_EQ(answer, IDOK);
+    };
+    EXPECT_EQ(Show(nullptr, text, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST, step), IDOK);
 }
 
 TEST(MessageBoxAnswered, AMachineThatAnswersShowsTheBoxAndTakesItsDefaultAtOnce) {
