@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "platform/base/case_fold.h"
@@ -26,6 +27,7 @@
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/message_delivery.h"
 #include "platform/user32/windows/message_endpoint.h"
+#include "platform/user32/windows/scroll_bars.h"
 #include "platform/user32/windows/thread_queue.h"
 #include "platform/user32/windows/window_table.h"
 
@@ -61,6 +63,13 @@ nlohmann::json LocalTree(HWND hwnd) {
         {"enabled", (g->style & WS_DISABLED) == 0},
         {"focused", GetFocus() == hwnd},
     };
+    // A shown scroll bar: its range, page and position.
+    for (auto [bar, style, name] :
+         {std::tuple{SB_VERT, WS_VSCROLL, "vscroll"}, std::tuple{SB_HORZ, WS_HSCROLL, "hscroll"}}) {
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        if ((g->style & static_cast<DWORD>(style)) && GetScrollInfo(hwnd, bar, &si))
+            node[name] = {{"min", si.nMin}, {"max", si.nMax}, {"page", si.nPage}, {"pos", si.nPos}};
+    }
     nlohmann::json children = nlohmann::json::array();
     for (HWND child : ChildWindows(hwnd)) children.push_back(LocalTree(child));
     node["children"] = children;
@@ -154,19 +163,44 @@ InputAnswer FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, L
         auto item = ItemRect(target, request.value("index", 0));
         if (!item) return InputAnswer::NoNumberedItems;
         if (item->left < 0 && item->right < 0) return InputAnswer::NoSuchItem;
-        area = *item;
+        // A line wider than the list (its horizontal extent) is aimed at where it shows.
+        area = RECT{std::max(item->left, area.left), item->top, std::min(item->right, area.right),
+                    item->bottom};
     }
     POINT at{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     if (auto offset = request.find("at");
         offset != request.end() && offset->is_array() && offset->size() == 2)
         at = POINT{area.left + (*offset)[0].get<int>(), area.top + (*offset)[1].get<int>()};
     point = MAKELPARAM(at.x, at.y);
+    // A line scrolled out of the control's view is out of a person's reach too.
+    RECT client{};
+    GetClientRect(target, &client);
+    if (request.contains("index") &&
+        (at.x < 0 || at.y < 0 || at.x >= client.right || at.y >= client.bottom))
+        return InputAnswer::NotInView;
     return InputAnswer::Done;
 }
 
-void PostClick(HWND target, LPARAM at) {
-    PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostTo(target, WM_LBUTTONUP, 0, at);
+// A press and release of the left button at POINT of the target's client area, or, beside it
+// on one of its scroll bars, of that bar; with "drag" the mouse moves while the button is held.
+void PostClick(HWND target, LPARAM point, const nlohmann::json& request) {
+    POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)}, to = at;
+    if (auto drag = request.find("drag");
+        drag != request.end() && drag->is_array() && drag->size() == 2)
+        to = POINT{at.x + (*drag)[0].get<int>(), at.y + (*drag)[1].get<int>()};
+    LPARAM released = MAKELPARAM(to.x, to.y);
+    bool moves = to.x != at.x || to.y != at.y;
+    RECT client{};
+    GetClientRect(target, &client);
+    POINT screen = at;
+    ClientToScreen(target, &screen);
+    bool inside = at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+    if (int bar = inside ? 0 : ScrollBarHitTest(target, screen))
+        PostTo(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(bar), MAKELPARAM(screen.x, screen.y));
+    else
+        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    if (moves) PostTo(target, WM_MOUSEMOVE, MK_LBUTTON, released);
+    PostTo(target, WM_LBUTTONUP, 0, released);
 }
 
 // What a person's action is in messages, posted to the owning thread's queue: the action's name,
@@ -180,7 +214,7 @@ struct InputKind {
 const InputKind kInputKinds[] = {
     {"click", true,
      [](HWND, HWND target, LPARAM at, const nlohmann::json& request) {
-         PostClick(target, at);
+         PostClick(target, at, request);
          if (request.value("double", false)) {
              PostTo(target, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
              PostTo(target, WM_LBUTTONUP, 0, at);
@@ -188,7 +222,7 @@ const InputKind kInputKinds[] = {
      }},
     {"type", true,
      [](HWND, HWND target, LPARAM at, const nlohmann::json& request) {
-         PostClick(target, at);
+         PostClick(target, at, nlohmann::json::object());
          for (char c : Utf8ToCp1252(request.value("text", "")))
              PostTo(target, WM_CHAR, static_cast<unsigned char>(c), 1);
      }},
@@ -197,11 +231,30 @@ const InputKind kInputKinds[] = {
          HWND focus = GetFocus();
          if (!focus || (focus != window && !IsDescendantWindow(focus, window))) focus = window;
          auto key = static_cast<WPARAM>(request.value("key", 0));
-         bool shift = request.value("shift", false);
+         bool shift = request.value("shift", false), ctrl = request.value("ctrl", false);
+         if (ctrl) PostTo(focus, WM_KEYDOWN, VK_CONTROL, 1);
          if (shift) PostTo(focus, WM_KEYDOWN, VK_SHIFT, 1);
          PostTo(focus, WM_KEYDOWN, key, 1);
          PostTo(focus, WM_KEYUP, key, 1);
          if (shift) PostTo(focus, WM_KEYUP, VK_SHIFT, 1);
+         if (ctrl) PostTo(focus, WM_KEYUP, VK_CONTROL, 1);
+     }},
+    {"wheel", true,
+     [](HWND window, HWND target, LPARAM at, const nlohmann::json& request) {
+         // Over the control named, otherwise where the focus is.
+         if (!request.contains("control")) {
+             HWND focus = GetFocus();
+             target =
+                 focus && (focus == window || IsDescendantWindow(focus, window)) ? focus : window;
+             RECT area{};
+             GetClientRect(target, &area);
+             at = MAKELPARAM(area.right / 2, area.bottom / 2);
+         }
+         POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+         ClientToScreen(target, &screen);
+         auto delta = static_cast<short>(request.value("notches", 0) * WHEEL_DELTA);
+         PostTo(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+                MAKELPARAM(screen.x, screen.y));
      }},
     {"close", false,
      [](HWND window, HWND, LPARAM, const nlohmann::json&) {
@@ -339,6 +392,9 @@ std::string AnswerProblem(InputAnswer answer, HWND window, const InputAction& in
             return what + " has no item " + std::to_string(input.index.value_or(0));
         case InputAnswer::WindowDisabled:
             return DisabledWindowProblem(window);
+        case InputAnswer::NotInView:
+            return "item " + std::to_string(input.index.value_or(0)) + " of " + what +
+                   " is not in view: scroll it into view first";
         case InputAnswer::BadRequest:
             break;
     }
@@ -451,10 +507,17 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     if (input.action == "click" && input.index) request["index"] = *input.index;
     if (input.action == "click" && input.at) request["at"] = {input.at->x, input.at->y};
     if (input.action == "click" && input.twice) request["double"] = true;
+    if (input.action == "click" && input.drag) request["drag"] = {input.drag->x, input.drag->y};
+    if (input.action == "key" && input.ctrl) request["ctrl"] = true;
+    if (input.action == "wheel") {
+        request["notches"] = input.notches;
+        if (input.control) request["control"] = input.control;
+    }
     if (!WriteText(RequestFile(me, n, ".input.json"), request.dump()))
         return "cannot write the request";
     // The machine has one mouse: a click anywhere but in an open menu closes that menu.
-    if (input.action == "click" || input.action == "type") CancelOpenMenus(window);
+    if (input.action == "click" || input.action == "type" || input.action == "wheel")
+        CancelOpenMenus(window);
     auto awaited = std::make_shared<AwaitedInput>();
     awaited->waiter = CurrentThreadQueue();
     AwaitedInputs().Lock()->insert_or_assign(n, awaited);

@@ -37,6 +37,7 @@ enum class InputAnswer : LRESULT {
     NoNumberedItems = 4,  // the control has no numbered items
     NoSuchItem = 5,       // it has no item of that number
     WindowDisabled = 6,   // the window takes no input
+    NotInView = 7,        // the item is scrolled out of the control's view
 };
 
 bool IsPlatformRequest(UINT message);
@@ -70,7 +71,10 @@ std::optional<nlohmann::json> WindowTree(HWND hwnd);
 // that thread has handled them (at most PATIENCE_MS of real time), with a problem (empty when
 // none). A click or typing anywhere else closes the machine's open menus first. A click may aim
 // at a line of a list box or a tab (INDEX) and at a point (AT) from the top left of the control
-// or of that item; without AT it lands in the middle.
+// or of that item; without AT it lands in the middle. A point beside the client area, on the
+// control's scroll bars, presses the bar there. DRAG moves the mouse that far with the button
+// held before it comes up. "wheel" turns the mouse wheel NOTCHES notches over the control
+// (positive away from the user), or where the focus is without a control.
 struct InputAction {
     std::string action;
     int control = 0;   // a control identifier anywhere in the window's tree; in a menu, a command
@@ -78,9 +82,13 @@ struct InputAction {
     std::string text;
     UINT key = 0;
     bool shift = false;        // a key pressed with Shift held
+    bool ctrl = false;         // a key pressed with Ctrl held
     std::optional<int> index;  // a click on a list box's line or a tab, by number
     std::optional<POINT> at;   // a click there from the top left of the control or its item
     bool twice = false;        // a double click
+    std::optional<POINT>
+        drag;         // with the button held, the mouse moves this far before it is let go
+    int notches = 0;  // the wheel's turn
 };
 std::string SendInput(HWND window, const InputAction& input, int patienceMs);
 // On the owning thread, while the messages of such an input are being handled: its action

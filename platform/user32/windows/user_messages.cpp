@@ -1,6 +1,7 @@
 #include "platform/include/user_messages.h"
 
 #include "platform/base/error_mapping.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
@@ -36,7 +37,10 @@ bool TakeNext(ThreadQueue& queue, MSG* msg, HWND filter, UINT min, UINT max, boo
 }
 
 WPARAM CharacterOf(WPARAM key) {
-    if (key >= 'A' && key <= 'Z') return key - 'A' + 'a';  // no shift state: lower case
+    // With Ctrl held a letter is its control character (Ctrl+C is 3); otherwise lower case,
+    // there being no shift state.
+    if (key >= 'A' && key <= 'Z')
+        return GetKeyState(VK_CONTROL) < 0 ? key - 'A' + 1 : key - 'A' + 'a';
     if ((key >= '0' && key <= '9') || key == VK_SPACE || key == VK_RETURN || key == VK_BACK ||
         key == VK_TAB || key == VK_ESCAPE)
         return key;

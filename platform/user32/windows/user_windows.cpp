@@ -19,6 +19,7 @@
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/coordinates.h"
 #include "platform/user32/windows/message_delivery.h"
+#include "platform/user32/windows/scroll_bars.h"
 #include "platform/user32/windows/window_classes.h"
 #include "platform/user32/windows/window_hooks.h"
 #include "platform/user32/windows/window_table.h"
@@ -270,6 +271,15 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCLBUTTONDOWN:
             if (wParam == HTMENU)
                 nrv::PressMenuBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+                nrv::TrackScrollBar(hWnd, static_cast<int>(wParam),
+                                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case WM_MOUSEWHEEL:
+            // A child that does not scroll leaves the wheel to its parent.
+            if (HWND parent = GetParent(hWnd);
+                parent && (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD))
+                return SendMessage(parent, Msg, wParam, lParam);
             return 0;
         case WM_QUERYENDSESSION:
         case WM_POWERBROADCAST:

@@ -14,6 +14,7 @@
 #include "platform/include/user_windows.h"
 #include "platform/include/wingdi.h"
 #include "platform/machine/desktop_db.h"
+#include "platform/user32/windows/scroll_state.h"
 #include "platform/user32/windows/thread_queue.h"
 
 namespace nrv {
@@ -31,6 +32,7 @@ struct WindowState {
     RECT rect{};
     LONG_PTR userData = 0;
     std::vector<LONG_PTR> extra;  // the class's extra bytes (cbWndExtra), eight to a value
+    WindowScrollBars scrollBars;
     bool needsPaint = false;
     bool destroying = false;
     double order = 0;  // among its siblings: the keyboard's order, and the later drawn over
