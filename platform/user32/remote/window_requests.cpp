@@ -23,6 +23,7 @@
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/painting/window_surfaces.h"
+#include "platform/user32/remote/display_input.h"
 #include "platform/user32/remote/window_render.h"
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/message_delivery.h"
@@ -443,6 +444,9 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             case WM_NRV_INPUT_DONE:
                 t_inputAction.clear();
                 return TellInputHandled(pid, lParam) ? 1 : 0;
+            case WM_NRV_POINTER:
+            case WM_NRV_KEY:
+                return HandleDisplayInput(hwnd, message, wParam, lParam);
             default:
                 return 0;
         }
@@ -474,7 +478,7 @@ std::optional<CapturedWindow> CaptureWindow(HWND hwnd) {
     return captured;
 }
 
-std::unique_ptr<ImageSurface> CaptureDesktop() {
+std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) {
     auto screen = std::make_unique<ImageSurface>(gdi::kScreenWidth, gdi::kScreenHeight);
     screen->Fill(RECT{0, 0, screen->Width(), screen->Height()}, GetSysColor(COLOR_DESKTOP));
     auto windows = desktop::TopLevelWindows();
@@ -486,6 +490,7 @@ std::unique_ptr<ImageSurface> CaptureDesktop() {
         cairo_set_source_surface(cr, captured->image->Cairo(), captured->rect.left,
                                  captured->rect.top);
         cairo_paint(cr);
+        if (placed) placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect});
     }
     cairo_destroy(cr);
     return screen;
