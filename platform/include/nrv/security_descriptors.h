@@ -1,5 +1,6 @@
 // The one restriction a security descriptor of this layer carries: administrators (and
-// LocalSystem) get every right, the other users only the rights named (platform/include/security.h).
+// LocalSystem) get every right, the other users only the rights named
+// (platform/include/security.h).
 #pragma once
 
 #include "platform/include/security.h"
