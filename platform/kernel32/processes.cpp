@@ -23,6 +23,7 @@
 #include "platform/kernel32/machine_programs.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_wait.h"
+#include "platform/machine/process_identity.h"
 
 namespace nrv {
 namespace {
@@ -226,7 +227,7 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
 }
 
 DWORD GetCurrentProcessId() {
-    return static_cast<DWORD>(getpid());
+    return static_cast<DWORD>(nrv::CurrentProcessKey().pid);
 }
 
 void ExitProcess(UINT uExitCode) {

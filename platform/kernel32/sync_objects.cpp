@@ -2,9 +2,12 @@
 #include "platform/include/nrv/extensions.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/base/error_mapping.h"
+#include "platform/base/guarded.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/include/nrv/security_descriptors.h"
@@ -66,16 +69,40 @@ protected:
     DWORD WaitGranted(DWORD timeoutMs) override {
         return ApiCall(ApiFamily::Other, DWORD{WAIT_FAILED}, [&] {
             ObjectCaller caller = ObjectCaller::Current();
-            std::int64_t pulses = Kind() == ObjectKind::Event ? PulseCountOf(id_) : 0;
-            return WaitForChange(timeoutMs, ObjectChanges(), [&](DWORD& result) {
-                return TryWaitObject(id_, Kind(), pulses, caller, result);
+            FutexWord changes = ObjectChanges();
+            if (Kind() != ObjectKind::Event) {
+                return WaitForChange(timeoutMs, changes, [&](DWORD& result) {
+                    return TryWaitObject(id_, Kind(), 0, caller, result);
+                });
+            }
+            // An event found unsignalled before, with nothing on the machine changed since, is
+            // still unsignalled: a thread that waits on it again and again (a stop event polled
+            // with a time-out) looks at the table only when something moved.
+            std::optional<QuietEvent> quiet = *quiet_.Lock();
+            const bool stillQuiet = quiet && quiet->word == Watch(changes).seen;
+            const std::int64_t pulses = stillQuiet ? quiet->pulses : PulseCountOf(id_);
+            bool firstLook = true;
+            DWORD done = WaitForChange(timeoutMs, changes, [&](DWORD& result) {
+                const std::uint32_t before = Watch(changes).seen;
+                if (std::exchange(firstLook, false) && stillQuiet && before == quiet->word)
+                    return false;
+                if (TryWaitObject(id_, Kind(), pulses, caller, result)) return true;
+                *quiet_.Lock() = QuietEvent{before, pulses};
+                return false;
             });
+            if (done != WAIT_TIMEOUT) *quiet_.Lock() = std::nullopt;
+            return done;
         });
     }
 
 private:
+    struct QuietEvent {
+        std::uint32_t word;  // the machine's objects word when the event was last looked at
+        std::int64_t pulses;
+    };
     std::int64_t id_;
     ProcessKey holder_;
+    Guarded<std::optional<QuietEvent>> quiet_;
 };
 
 // Unnamed objects: this process's handles are the only way to them.

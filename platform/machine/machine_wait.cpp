@@ -47,11 +47,15 @@ void MachineCondition::WaitReal(std::unique_lock<std::mutex>& lock, RealDeadline
 DWORD WaitForChange(DWORD timeoutMs, FutexWord changes,
                     const std::function<bool(DWORD& result)>& attempt) {
     const std::int64_t deadline = MachineDeadline(timeoutMs);
+    std::optional<std::uint32_t> lookedAt;  // the changes word at the last attempt
     for (;;) {
         FutexWatch changed = Watch(changes);
         FutexWatch clock = Watch(MachineClockChanges());
+        // Woken by the deadline with nothing changed since the last look: that look still holds.
+        if (lookedAt == changed.seen && PassedMachineDeadline(deadline)) return WAIT_TIMEOUT;
         DWORD result = WAIT_FAILED;
         if (attempt(result)) return result;
+        lookedAt = changed.seen;
         if (PassedMachineDeadline(deadline)) return WAIT_TIMEOUT;
         SleepOnFutexWords({changed, clock}, RealInstantOf(deadline));
     }

@@ -1,7 +1,12 @@
 #include "platform/machine/notification_area.h"
 
+#include <atomic>
+#include <optional>
+
+#include "platform/base/guarded.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/shared_record.h"
 
 namespace nrv::tray {
 namespace {
@@ -21,14 +26,53 @@ std::int64_t Key(HWND hwnd) {
     return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
 }
 
+// The word that moves after every change of the area, in the machine's mapped state, so that
+// whoever keeps a picture of the area (a display, a program's own re-add) needs no database read
+// to learn that nothing changed.
+struct ChangesRecord {
+    std::atomic<std::uint32_t> changes;
+};
+SharedRecord<ChangesRecord> g_changes("tray-changed", [](void*) {});
+
+void Changed() {
+    BumpFutexWord(AreaChanges());
+}
+
+// The icon this process last found already there, and the area's word at that look: while the
+// word stays, the icon is there still and adding it again is refused without a look.
+struct PresentIcon {
+    const Machine* machine;
+    HWND owner;
+    UINT id;
+    std::uint32_t word;
+};
+Guarded<std::optional<PresentIcon>> g_present;
+
+bool KnownPresent(const NotifyIcon& icon, std::uint32_t word) {
+    return g_present.With([&](const std::optional<PresentIcon>& p) {
+        return p && p->machine == &Machine::Current() && p->owner == icon.owner &&
+               p->id == icon.id && p->word == word;
+    });
+}
+
 }  // namespace
+
+FutexWord AreaChanges() {
+    return FutexWord{&g_changes.Of(Machine::Current()).changes, true};
+}
 
 bool AddIcon(const NotifyIcon& icon) {
     // Programs add their icon again and again (so it comes back after a taskbar restart): an icon
-    // that is there already is found by a read, without a write.
+    // that is there already is found by a read, without a write, and while the area has not
+    // changed since that read, without the read.
+    const std::uint32_t word = Watch(AreaChanges()).seen;
+    if (KnownPresent(icon, word)) return false;
     auto there = Db().Prepare("SELECT 1 FROM icons WHERE owner = ?1 AND id = ?2");
     there->Bind(1, Key(icon.owner)).Bind(2, static_cast<std::int64_t>(icon.id));
-    if (there->Step()) return false;
+    if (there->Step()) {
+        *g_present.Lock() = PresentIcon{&Machine::Current(), icon.owner, icon.id, word};
+        return false;
+    }
     auto add = Db().Prepare(
         "INSERT OR IGNORE INTO icons(owner, id, pid, callback, icon, tip) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
@@ -39,7 +83,9 @@ bool AddIcon(const NotifyIcon& icon) {
         .Bind(5, static_cast<std::int64_t>(icon.icon))
         .Bind(6, icon.tip);
     add->Step();
-    return Db().Changes() == 1;
+    const bool added = Db().Changes() == 1;
+    if (added) Changed();
+    return added;
 }
 
 bool ModifyIcon(const NotifyIcon& icon, UINT fields) {
@@ -56,14 +102,18 @@ bool ModifyIcon(const NotifyIcon& icon, UINT fields) {
         .Bind(7, static_cast<std::int64_t>((fields & 0x4) != 0))
         .Bind(8, icon.tip);
     change->Step();
-    return Db().Changes() == 1;
+    const bool changed = Db().Changes() == 1;
+    if (changed) Changed();
+    return changed;
 }
 
 bool DeleteIcon(HWND owner, UINT id) {
     auto del = Db().Prepare("DELETE FROM icons WHERE owner = ?1 AND id = ?2");
     del->Bind(1, Key(owner)).Bind(2, static_cast<std::int64_t>(id));
     del->Step();
-    return Db().Changes() == 1;
+    const bool deleted = Db().Changes() == 1;
+    if (deleted) Changed();
+    return deleted;
 }
 
 std::vector<NotifyIcon> Icons() {
@@ -89,11 +139,13 @@ std::vector<NotifyIcon> Icons() {
         drop->Bind(1, static_cast<std::int64_t>(pid));
         drop->Step();
     }
+    if (!dead.empty()) Changed();
     return icons;
 }
 
 void ForgetAllIcons() {
     Db().Exec("DELETE FROM icons");
+    Changed();
 }
 
 }  // namespace nrv::tray

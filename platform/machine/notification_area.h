@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/futex_word.h"
 #include "platform/include/wintypes.h"
 
 namespace nrv::tray {
@@ -32,5 +33,8 @@ bool DeleteIcon(HWND owner, UINT id);
 std::vector<NotifyIcon> Icons();
 // A taskbar restart: the area forgets every icon.
 void ForgetAllIcons();
+
+// The shared word that moves after every change of the area (an icon added, changed or gone).
+FutexWord AreaChanges();
 
 }  // namespace nrv::tray

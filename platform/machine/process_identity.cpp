@@ -1,8 +1,10 @@
 #include "platform/machine/process_identity.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +45,24 @@ std::string StatPath(int pid) {
     return "/proc/" + std::to_string(pid) + "/stat";
 }
 
+// Moves in a forked child, whose process and thread ids differ from what the caches below hold:
+// the ids are asked of the kernel once per process and thread, not on every call.
+std::atomic<unsigned> g_forks{1};
+[[maybe_unused]] const bool g_forksWatched = [] {
+    pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+}();
+
+template <class T, class Compute>
+T CachedPerFork(T& value, unsigned& seenFork, Compute compute) {
+    const unsigned forks = g_forks.load(std::memory_order_relaxed);
+    if (seenFork != forks) {
+        value = compute();
+        seenFork = forks;
+    }
+    return value;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ProcessStartTicks(int pid) {
@@ -59,15 +79,18 @@ bool IsProcessAlive(const ProcessKey& key) {
 }
 
 ProcessKey CurrentProcessKey() {
-    // Cached, but recomputed in a forked child, whose pid differs.
     static thread_local ProcessKey cached;
-    int pid = static_cast<int>(getpid());
-    if (cached.pid != pid) cached = ProcessKey{pid, ProcessStartTicks(pid).value_or(0)};
-    return cached;
+    static thread_local unsigned seenFork = 0;
+    return CachedPerFork(cached, seenFork, [] {
+        int pid = static_cast<int>(getpid());
+        return ProcessKey{pid, ProcessStartTicks(pid).value_or(0)};
+    });
 }
 
 int CurrentThreadKey() {
-    return static_cast<int>(syscall(SYS_gettid));
+    static thread_local int cached = 0;
+    static thread_local unsigned seenFork = 0;
+    return CachedPerFork(cached, seenFork, [] { return static_cast<int>(syscall(SYS_gettid)); });
 }
 
 bool IsThreadAlive(const ProcessKey& process, int tid) {

@@ -106,6 +106,20 @@ TEST_F(SyncObjects, WaiterInAnotherProcessWakesWhenTheEventIsSetOrPulsed) {
     CloseHandle(e);
 }
 
+TEST_F(SyncObjects, AnEventPolledWithATimeOutSeesEverySignalOfAnotherProcess) {
+    // A thread that looks at a stop event again and again: each look after the first may rely on
+    // what it saw before only while nothing on the machine has changed since.
+    HANDLE e = CreateEvent(nullptr, FALSE, FALSE, "polled stop");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << round;
+        auto& setter = Start("set-event \"polled stop\"");
+        ASSERT_EQ(WaitForSingleObject(setter.hProcess, kPatience), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0) << round;
+        EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT) << round;  // the signal was taken
+    }
+    CloseHandle(e);
+}
+
 TEST_F(SyncObjects, AutoResetEventReleasesOneWaiterPerSignal) {
     HANDLE e = CreateEvent(nullptr, FALSE, FALSE, "one at a time");
     PROCESS_INFORMATION* waiters[] = {&Start("wait-event \"one at a time\" 60000"),

@@ -127,6 +127,7 @@ TEST(NotifyIcon, ATaskbarRestartForgetsTheIconsAndAnnouncesItself) {
     nrvtest::TestWindow window;
     NOTIFYICONDATA data = Icon(window.hwnd(), 128, "x");
     ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+    ASSERT_FALSE(Shell_NotifyIcon(NIM_ADD, &data));  // there already, as the program's re-add finds
     ASSERT_EQ(m.Tool({"signal", "taskbar"}).exitCode, 0);
     EXPECT_TRUE(nrv::tray::Icons().empty());
     UINT created = RegisterWindowMessage("TaskbarCreated");
