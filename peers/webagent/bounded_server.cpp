@@ -30,7 +30,8 @@ public:
 };
 
 int MillisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<std::int64_t>(0, left.count()));
 }
 
@@ -41,8 +42,8 @@ void CloseConnection(int socket) {
 
 // A refusal the client may read; sent without waiting, then the connection is closed.
 void Refuse(int socket, const char* status) {
-    const std::string answer = std::string("HTTP/1.1 ") + status +
-                               "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    const std::string answer =
+        std::string("HTTP/1.1 ") + status + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
     send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     CloseConnection(socket);
 }
@@ -123,7 +124,8 @@ bool NameIs(const std::string& line, std::size_t colon, const char* name) {
 
 RequestState ReadRequestState(const std::string& bytes) {
     std::size_t headEnd = std::string::npos;
-    for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+    for (std::size_t at = bytes.find('\n'); at != std::string::npos;
+         at = bytes.find('\n', at + 1)) {
         if (at + 1 < bytes.size() && bytes[at + 1] == '\n') headEnd = at + 2;
         if (at + 2 < bytes.size() && bytes[at + 1] == '\r' && bytes[at + 2] == '\n')
             headEnd = at + 3;

@@ -32,10 +32,10 @@ constexpr std::size_t kWorkers = 4;
 enum class RequestState {
     Incomplete,
     Whole,
-    HeadTooLarge,       // 431: past kMaxRequestBytes or kMaxHeaderLines before its end
-    BodyTooLarge,       // 413
-    BadLength,          // 400: a Content-Length that is no number
-    LengthRequired,     // 411: a body sent in chunks
+    HeadTooLarge,    // 431: past kMaxRequestBytes or kMaxHeaderLines before its end
+    BodyTooLarge,    // 413
+    BadLength,       // 400: a Content-Length that is no number
+    LengthRequired,  // 411: a body sent in chunks
 };
 RequestState ReadRequestState(const std::string& bytes);
 
@@ -70,10 +70,10 @@ private:
     int wake_ = -1;  // eventfd: a connection joined, or the server stops
     std::mutex lock_;
     std::condition_variable readyChanged_;
-    bool stopping_ = false;             // under lock_
-    std::vector<int> arrived_;          // under lock_: accepted, not yet in the gate
-    std::deque<Ready> ready_;           // under lock_: whole requests for the workers
-    std::vector<Waiting> waiting_;      // the gate thread's own
+    bool stopping_ = false;         // under lock_
+    std::vector<int> arrived_;      // under lock_: accepted, not yet in the gate
+    std::deque<Ready> ready_;       // under lock_: whole requests for the workers
+    std::vector<Waiting> waiting_;  // the gate thread's own
     std::thread gate_;
     std::vector<std::thread> workers_;
 };
