@@ -1,14 +1,6 @@
 # Helpers shared by the folders' CMakeLists.
 
-# nrv_sources(VAR DIR...) collects the .cpp files below each DIR.
-function(nrv_sources var)
-  set(all)
-  foreach(dir ${ARGN})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
-    list(APPEND all ${found})
-  endforeach()
-  set(${var} ${all} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/NrvSources.cmake)
 
 # nrv_machine_dll(TARGET DLLNAME SOURCES...) builds a machine DLL: a shared library that
 # `nrvmachine init` installs into a machine's system directory under DLLNAME.

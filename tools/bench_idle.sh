@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # ./nrv bench idle [--seconds N]: the idle cost of a booted machine with the agent running, side
 # by side in the same minutes with the Linux monitoring daemons a user would pick instead (smartd
-# and collectd, minimal configuration). Prints, per process: resident and proportional memory,
-# threads, wake-ups per minute (context switches of all its threads), CPU per hour and system
-# calls per second, CPU per wake-up (for the idle agent: the cost of one timer tick), and the
-# agent's ratios to the peers and to what its timers need.
+# and collectd, minimal configuration). Prints, per process: resident, proportional and unique
+# memory, threads, wake-ups per minute (context switches of all its threads), CPU per hour and
+# system calls per second, CPU per wake-up (for the idle agent: the cost of one timer tick), and
+# the agent's ratios to the peers and to what its timers and its tray thread need.
 #
 #   usage: tools/bench_idle.sh BUILD [--seconds N] [--settle S]
-#   (N seconds of measurement, default 60, after S seconds of start-up, default 3; with S past a
-#   minute the agent's first timer tick, which probes the hardware, is left out)
+#   (N seconds of measurement, default 60, after S seconds of start-up, default 75: past the
+#   agent's first timer tick a minute after it starts, which probes the hardware)
+#
+# The machine runs from copies of its programs, DLLs and the platform library that no other
+# machine maps, so that its proportional memory is its own and not shared with the machines of
+# tests or other benches running from the same build.
 set -euo pipefail
 build="$1"
 shift
 seconds=60
-settle=3
+settle=75
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds)
@@ -25,7 +29,7 @@ while [ $# -gt 0 ]; do
             shift 2 || true
             ;;
         -h | --help)
-            sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)
@@ -47,8 +51,11 @@ for tool in "$nrvmachine" /usr/sbin/smartd /usr/sbin/collectd; do
 done
 
 # Wake-ups per minute the agent's timers need on a default machine: temperature every minute,
-# drives every 120 minutes, monitors and CPUs every 30.
+# drives every 120 minutes, monitors and CPUs every 30; and its tray thread's re-add of the icon
+# every two seconds, which brings the icon back after a taskbar restart.
 timer_limit=$(awk 'BEGIN { printf "%.3f", 1 + 1/120 + 1/30 + 1/30 }')
+tray_readds=30
+designed=$(awk -v t="$timer_limit" -v r="$tray_readds" 'BEGIN { printf "%.3f", t + r }')
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nrv-bench-idle.XXXXXX")
 export NRV_MACHINE="$work/machine"
@@ -86,7 +93,15 @@ LoadPlugin csv
 CONF
 chmod -R a+rwX "$work/smartd" "$work/collectd"
 
+# Private copies: the platform library before the build's own (the programs' run path comes after
+# LD_LIBRARY_PATH), and every installed file of the machine, which init hard-links to the payload.
+mkdir -p "$work/lib"
+cp "$build"/lib/libnrvplatform.so* "$work/lib/"
+export LD_LIBRARY_PATH="$work/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 "$nrvmachine" init "$NRV_MACHINE" >/dev/null
+find "$NRV_MACHINE/drive_c" -type f -links +1 | while read -r f; do
+    cp -p "$f" "$f.private" && mv -f "$f.private" "$f"
+done
 "$nrvmachine" boot >/dev/null
 "$nrvmachine" run NRVALERT.EXE /EXE >/dev/null 2>&1 &
 pids+=($!)
@@ -111,7 +126,7 @@ machine_processes | grep -q NRVALERT.EXE || {
     echo "bench idle: the agent did not start" >&2
     exit 1
 }
-sleep "$settle" # past start-up: the peers' first reads (and the agent's first tick)
+sleep "$settle" # past start-up: the peers' first reads and the agent's first tick
 
 declare -A names=()
 order=()
@@ -169,14 +184,15 @@ if [ "$perf_ok" -eq 1 ]; then
     done
 fi
 
-mem() { # RSS and PSS in kB
-    awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r + 0, p + 0 }' /proc/"$1"/smaps_rollup
+mem() { # RSS, PSS and USS (its private pages) in kB
+    awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 }
+        END { print r + 0, p + 0, u + 0 }' /proc/"$1"/smaps_rollup
 }
 threads() { ls /proc/"$1"/task | wc -l; }
 
-declare -A rss=() pss=() thr=() wake=() cpuh=() perwake=()
+declare -A rss=() pss=() uss=() thr=() wake=() cpuh=() perwake=()
 for p in "${order[@]}"; do
-    read -r rss[$p] pss[$p] < <(mem "$p")
+    read -r rss[$p] pss[$p] uss[$p] < <(mem "$p")
     thr[$p]=$(threads "$p")
     wake[$p]=$(awk -v a="${sw0[$p]}" -v b="${sw1[$p]}" -v s="$seconds" \
         'BEGIN { printf "%.1f", (b - a) * 60 / s }')
@@ -188,28 +204,30 @@ done
 
 printf '\nIdle for %s s after %s s of start-up, side by side (time scale 1, default machine)\n\n' \
     "$seconds" "$settle"
-printf '%-14s %8s %8s %7s %12s %12s %10s %12s\n' "process" "RSS kB" "PSS kB" "threads" \
-    "wake-ups/min" "CPU s/hour" "syscalls/s" "us/wake-up"
+printf '%-14s %8s %8s %8s %7s %12s %12s %10s %12s\n' "process" "RSS kB" "PSS kB" "USS kB" \
+    "threads" "wake-ups/min" "CPU s/hour" "syscalls/s" "us/wake-up"
 for p in "${order[@]}"; do
-    printf '%-14s %8s %8s %7s %12s %12s %10s %12s\n' "${names[$p]}" "${rss[$p]}" "${pss[$p]}" \
-        "${thr[$p]}" "${wake[$p]}" "${cpuh[$p]}" "${sys[$p]}" "${perwake[$p]}"
+    printf '%-14s %8s %8s %8s %7s %12s %12s %10s %12s\n' "${names[$p]}" "${rss[$p]}" \
+        "${pss[$p]}" "${uss[$p]}" "${thr[$p]}" "${wake[$p]}" "${cpuh[$p]}" "${sys[$p]}" \
+        "${perwake[$p]}"
 done
 
 agent=""
 for p in "${order[@]}"; do [ "${names[$p]}" = NRVALERT.EXE ] && agent=$p; done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "n/a" || b == "n/a") print "n/a";
     else if (b + 0 == 0) print (a + 0 == 0 ? "1.00x" : "inf"); else printf "%.2fx", a / b }'; }
-printf '\nThe agent against the peers and its timers\n\n'
-printf '%-14s %12s %12s %12s\n' "" "/ smartd" "/ collectd" "/ timers"
-for col in rss pss wake cpuh sys; do
+printf '\nThe agent against the peers and what it is designed to wake for\n\n'
+printf '%-14s %12s %12s %24s\n' "" "/ smartd" "/ collectd" "/ timers + tray re-adds"
+for col in rss pss uss wake cpuh sys; do
     declare -n v=$col
     case $col in
-        rss) label="RSS" ;; pss) label="PSS" ;; wake) label="wake-ups" ;;
+        rss) label="RSS" ;; pss) label="PSS" ;; uss) label="USS" ;; wake) label="wake-ups" ;;
         cpuh) label="CPU" ;; sys) label="syscalls" ;;
     esac
     limit=""
-    [ "$col" = wake ] && limit="$(ratio "${v[$agent]}" "$timer_limit") of $timer_limit"
-    printf '%-14s %12s %12s %12s\n' "$label" "$(ratio "${v[$agent]}" "${v[$smartd]}")" \
+    [ "$col" = wake ] &&
+        limit="$(ratio "${v[$agent]}" "$designed") of $timer_limit + $tray_readds"
+    printf '%-14s %12s %12s %24s\n' "$label" "$(ratio "${v[$agent]}" "${v[$smartd]}")" \
         "$(ratio "${v[$agent]}" "${v[$collectd]}")" "$limit"
     unset -n v
 done

@@ -53,6 +53,19 @@ std::string WebAgentUrl(const char* keyName) {
     return buffer;
 }
 
+// The port of an address "http://HOST:PORT/...", or the web agent's usual one.
+std::string PortOf(const std::string& url) {
+    const std::size_t hostAt = url.find("://");
+    if (hostAt == std::string::npos) return kWebAgentDefaultPort;
+    const std::string authority = url.substr(hostAt + 3, url.find('/', hostAt + 3) - hostAt - 3);
+    const std::size_t colon = authority.rfind(':');
+    if (colon == std::string::npos) return kWebAgentDefaultPort;
+    const std::string port = authority.substr(colon + 1);
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        port.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? port : kWebAgentDefaultPort;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLocalAlertDlg, CDialog)
@@ -373,8 +386,13 @@ void CLocalAlertDlg::GetPrintRect(HDC printer, RECT& rect, int margin) const {
     DPtoLP(printer, reinterpret_cast<LPPOINT>(&rect), 2);
 }
 
+std::string CLocalAlertDlg::DiagnosticsPageUrl() {
+    return std::string("http://localhost:") + PortOf(WebAgentUrl(kWebAgentKeys[1])) +
+           kDiagnosticsPagePath;
+}
+
 void CLocalAlertDlg::OnDiagnostics() {
-    ShellExecute(m_hWnd, "open", kDiagnosticsPageUrl, nullptr, nullptr, SW_SHOW);
+    ShellExecute(m_hWnd, "open", DiagnosticsPageUrl().c_str(), nullptr, nullptr, SW_SHOW);
     OnOK();
 }
 

@@ -52,8 +52,10 @@ enum AlertDialogKind : DWORD {
 // The critical PC Card dialog's countdown.
 inline constexpr DWORD kCardCountdownSeconds = 120;
 inline constexpr UINT_PTR kCountdownTimerId = 20;
-// The diagnostics page of the machine's own web agent.
-inline constexpr const char* kDiagnosticsPageUrl = "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM";
+// The diagnostics page of the machine's own web agent, at the port its "URL" values name (2301
+// when they name none).
+inline constexpr const char* kDiagnosticsPagePath = "/DMIAGENT/ALRTDIAG.HTM";
+inline constexpr const char* kWebAgentDefaultPort = "2301";
 inline constexpr const char* kPcCardPowerLibrary = "NRVPCCRD.DLL";
 inline constexpr const char* kPcCardPowerExport = "PCCardSetPowerState";
 inline constexpr DWORD kPcCardPowerOff = 2;
@@ -87,6 +89,8 @@ public:
     static int CountLines(const std::string& text);
     // TRUE when both web agent "URL" values are there and not empty.
     static BOOL IsWebAgentInstalled();
+    // The diagnostics page on localhost, at the port of the web agent's DMI address.
+    static std::string DiagnosticsPageUrl();
 
     // A newer asset information for the open window (the monitor failure window lists every
     // condition recorded for its monitor); repaints it.

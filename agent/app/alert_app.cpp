@@ -76,6 +76,7 @@ BOOL CAlertApp::InitInstance() {
     serviceThread = nullptr;
     SessionEnding = FALSE;
     ServiceStartState = 2;
+    g_startupFailed = false;
     g_mainWindowHandle = nullptr;
 
     if (!RunCommandLineActions()) {
@@ -85,7 +86,7 @@ BOOL CAlertApp::InitInstance() {
     Enable3dControls();
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     if (!StartAsPlatformWants()) {
-        startupFailed_ = true;
+        g_startupFailed = true;
         return FALSE;  // ServiceStartState stays 2 when the service never started
     }
 
@@ -113,7 +114,7 @@ BOOL CAlertApp::InitInstance() {
 }
 
 BOOL CAlertApp::FailStartup() {
-    startupFailed_ = true;
+    g_startupFailed = true;
     ServiceStartState = 0;
     return FALSE;
 }
@@ -246,7 +247,7 @@ int CAlertApp::ExitInstance() {
         hardwareLibrary = nullptr;
     }
     int exitCode = CWinApp::ExitInstance();
-    return startupFailed_ ? kStartupFailedExitCode : exitCode;
+    return g_startupFailed ? kStartupFailedExitCode : exitCode;
 }
 
 BEGIN_MESSAGE_MAP(CAlertApp, CWinApp)

@@ -48,8 +48,6 @@ private:
     BOOL LoadHardwareLibrary();
     BOOL FailStartup();
 
-    bool startupFailed_ = false;
-
     DECLARE_MESSAGE_MAP()
 };
 

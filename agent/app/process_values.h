@@ -16,6 +16,10 @@ extern OSVERSIONINFO g_osVersion;
 // InitInstance has finished.
 extern std::atomic<LONG> ServiceStartState;
 
+// Set by InitInstance before it gives ServiceStartState 0 when start-up failed, so that the
+// service main routine reports the service stopped with an error instead of running.
+extern std::atomic<bool> g_startupFailed;
+
 // Set by the monitor window when Windows ends; read and cleared by ExitInstance.
 extern BOOL SessionEnding;
 

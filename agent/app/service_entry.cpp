@@ -73,6 +73,16 @@ void WINAPI ServiceMain(DWORD argc, LPSTR* argv) {
     }
     ReportServiceStatus(SERVICE_START_PENDING, 0, 3000);
     RunService(argc, argv);
+    if (g_startupFailed) {
+        // The application did not start (another agent runs, the hardware library failed):
+        // the service never ran, and the manager is told why rather than seeing it vanish.
+        {
+            std::lock_guard lock(g_statusLock);
+            g_serviceStatus.dwServiceSpecificExitCode = CAlertApp::kStartupFailedExitCode;
+        }
+        ReportServiceStatus(SERVICE_STOPPED, ERROR_SERVICE_SPECIFIC_ERROR, 0);
+        return;
+    }
     ReportServiceStatus(SERVICE_STOPPED, 0, 0);
 }
 
@@ -82,6 +92,7 @@ void RunService(DWORD argc, LPSTR* argv) {
         ReportServiceStatus(SERVICE_START_PENDING, 0, 3000);
         Sleep(1000);
     } while (ServiceStartState != 0);
+    if (g_startupFailed) return;
     ReportServiceStatus(SERVICE_START_PENDING, 0, 6000);
     Sleep(1000);
     HANDLE instance = OpenEvent(SYNCHRONIZE, FALSE, kInstanceEventName);

@@ -1,5 +1,6 @@
 // The monitor window's one-shot checks, run once per process on the single tick of sources 8 and
 // 6: has the memory configuration changed, or the cover been removed, since the last run.
+#include <ctime>
 #include <string>
 
 #include "agent/alertui/memory_change_formatting.h"

@@ -61,7 +61,7 @@ bool InstanceName(const BYTE* block, std::size_t size, std::size_t at, std::size
 // The decimal index of the counter name "process" in the Counters list.
 std::string ProcessObjectIndex() {
     char path[300];
-    std::snprintf(path, sizeof path, "%s\\%03x", kCounterKey, kEnglish);
+    std::snprintf(path, sizeof path, "%s\\%03x", kCounterKey, static_cast<unsigned>(kEnglish));
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
     DWORD size = 0;

@@ -54,9 +54,10 @@ bool HasQltExtension() {
         return false;
     BYTE value[260] = {};
     DWORD size = sizeof value;
-    RegQueryValueEx(key, "QLTAgent", nullptr, nullptr, value, &size);
+    const LONG result = RegQueryValueEx(key, "QLTAgent", nullptr, nullptr, value, &size);
     RegCloseKey(key);
-    return value[0] != 0;
+    // A value longer than the buffer is not read, yet it exists and is not empty.
+    return result == ERROR_MORE_DATA || value[0] != 0;
 }
 
 int RestartSnmpProcess() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/include/handles.h"
+#include "platform/include/modules.h"
 #include "platform/include/registry.h"
 #include "platform/include/transactions.h"
 
@@ -67,7 +68,36 @@ std::vector<std::string> Destinations(HKEY traps, const std::string& community) 
     return destinations;
 }
 
+// Deletes KEY below PARENT with every key under it, for a system without RegDeleteTree.
+LONG DeleteKeyTree(HKEY parent, const char* name) {
+    OpenKey key;
+    LONG result = RegOpenKeyEx(parent, name, 0, KEY_ALL_ACCESS, key.Out());
+    if (result != ERROR_SUCCESS) return result;
+    std::string child(LongestOf(key.Get()).subkey + 1, '\0');
+    for (;;) {
+        DWORD size = static_cast<DWORD>(child.size());
+        // Always the first: each pass removes it.
+        if (RegEnumKeyEx(key.Get(), 0, child.data(), &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        result = DeleteKeyTree(key.Get(), child.substr(0, size).c_str());
+        if (result != ERROR_SUCCESS) return result;
+    }
+    return RegDeleteKey(parent, name);
+}
+
 }  // namespace
+
+// The registry transaction calls exist from Windows Vista on: they are looked up by name, so the
+// program also loads where they are missing.
+struct CTrapConfigurationRewrite::TransactionCalls {
+    decltype(&CreateTransaction) create = nullptr;
+    decltype(&CommitTransaction) commit = nullptr;
+    decltype(&RegCreateKeyTransacted) createKey = nullptr;
+    decltype(&RegDeleteTree) deleteTree = nullptr;
+
+    bool Complete() const { return create && commit && createKey && deleteTree; }
+};
 
 bool IsCommunityName(const std::string& name) {
     return !name.empty() && name.size() <= kMaxKeyName && name.find('\\') == std::string::npos;
@@ -90,30 +120,62 @@ bool ReadTrapConfiguration(TrapConfiguration& configuration) {
     return true;
 }
 
-CTrapConfigurationRewrite::CTrapConfigurationRewrite() = default;
+CTrapConfigurationRewrite::CTrapConfigurationRewrite() : m_calls(new TransactionCalls) {
+    m_transactionLibrary = LoadLibrary("KTMW32.DLL");
+    HMODULE registry = GetModuleHandle("ADVAPI32.DLL");
+    if (!m_transactionLibrary || !registry) return;
+    m_calls->create = reinterpret_cast<decltype(&CreateTransaction)>(
+        GetProcAddress(m_transactionLibrary, "CreateTransaction"));
+    m_calls->commit = reinterpret_cast<decltype(&CommitTransaction)>(
+        GetProcAddress(m_transactionLibrary, "CommitTransaction"));
+    m_calls->createKey = reinterpret_cast<decltype(&RegCreateKeyTransacted)>(
+        GetProcAddress(registry, "RegCreateKeyTransactedA"));
+    m_calls->deleteTree =
+        reinterpret_cast<decltype(&RegDeleteTree)>(GetProcAddress(registry, "RegDeleteTreeA"));
+}
 
 CTrapConfigurationRewrite::~CTrapConfigurationRewrite() {
     if (m_traps) RegCloseKey(m_traps);
     // Closing a transaction that was not committed drops it.
     if (m_transaction) CloseHandle(m_transaction);
+    if (m_transactionLibrary) FreeLibrary(m_transactionLibrary);
+}
+
+bool CTrapConfigurationRewrite::Transacted() const {
+    return m_calls->Complete();
+}
+
+// Without transactions: the old key deleted, the new one written in its place, each step seen
+// at once.
+LONG CTrapConfigurationRewrite::BeginPlain() {
+    OpenKey parameters;
+    LONG result =
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSnmpParametersKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_ALL_ACCESS, nullptr, parameters.Out(), nullptr);
+    if (result != ERROR_SUCCESS) return result;
+    result = DeleteKeyTree(parameters.Get(), "TrapConfiguration");
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return result;
+    return RegCreateKeyEx(parameters.Get(), "TrapConfiguration", 0, nullptr,
+                          REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_traps, nullptr);
 }
 
 LONG CTrapConfigurationRewrite::Begin() {
-    m_transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    if (!Transacted()) return BeginPlain();
+    m_transaction = m_calls->create(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     if (m_transaction == INVALID_HANDLE_VALUE) {
         m_transaction = nullptr;
         return static_cast<LONG>(GetLastError());
     }
     OpenKey parameters;
-    LONG result = RegCreateKeyTransacted(HKEY_LOCAL_MACHINE, kSnmpParametersKey, 0, nullptr,
-                                         REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                         parameters.Out(), nullptr, m_transaction, nullptr);
+    LONG result = m_calls->createKey(HKEY_LOCAL_MACHINE, kSnmpParametersKey, 0, nullptr,
+                                     REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                     parameters.Out(), nullptr, m_transaction, nullptr);
     if (result != ERROR_SUCCESS) return result;
-    result = RegDeleteTree(parameters.Get(), "TrapConfiguration");
+    result = m_calls->deleteTree(parameters.Get(), "TrapConfiguration");
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return result;
-    return RegCreateKeyTransacted(parameters.Get(), "TrapConfiguration", 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_traps,
-                                  nullptr, m_transaction, nullptr);
+    return m_calls->createKey(parameters.Get(), "TrapConfiguration", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_traps, nullptr,
+                              m_transaction, nullptr);
 }
 
 LONG CTrapConfigurationRewrite::AddCommunity(const TrapCommunity& community) {
@@ -121,8 +183,12 @@ LONG CTrapConfigurationRewrite::AddCommunity(const TrapCommunity& community) {
     if (!IsCommunityName(community.name)) return ERROR_SUCCESS;
     OpenKey key;
     LONG result =
-        RegCreateKeyTransacted(m_traps, community.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               KEY_ALL_ACCESS, nullptr, key.Out(), nullptr, m_transaction, nullptr);
+        m_transaction
+            ? m_calls->createKey(m_traps, community.name.c_str(), 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Out(),
+                                 nullptr, m_transaction, nullptr)
+            : RegCreateKeyEx(m_traps, community.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
     // A community whose key cannot be made is left out; the others are written.
     if (result != ERROR_SUCCESS) return ERROR_SUCCESS;
     for (std::size_t i = 0; i < community.destinations.size(); ++i) {
@@ -136,8 +202,9 @@ LONG CTrapConfigurationRewrite::AddCommunity(const TrapCommunity& community) {
 }
 
 LONG CTrapConfigurationRewrite::Commit() {
+    if (!Transacted()) return m_traps ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
     if (!m_transaction) return ERROR_INVALID_HANDLE;
-    return CommitTransaction(m_transaction) ? ERROR_SUCCESS : static_cast<LONG>(GetLastError());
+    return m_calls->commit(m_transaction) ? ERROR_SUCCESS : static_cast<LONG>(GetLastError());
 }
 
 LONG WriteTrapConfiguration(const TrapConfiguration& configuration) {

@@ -4,6 +4,7 @@
 // an agent ended at any point leaves either the old configuration or the new one.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ bool ReadTrapConfiguration(TrapConfiguration& configuration);
 // error that kept everything as it was (ERROR_ACCESS_DENIED for an ordinary user).
 LONG WriteTrapConfiguration(const TrapConfiguration& configuration);
 
-// The rewrite in its steps, for whoever needs to see each: nothing is stored before Commit.
+// The rewrite in its steps, for whoever needs to see each: nothing is stored before Commit. Where
+// the system has no registry transactions (before Windows Vista) the old configuration is deleted
+// and the new one written step by step instead.
 class CTrapConfigurationRewrite {
 public:
     CTrapConfigurationRewrite();
@@ -48,8 +51,15 @@ public:
     // cannot be a key) is left out, and the answer is still 0.
     LONG AddCommunity(const TrapCommunity& community);
     LONG Commit();
+    // Whether the system has the registry transaction calls.
+    bool Transacted() const;
 
 private:
+    struct TransactionCalls;
+    LONG BeginPlain();
+
+    std::unique_ptr<TransactionCalls> m_calls;
+    HMODULE m_transactionLibrary = nullptr;
     HANDLE m_transaction = nullptr;
     HKEY m_traps = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/include/modules.h"
 #include "platform/include/nrv/extensions.h"
 #include "platform/include/threads.h"
 #include "platform/include/winhelp.h"
@@ -12,8 +13,6 @@ namespace {
 
 CWinApp* g_app = nullptr;
 AfxStringLoader g_stringLoader = nullptr;
-// The image base of a program, which is what its instance handle is.
-const auto kProgramInstance = reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x00400000));
 
 std::string ProgramName(const char* argv0) {
     std::string path = argv0 ? argv0 : "";
@@ -49,7 +48,7 @@ void CWinApp::SetUpFromCommandLine(int argc, char** argv) {
     if (m_appName.empty() && g_stringLoader) m_appName = g_stringLoader(AFX_IDS_APP_TITLE);
     if (m_appName.empty()) m_appName = m_exeName;
     if (m_helpFilePath.empty()) m_helpFilePath = m_exeName + ".HLP";
-    m_hInstance = kProgramInstance;
+    m_hInstance = GetModuleHandle(nullptr);
     m_nThreadID = GetCurrentThreadId();
 }
 

@@ -1,6 +1,7 @@
 #include "framework/dialogs/property_sheet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/win_app.h"
 #include "platform/include/nrv/dialog_template_facts.h"
@@ -239,8 +240,8 @@ INT_PTR CPropertySheet::DoModal() {
     HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
     if (!owner && AfxGetMainWnd()) owner = AfxGetMainWnd()->GetSafeHwnd();
     if (!CreateSheetWindow(owner, kModalStyle, 0)) return -1;
-    bool ownerDisabled = owner && ::IsWindowEnabled(owner);
-    if (ownerDisabled) ::EnableWindow(owner, FALSE);
+    m_disabledOwner = owner && ::IsWindowEnabled(owner) ? owner : nullptr;
+    if (m_disabledOwner) ::EnableWindow(owner, FALSE);
     if (!m_bEnded) {
         ShowWindow(SW_SHOWNORMAL);
         UpdateWindow();
@@ -256,7 +257,7 @@ INT_PTR CPropertySheet::DoModal() {
             DispatchMessage(&msg);
         }
     }
-    if (ownerDisabled) ::EnableWindow(owner, TRUE);
+    EnableDisabledOwner();
     int result = m_bEnded ? m_nResult : IDCANCEL;
     if (m_hWnd) DestroyWindow();
     return result;
@@ -265,10 +266,16 @@ INT_PTR CPropertySheet::DoModal() {
 void CPropertySheet::EndDialog(int nEndID) {
     m_nResult = nEndID;
     m_bEnded = true;
-    if (m_bModeless)
+    if (m_bModeless) {
         DestroyWindow();
-    else if (m_hWnd)
+    } else if (m_hWnd) {
+        EnableDisabledOwner();  // before the sheet goes, so that its owner is active again
         ShowWindow(SW_HIDE);
+    }
+}
+
+void CPropertySheet::EnableDisabledOwner() {
+    if (HWND owner = std::exchange(m_disabledOwner, nullptr)) ::EnableWindow(owner, TRUE);
 }
 
 BOOL CPropertySheet::CreateSheetWindow(HWND hwndOwner, DWORD dwStyle, DWORD dwExStyle) {
@@ -359,6 +366,7 @@ BOOL CPropertySheet::OnInitDialog() {
     int start = static_cast<int>(m_psh.nStartPage);
     if (start < 0 || start >= GetPageCount()) start = 0;
     ActivatePage(start);
+    FocusActivePage(true);
     if (m_psh.dwFlags & PSH_MODELESS) {
         for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP}) {
             if (HWND button = ::GetDlgItem(m_hWnd, id)) {
@@ -369,6 +377,37 @@ BOOL CPropertySheet::OnInitDialog() {
     }
     CenterWindow();
     return TRUE;
+}
+
+namespace {
+
+// Whether the focus lies on a window of the sheet that is shown with all its parents up to the
+// sheet (a control of a hidden page is not), and whether it lies in the sheet at all.
+struct FocusPlace {
+    bool inSheet = false;
+    bool shown = true;
+};
+FocusPlace PlaceOfFocus(HWND sheet) {
+    FocusPlace place;
+    for (HWND up = ::GetFocus(); up; up = ::GetParent(up)) {
+        if (up == sheet) {
+            place.inSheet = true;
+            return place;
+        }
+        if (!(GetWindowLongPtr(up, GWL_STYLE) & WS_VISIBLE)) place.shown = false;
+    }
+    return place;
+}
+
+}  // namespace
+
+void CPropertySheet::FocusActivePage(bool opening) {
+    FocusPlace place = PlaceOfFocus(m_hWnd);
+    if (place.inSheet && place.shown) return;
+    if (!opening && !place.inSheet && ::GetFocus()) return;  // another window has it
+    CPropertyPage* page = GetActivePage();
+    HWND first = page && page->m_hWnd ? ::GetNextDlgTabItem(page->m_hWnd, nullptr, FALSE) : nullptr;
+    ::SetFocus(first ? first : m_tabCtrl.m_hWnd);
 }
 
 BOOL CPropertySheet::CreatePageWindow(CPropertyPage* pPage) {
@@ -410,6 +449,7 @@ BOOL CPropertySheet::ActivatePage(int nPage) {
     m_tabCtrl.SetCurSel(nPage);
     page->ShowWindow(SW_SHOW);
     if (previous && previous != page && previous->m_hWnd) previous->ShowWindow(SW_HIDE);
+    FocusActivePage(false);
     return TRUE;
 }
 

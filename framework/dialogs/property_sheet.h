@@ -170,6 +170,11 @@ private:
     BOOL CreatePageWindow(CPropertyPage* pPage);
     // Makes the page's window when needed and shows it, if its OnSetActive agrees.
     BOOL ActivatePage(int nPage);
+    // When the focus is on no shown window of the sheet (a control of a page now hidden, or,
+    // OPENING, anywhere), it goes to the first tab stop of the page shown, or to the tabs.
+    void FocusActivePage(bool opening);
+    // A modal sheet's owner takes input again.
+    void EnableDisabledOwner();
     std::string PageTitle(const CPropertyPage* pPage) const;
     // Every made page's OnApply, in page order; the first that refuses is activated and the
     // result is FALSE.
@@ -186,5 +191,6 @@ private:
     int m_nActive = -1;
     bool m_bModeless = false;
     bool m_bEnded = false;
+    HWND m_disabledOwner = nullptr;  // the owner a modal loop disabled
     int m_nResult = 0;
 };

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     HANDLE mutex = CreateMutex(&sa, FALSE, "IsAdminMutex");
     if (mutex == nullptr) {
         std::fprintf(stderr, "NRVADMIN.EXE: cannot create IsAdminMutex (error %u)\n",
-                     GetLastError());
+                     static_cast<unsigned>(GetLastError()));
         return 1;
     }
     // The mutex lives as long as this process: the shut-down ends it, and a dead process's

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "peers/hwsim/model/description_check.h"
-#include "peers/hwsim/model/description_compiler.h"
-#include "peers/hwsim/model/description_file.h"
+#include "peers/hwlinux/reader/machine_hardware.h"
 #include "peers/notices_store/notice_store.h"
 #include "platform/include/nrv/extensions.h"
 
@@ -136,18 +134,11 @@ std::string HardwareSections(const HardwareState& s) {
 }
 
 std::string HardwareNow() {
-    using namespace nrv::hwsim;
-    try {
-        DescriptionCheck check = CheckDescriptionText(ReadDescriptionText(DescriptionPath()));
-        CompileResult compiled;
-        if (check.Ok()) compiled = CompileDescription(*check.doc);
-        if (!compiled.compiled) return "<P>A descrição do hardware não é válida.</P>\n";
-        const double seconds =
-            static_cast<double>(nrv::MachineNowMicros() - nrv::MachineBootMicros()) / 1e6;
-        return HardwareSections(*compiled.compiled->At(seconds));
-    } catch (const std::exception&) {
-        return "<P>A descrição do hardware não pôde ser lida.</P>\n";
-    }
+    const nrv::hwlinux::MachineHardware h = nrv::hwlinux::ReadMachineHardware();
+    std::string html = "<P>Origem: " + HtmlEscaped(h.source) + "</P>\n";
+    if (!h.state)
+        return html + "<P>O hardware não pôde ser lido: " + HtmlEscaped(h.error) + "</P>\n";
+    return html + HardwareSections(*h.state);
 }
 
 std::string LocalTimeText(std::int64_t micros) {

@@ -30,7 +30,27 @@ JournalRecord ComposeJournalRecord(const EventLogEntry& entry, const EventDescri
 // The syslog line of a record where no journal runs: "[CODE] MESSAGE (STRINGS...)" on one line.
 std::string SyslogLine(const EventLogEntry& entry, const EventDescription& described);
 
-// Sends the entry to the journal, else to syslog. Never throws and never waits on a reader.
-void ForwardToJournal(const EventLogEntry& entry);
+// The datagram syslog gets: "<PRI>TIMESTAMP IDENT[PID]: " (facility user), the record's NRV_
+// fields as one structured element "[nrv@32473 LOG="System" ...]", then the syslog line.
+std::string SyslogDatagram(const JournalRecord& record, const std::string& line, int pid);
+
+// Where the host's copies go: the journal's socket, else syslog's, else nowhere.
+struct JournalSockets {
+    std::string journal = "/run/systemd/journal/socket";
+    std::string syslog = "/dev/log";
+};
+enum class JournalRoute { Journal, Syslog, Nowhere };
+
+// The route a copy takes now: the first of the sockets that exists.
+JournalRoute FindJournalRoute(const JournalSockets& sockets = {});
+// "journal", "syslog" or "nowhere", as `nrvmachine status --json` counts them.
+const char* JournalRouteName(JournalRoute route);
+// In words for info, status and boot: "the host's journal (/run/systemd/journal/socket)".
+std::string JournalRouteWords(JournalRoute route, const JournalSockets& sockets = {});
+
+// Sends the entry to the journal, else to syslog (a datagram each, so the writer never waits on
+// a reader), and counts where it went in the event log store (CountJournalCopy); a copy that
+// reached neither is counted as "nowhere". Never throws; returns the route it took.
+JournalRoute ForwardToJournal(const EventLogEntry& entry, const JournalSockets& sockets = {});
 
 }  // namespace nrv

@@ -115,10 +115,11 @@ void ReadKey(HKEY hKey, REGSAM rights, Read&& read) {
     if (auto transacted = LookupHandleAs<TransactedKeyObject>(hKey)) {
         if ((transacted->access & rights) != rights) throw RegistryFailure{ERROR_ACCESS_DENIED};
         Identity identity = CallerIdentity();
-        Require(transacted->transaction->Look(identity, [&](RegistryStore& store) {
-            HeldKey key = HeldIn(store, *transacted, identity);
-            read(store, key);
-        }));
+        Require(transacted->transaction->Look(
+            identity, transacted->root, transacted->path, [&](RegistryStore& store) {
+                HeldKey key = HeldIn(store, *transacted, identity);
+                read(store, key);
+            }));
         return;
     }
     RegistryStore store = OpenRegistryStore();
@@ -388,7 +389,7 @@ HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTrans
     }
     Identity identity = CallerIdentity();
     bool exists = false;
-    Require(transaction->Look(identity, [&](RegistryStore& store) {
+    Require(transaction->Look(identity, root, path, [&](RegistryStore& store) {
         RegistryKeyRef base = ResolvePredefinedKey(store, root, identity);
         auto names = SplitRegistryPath(path);
         exists = store.FindPath(base.id, names).has_value();
@@ -445,7 +446,7 @@ LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
             // Without a subkey: everything below the key goes, the key itself stays.
             std::vector<StoredSubkey> subkeys;
             Identity identity = CallerIdentity();
-            Require(key.transaction->Look(identity, [&](RegistryStore& store) {
+            Require(key.transaction->Look(identity, key.root, key.path, [&](RegistryStore& store) {
                 subkeys = store.Subkeys(HeldIn(store, key, identity).ref.id);
             }));
             changes.DeleteAllValues(key.root, key.path);

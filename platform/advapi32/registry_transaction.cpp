@@ -1,6 +1,8 @@
 #include "platform/advapi32/registry_transaction.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/include/nrv/extensions.h"
 #include "platform/include/transactions.h"
@@ -15,21 +17,77 @@ bool RegistryTransaction::Active(Work& work, std::int64_t deadline) {
     return work.state == State::Active;
 }
 
+namespace {
+
+// HKEY_CURRENT_USER and HKEY_CLASSES_ROOT name keys that HKEY_USERS and HKEY_LOCAL_MACHINE name
+// too.
+bool IsAlias(HKEY root) {
+    return root != HKEY_LOCAL_MACHINE && root != HKEY_USERS;
+}
+
+// A key made or a value written below HKEY_LOCAL_MACHINE or HKEY_USERS fails only for want of
+// the caller's right to change that part of the registry, whatever the transaction did before:
+// a missing key is made on the way, and an earlier change that could take the key away needed the
+// same right. Such changes are tried alone; the others after every change so far, so that a
+// transaction of many values costs each of them one try, not one per value before it.
+bool TriedAlone(const RegistryChanges& changes) {
+    using Kind = RegistryChanges::Kind;
+    for (const auto& change : changes.List())
+        if ((change.kind != Kind::CreateKey && change.kind != Kind::SetValue) ||
+            IsAlias(change.root))
+            return false;
+    return true;
+}
+
+// Whether one path lies on the other's way: the same key, or one above the other.
+bool OnTheWay(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (FoldRegistryName(a[i]) != FoldRegistryName(b[i])) return false;
+    return true;
+}
+
+// The changes that can make a difference to the key PATH below ROOT and its subkeys: those of
+// the key, of a key above it and of a key below it. Keys reached through HKEY_CURRENT_USER or
+// HKEY_CLASSES_ROOT are also keys of the other roots, so with those every change counts.
+RegistryChanges ChangesBearingOn(const RegistryChanges& changes, HKEY root,
+                                 const std::string& path) {
+    const auto& list = changes.List();
+    if (IsAlias(root) ||
+        std::any_of(list.begin(), list.end(), [](const auto& c) { return IsAlias(c.root); }))
+        return changes;
+    const auto names = SplitRegistryPath(path);
+    RegistryChanges bearing;
+    for (const auto& change : list)
+        if (change.root == root && OnTheWay(SplitRegistryPath(change.path), names))
+            bearing.Add(change);
+    return bearing;
+}
+
+}  // namespace
+
 LONG RegistryTransaction::Add(const RegistryChanges& more, const Identity& identity) {
     auto work = work_.Lock();
     if (!Active(*work, deadline_)) return ERROR_TRANSACTION_NOT_ACTIVE;
+    auto nothing = [](RegistryStore&) {};
+    if (TriedAlone(more)) {
+        LONG result = LookThroughRegistryChanges(more, identity, nothing);
+        if (result == ERROR_SUCCESS)
+            for (const auto& change : more.List()) work->changes.Add(change);
+        return result;
+    }
     RegistryChanges all = work->changes;
     for (const auto& change : more.List()) all.Add(change);
-    LONG result = LookThroughRegistryChanges(all, identity, [](RegistryStore&) {});
+    LONG result = LookThroughRegistryChanges(all, identity, nothing);
     if (result == ERROR_SUCCESS) work->changes = std::move(all);
     return result;
 }
 
-LONG RegistryTransaction::Look(const Identity& identity,
+LONG RegistryTransaction::Look(const Identity& identity, HKEY root, const std::string& path,
                                const std::function<void(RegistryStore&)>& look) {
     auto work = work_.Lock();
     if (!Active(*work, deadline_)) return ERROR_TRANSACTION_NOT_ACTIVE;
-    return LookThroughRegistryChanges(work->changes, identity, look);
+    return LookThroughRegistryChanges(ChangesBearingOn(work->changes, root, path), identity, look);
 }
 
 LONG RegistryTransaction::Commit(const Identity& identity) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/base/guarded.h"
 #include "platform/base/handle_table.h"
@@ -19,8 +20,9 @@ public:
     // Adds the changes when they apply after those already made (the first failure's code
     // otherwise, and nothing is added); ERROR_TRANSACTION_NOT_ACTIVE once it is over.
     LONG Add(const RegistryChanges& more, const Identity& identity);
-    // Lets `look` read the registry as the transaction sees it.
-    LONG Look(const Identity& identity, const std::function<void(RegistryStore&)>& look);
+    // Lets `look` read the key PATH below ROOT, and its subkeys, as the transaction sees them.
+    LONG Look(const Identity& identity, HKEY root, const std::string& path,
+              const std::function<void(RegistryStore&)>& look);
     LONG Commit(const Identity& identity);
     LONG Rollback();
 

@@ -1,6 +1,7 @@
 // The service control manager's client calls. A handle remembers what it stands for (the manager
 // or one service) and the rights it was opened with; every call is one request to the manager,
 // which checks again who asks, so a handle gives no more than its opener could have.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/advapi32/service_client.h"
@@ -20,10 +21,12 @@ constexpr DWORD kGenericAll = 0x10000000u;
 
 class ScObject : public KernelObject {
 public:
-    ScObject(std::string service, DWORD access) : service(std::move(service)), access(access) {}
+    ScObject(std::string service, DWORD access, std::uint64_t number = 0)
+        : service(std::move(service)), access(access), number(number) {}
     bool IsManager() const { return service.empty(); }
     const std::string service;  // empty for the manager
     const DWORD access;
+    const std::uint64_t number;  // the manager's number of a service handle
 };
 
 struct GenericMapping {
@@ -50,9 +53,14 @@ DWORD MapGeneric(DWORD access, const GenericMapping& m) {
     return out;
 }
 
-SC_HANDLE Register(std::string service, DWORD access) {
+SC_HANDLE Register(std::string service, DWORD access, std::uint64_t number = 0) {
     return static_cast<SC_HANDLE>(
-        RegisterHandle(std::make_shared<ScObject>(std::move(service), access)));
+        RegisterHandle(std::make_shared<ScObject>(std::move(service), access, number)));
+}
+
+// A service handle the manager entered (it keeps a service marked for deletion while one is open).
+SC_HANDLE RegisterService(const nlohmann::json& answer, DWORD access) {
+    return Register(TextField(answer, "name"), access, answer.value("handle", std::uint64_t{0}));
 }
 
 // The object behind a handle, when it is of the wanted kind and holds `right`; else null with
@@ -138,7 +146,7 @@ SC_HANDLE CreateService(SC_HANDLE hSCManager, LPCSTR lpServiceName, LPCSTR lpDis
                        {"image", WireText(lpBinaryPathName)},
                        {"access", access}});
     if (!answer) return nullptr;
-    return Register(TextField(*answer, "name"), access);
+    return RegisterService(*answer, access);
 }
 
 SC_HANDLE OpenService(SC_HANDLE hSCManager, LPCSTR lpServiceName, DWORD dwDesiredAccess) {
@@ -147,7 +155,7 @@ SC_HANDLE OpenService(SC_HANDLE hSCManager, LPCSTR lpServiceName, DWORD dwDesire
     DWORD access = MapGeneric(dwDesiredAccess, kServiceMapping);
     auto answer = Ask({{"op", "open"}, {"name", WireText(lpServiceName)}, {"access", access}});
     if (!answer) return nullptr;
-    return Register(TextField(*answer, "name"), access);
+    return RegisterService(*answer, access);
 }
 
 BOOL DeleteService(SC_HANDLE hService) {
@@ -229,7 +237,9 @@ BOOL QueryServiceConfig(SC_HANDLE hService, LPQUERY_SERVICE_CONFIG lpServiceConf
 }
 
 BOOL CloseServiceHandle(SC_HANDLE hSCObject) {
-    if (!LookupHandleAs<ScObject>(static_cast<HANDLE>(hSCObject)))
-        return FailWith(ERROR_INVALID_HANDLE);
+    auto object = LookupHandleAs<ScObject>(static_cast<HANDLE>(hSCObject));
+    if (!object) return FailWith(ERROR_INVALID_HANDLE);
+    // A manager that has ended has forgotten its handles with everything else.
+    if (object->number != 0) Ask({{"op", "close"}, {"handle", object->number}});
     return CloseHandle(static_cast<HANDLE>(hSCObject));
 }

@@ -8,7 +8,7 @@
 #include "platform/include/commctrl.h"
 #include "platform/user32/controls/control_support.h"
 #include "platform/user32/controls/system_classes.h"
-#include "platform/user32/windows/window_states.h"
+#include "platform/user32/windows/window_table.h"
 
 namespace nrv {
 namespace {
@@ -23,14 +23,14 @@ struct Tab {
     LPARAM param = 0;
 };
 
-struct TabState {
+struct TabState : ClassState {
     std::vector<Tab> tabs;
     int selected = -1;
 };
 
 template <class F>
 auto With(HWND hwnd, F f) {
-    return WindowStates<TabState>::Get().With(hwnd, f);
+    return WithClassState<TabState>(hwnd, f);
 }
 
 TabState Snapshot(HWND hwnd) {
@@ -241,9 +241,6 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     if (HandleFontMessage(hwnd, message, wParam, lParam, result)) return result;
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
-        case WM_NCDESTROY:
-            WindowStates<TabState>::Get().Take(hwnd);
-            return 0;
         case TCM_INSERTITEM:
             return InsertItem(hwnd, index, reinterpret_cast<const TCITEM*>(lParam));
         case TCM_GETITEM:

@@ -9,7 +9,7 @@
 #include "platform/include/commctrl.h"
 #include "platform/user32/controls/control_support.h"
 #include "platform/user32/controls/system_classes.h"
-#include "platform/user32/windows/window_states.h"
+#include "platform/user32/windows/window_table.h"
 
 namespace nrv {
 namespace {
@@ -26,7 +26,7 @@ struct Item {
     bool expanded = false;
 };
 
-struct TreeState {
+struct TreeState : ClassState {
     std::map<HTREEITEM, Item> items;
     std::vector<HTREEITEM> roots;
     HTREEITEM selected = nullptr;
@@ -38,7 +38,7 @@ struct TreeState {
 
 template <class F>
 auto With(HWND hwnd, F f) {
-    return WindowStates<TreeState>::Get().With(hwnd, f);
+    return WithClassState<TreeState>(hwnd, f);
 }
 
 std::vector<HTREEITEM>& Siblings(TreeState& s, HTREEITEM parent) {
@@ -444,9 +444,6 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (HandleFontMessage(hwnd, message, wParam, lParam, result)) return result;
     auto item = reinterpret_cast<HTREEITEM>(lParam);
     switch (message) {
-        case WM_NCDESTROY:
-            WindowStates<TreeState>::Get().Take(hwnd);
-            return 0;
         case TVM_INSERTITEM:
             return InsertItem(hwnd, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
         case TVM_DELETEITEM:

@@ -1,6 +1,7 @@
 #include "platform/drivers/image_surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/include/wingdi.h"
@@ -32,18 +33,31 @@ COLORREF PixelColor(std::uint32_t pixel) {
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
+namespace {
+std::atomic<std::size_t> g_liveSurfaces{0};
+}  // namespace
+
 ImageSurface::ImageSurface(int width, int height)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_)) {}
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_)) {
+    ++g_liveSurfaces;
+}
 
 ImageSurface::ImageSurface(cairo_surface_t* adopted)
     : width_(cairo_image_surface_get_width(adopted)),
       height_(cairo_image_surface_get_height(adopted)),
-      surface_(adopted) {}
+      surface_(adopted) {
+    ++g_liveSurfaces;
+}
 
 ImageSurface::~ImageSurface() {
     cairo_surface_destroy(surface_);
+    --g_liveSurfaces;
+}
+
+std::size_t ImageSurface::LiveCount() {
+    return g_liveSurfaces.load();
 }
 
 void ImageSurface::Flush() {

@@ -37,6 +37,9 @@ public:
     void Fill(const RECT& rect, COLORREF color);
     void Clear();
 
+    // How many surfaces the process holds, for tests that look for one left behind.
+    static std::size_t LiveCount();
+
     // Writes the surface as PNG; false when the file cannot be written.
     bool WritePng(const std::filesystem::path& file);
     // A surface from PNG bytes; null when they are not a PNG.

@@ -127,6 +127,15 @@ std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle) {
     return nullptr;
 }
 
+std::size_t ObjectCount() {
+    Table& t = Objects();
+    std::lock_guard lock(t.lock);
+    std::size_t count = 0;
+    for (const auto& [handle, object] : t.objects)
+        if (!object->stock) ++count;
+    return count;
+}
+
 bool RemoveObject(HGDIOBJ handle) {
     Table& t = Objects();
     std::lock_guard lock(t.lock);

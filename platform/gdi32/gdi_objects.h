@@ -45,6 +45,8 @@ std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle);
 // Fails for stock objects and unknown handles; a bitmap still selected stays.
 bool RemoveObject(HGDIOBJ handle);
 HGDIOBJ StockObject(int index);
+// How many objects (stock ones aside) the process holds.
+std::size_t ObjectCount();
 // The 1 x 1 monochrome bitmap a memory context starts with (not offered by GetStockObject).
 constexpr int kDefaultBitmap = 1000;
 

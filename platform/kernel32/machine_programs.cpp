@@ -143,6 +143,10 @@ DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
     std::string imagePath = WindowsPathOf(imageFile.HostPath()).value_or(launch.imagePath);
 
     std::vector<std::string> argv = SplitCommandLine(launch.commandLine);
+    // The host shows the program by the image's name (ps, pgrep, top), whatever the command line
+    // called it; the program reads its Windows command line whole from the environment.
+    if (argv.empty()) argv.emplace_back();
+    argv[0] = imagePath.substr(imagePath.find_last_of('\\') + 1);
     std::vector<std::string> env = ProgramEnvironment(launch, imagePath, cwd);
     auto argvPointers = Pointers(argv);
     auto envPointers = Pointers(env);

@@ -1,9 +1,5 @@
 #include "platform/machine/desktop_db.h"
 
-#include <signal.h>
-
-#include <cerrno>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -11,6 +7,7 @@
 #include "platform/include/handles.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/process_identity.h"
 
 namespace nrv::desktop {
 namespace {
@@ -23,15 +20,22 @@ constexpr std::int64_t kHandleBlock = 64;
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS registered_messages(
   id INTEGER PRIMARY KEY, name TEXT NOT NULL, folded TEXT NOT NULL UNIQUE);
-CREATE TABLE IF NOT EXISTS top_level_windows(
+CREATE TABLE IF NOT EXISTS desktop_windows(
   hwnd INTEGER PRIMARY KEY, pid INTEGER NOT NULL, tid INTEGER NOT NULL, endpoint TEXT NOT NULL,
   class TEXT NOT NULL, title TEXT NOT NULL, visible INTEGER NOT NULL, topmost INTEGER NOT NULL,
-  z INTEGER NOT NULL);
+  z INTEGER NOT NULL, owner INTEGER NOT NULL, disabled INTEGER NOT NULL,
+  caption INTEGER NOT NULL, process_start INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )";
 
+// A desktop made before windows carried their process's start time gets the column; its rows
+// (start time 0) then name no live process and go on their first read.
+void Upgrade(SqlDatabase& db) {
+    AddColumnIfMissing(db, "desktop_windows", "process_start", "INTEGER NOT NULL DEFAULT 0");
+}
+
 SqlDatabase& Db() {
-    return MachineDatabase("desktop", kSchema);
+    return MachineDatabase("desktop", kSchema, Upgrade);
 }
 
 // Adds `step` to a counter and returns its new value; the caller holds a transaction.
@@ -96,10 +100,34 @@ TopLevelWindow ReadRow(const SqlStatement& q) {
     w.title = q.Text(5);
     w.visible = q.Int(6) != 0;
     w.topmost = q.Int(7) != 0;
+    w.owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(q.Int(8)));
+    w.disabled = q.Int(9) != 0;
+    w.caption = q.Int(10) != 0;
+    w.processStart = q.Int(11);
     return w;
 }
 
-constexpr const char* kColumns = "hwnd, pid, tid, endpoint, class, title, visible, topmost";
+bool Alive(const TopLevelWindow& w) {
+    return IsProcessAlive(ProcessKey{static_cast<int>(w.pid), w.processStart});
+}
+
+constexpr const char* kColumns =
+    "hwnd, pid, tid, endpoint, class, title, visible, topmost, owner, disabled, caption, "
+    "process_start";
+
+// Moves a window to the top of the Z order, into or out of the top-most band when told; the
+// caller holds a transaction.
+void Raise(SqlDatabase& db, HWND hwnd, std::optional<bool> topmost) {
+    std::int64_t z = BumpCounter(db, "z order", 1);
+    auto up = db.Prepare(
+        "UPDATE desktop_windows SET z = ?2, topmost = COALESCE(?3, topmost) WHERE hwnd = ?1");
+    up->Bind(1, Key(hwnd)).Bind(2, z);
+    if (topmost)
+        up->Bind(3, *topmost ? 1 : 0);
+    else
+        up->BindNull(3);
+    up->Step();
+}
 
 }  // namespace
 
@@ -189,8 +217,9 @@ void AddTopLevel(const TopLevelWindow& w) {
     SqlTransaction tx(db);
     std::int64_t z = BumpCounter(db, "z order", 1);
     auto add = db.Prepare(
-        "INSERT OR REPLACE INTO top_level_windows(hwnd, pid, tid, endpoint, class, title, visible, "
-        "topmost, z) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        "INSERT OR REPLACE INTO desktop_windows(hwnd, pid, tid, endpoint, class, title, visible, "
+        "topmost, z, owner, disabled, caption, process_start) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+        "?8, ?9, ?10, ?11, ?12, ?13)");
     add->Bind(1, Key(w.hwnd))
         .Bind(2, static_cast<std::int64_t>(w.pid))
         .Bind(3, static_cast<std::int64_t>(w.tid))
@@ -199,48 +228,51 @@ void AddTopLevel(const TopLevelWindow& w) {
         .Bind(6, w.title)
         .Bind(7, w.visible ? 1 : 0)
         .Bind(8, w.topmost ? 1 : 0)
-        .Bind(9, z);
+        .Bind(9, z)
+        .Bind(10, Key(w.owner))
+        .Bind(11, w.disabled ? 1 : 0)
+        .Bind(12, w.caption ? 1 : 0)
+        .Bind(13, w.processStart);
     add->Step();
     tx.Commit();
 }
 
 void RemoveTopLevel(HWND hwnd) {
     SqlDatabase& db = Db();
-    auto del = db.Prepare("DELETE FROM top_level_windows WHERE hwnd = ?1");
+    auto del = db.Prepare("DELETE FROM desktop_windows WHERE hwnd = ?1");
     del->Bind(1, Key(hwnd));
     del->Step();
 }
 
-void SetTopLevelTitle(HWND hwnd, const std::string& title) {
-    auto up = Db().Prepare("UPDATE top_level_windows SET title = ?2 WHERE hwnd = ?1");
-    up->Bind(1, Key(hwnd)).Bind(2, title);
-    up->Step();
-}
-
-void SetTopLevelVisible(HWND hwnd, bool visible) {
-    auto up = Db().Prepare("UPDATE top_level_windows SET visible = ?2 WHERE hwnd = ?1");
-    up->Bind(1, Key(hwnd)).Bind(2, visible ? 1 : 0);
+void SetTopLevelFacts(HWND hwnd, const TopLevelFacts& facts) {
+    auto up = Db().Prepare(
+        "UPDATE desktop_windows SET title = ?2, visible = ?3, disabled = ?4, caption = ?5 "
+        "WHERE hwnd = ?1");
+    up->Bind(1, Key(hwnd))
+        .Bind(2, facts.title)
+        .Bind(3, facts.visible ? 1 : 0)
+        .Bind(4, facts.disabled ? 1 : 0)
+        .Bind(5, facts.caption ? 1 : 0);
     up->Step();
 }
 
 void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost) {
     SqlDatabase& db = Db();
     SqlTransaction tx(db);
-    std::int64_t z = BumpCounter(db, "z order", 1);
-    auto up = db.Prepare(
-        "UPDATE top_level_windows SET z = ?2, topmost = COALESCE(?3, topmost) WHERE hwnd = ?1");
-    up->Bind(1, Key(hwnd)).Bind(2, z);
-    if (topmost)
-        up->Bind(3, *topmost ? 1 : 0);
-    else
-        up->BindNull(3);
-    up->Step();
+    Raise(db, hwnd, topmost);
+    tx.Commit();
+}
+
+void RaiseTopLevels(const std::vector<std::pair<HWND, bool>>& bottomToTop) {
+    SqlDatabase& db = Db();
+    SqlTransaction tx(db);
+    for (const auto& [hwnd, topmost] : bottomToTop) Raise(db, hwnd, topmost);
     tx.Commit();
 }
 
 void LowerTopLevel(HWND hwnd) {
     auto up = Db().Prepare(
-        "UPDATE top_level_windows SET z = (SELECT MIN(z) - 1 FROM top_level_windows) WHERE hwnd = "
+        "UPDATE desktop_windows SET z = (SELECT MIN(z) - 1 FROM desktop_windows) WHERE hwnd = "
         "?1");
     up->Bind(1, Key(hwnd));
     up->Step();
@@ -251,37 +283,45 @@ std::vector<TopLevelWindow> TopLevelWindows() {
     std::vector<TopLevelWindow> all;
     {
         auto q = db.Prepare(std::string("SELECT ") + kColumns +
-                            " FROM top_level_windows ORDER BY topmost DESC, z DESC");
+                            " FROM desktop_windows ORDER BY topmost DESC, z DESC");
         while (q->Step()) all.push_back(ReadRow(*q));
     }
-    std::map<DWORD, bool> alive;
+    std::map<std::pair<DWORD, std::int64_t>, bool> alive;  // by process: pid and start time
     std::vector<TopLevelWindow> live;
     for (auto& w : all) {
-        auto it = alive.find(w.pid);
-        if (it == alive.end()) it = alive.emplace(w.pid, ProcessAlive(w.pid)).first;
+        auto it = alive.find({w.pid, w.processStart});
+        if (it == alive.end()) it = alive.emplace(std::pair{w.pid, w.processStart}, Alive(w)).first;
         if (it->second) live.push_back(std::move(w));
     }
-    for (const auto& [pid, isAlive] : alive)
-        if (!isAlive) DropProcess(pid);
+    for (const auto& [process, isAlive] : alive)
+        if (!isAlive) DropProcess(process.first, process.second);
     return live;
 }
 
 std::optional<TopLevelWindow> FindTopLevel(HWND hwnd) {
     auto q =
-        Db().Prepare(std::string("SELECT ") + kColumns + " FROM top_level_windows WHERE hwnd = ?1");
+        Db().Prepare(std::string("SELECT ") + kColumns + " FROM desktop_windows WHERE hwnd = ?1");
     q->Bind(1, Key(hwnd));
     if (!q->Step()) return std::nullopt;
     TopLevelWindow w = ReadRow(*q);
-    if (!ProcessAlive(w.pid)) {
-        DropProcess(w.pid);
+    if (!Alive(w)) {
+        DropProcess(w.pid, w.processStart);
         return std::nullopt;
     }
     return w;
 }
 
-void DropProcess(DWORD pid) {
-    auto del = Db().Prepare("DELETE FROM top_level_windows WHERE pid = ?1");
-    del->Bind(1, static_cast<std::int64_t>(pid));
+void RemoveThreadWindows(DWORD pid, DWORD tid) {
+    // Not the thread's cached connection: its thread-local state may be half gone by now.
+    SqlDatabase db(Machine::Current().DatabasePath("desktop").string());
+    auto del = db.Prepare("DELETE FROM desktop_windows WHERE pid = ?1 AND tid = ?2");
+    del->Bind(1, static_cast<std::int64_t>(pid)).Bind(2, static_cast<std::int64_t>(tid));
+    del->Step();
+}
+
+void DropProcess(DWORD pid, std::int64_t processStart) {
+    auto del = Db().Prepare("DELETE FROM desktop_windows WHERE pid = ?1 AND process_start = ?2");
+    del->Bind(1, static_cast<std::int64_t>(pid)).Bind(2, processStart);
     del->Step();
 }
 
@@ -301,18 +341,6 @@ HWND Foreground() {
         reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ReadCounter(Db(), "foreground")));
     if (!hwnd || !FindTopLevel(hwnd)) return nullptr;
     return hwnd;
-}
-
-bool ProcessAlive(DWORD pid) {
-    if (pid == 0) return false;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    auto close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size()) return true;
-    char state = line[close + 2];
-    return state != 'Z' && state != 'X';
 }
 
 }  // namespace nrv::desktop

@@ -30,7 +30,9 @@ constexpr const char* kSchema =
     " data BLOB NOT NULL,"
     " PRIMARY KEY(log_key, record)) WITHOUT ROWID;"
     // Logs were once keyed by their names in lower case; a log name begins with a letter.
-    "UPDATE events SET log_key = upper(log_key) WHERE log_key >= 'a' AND log_key < '{'";
+    "UPDATE events SET log_key = upper(log_key) WHERE log_key >= 'a' AND log_key < '{';"
+    // Where the host's copies of the entries went (machines made with --journal).
+    "CREATE TABLE IF NOT EXISTS journal_copies(route TEXT PRIMARY KEY, count INTEGER NOT NULL)";
 
 SqlDatabase& Database() {
     return MachineDatabase("eventlog", kSchema);
@@ -102,6 +104,24 @@ std::int64_t AppendEventLogEntry(EventLogEntry entry) {
     insert->Step();
     transaction.Commit();
     return entry.record;
+}
+
+void CountJournalCopy(const std::string& route) {
+    auto& db = Database();
+    SqlTransaction transaction(db);
+    auto count = db.Prepare(
+        "INSERT INTO journal_copies(route, count) VALUES(?1, 1)"
+        " ON CONFLICT(route) DO UPDATE SET count = count + 1");
+    count->Bind(1, route);
+    count->Step();
+    transaction.Commit();
+}
+
+std::map<std::string, std::int64_t> JournalCopyCounts() {
+    auto select = Database().Prepare("SELECT route, count FROM journal_copies");
+    std::map<std::string, std::int64_t> counts;
+    while (select->Step()) counts[select->Text(0)] = select->Int(1);
+    return counts;
 }
 
 std::vector<EventLogEntry> ReadEventLogEntries(const std::string& log, std::int64_t afterRecord,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ std::int64_t AppendEventLogEntry(EventLogEntry entry);
 
 // Up to `limit` entries of `log` (without regard to case) with record numbers above
 // `afterRecord`, in order. Throws MachineError, also for a record it cannot read.
+// Counts one host copy of an entry under `route` ("journal", "syslog" or "nowhere").
+void CountJournalCopy(const std::string& route);
+// How many copies went each way.
+std::map<std::string, std::int64_t> JournalCopyCounts();
+
 std::vector<EventLogEntry> ReadEventLogEntries(const std::string& log, std::int64_t afterRecord,
                                                std::size_t limit);
 

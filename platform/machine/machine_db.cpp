@@ -203,7 +203,8 @@ void SqlTransaction::Commit() {
     done_ = true;
 }
 
-SqlDatabase& MachineDatabase(const std::string& name, const char* schema) {
+SqlDatabase& MachineDatabase(const std::string& name, const char* schema,
+                             void (*upgrade)(SqlDatabase&)) {
     struct Entry {
         std::string path;
         std::unique_ptr<SqlDatabase> db;
@@ -217,6 +218,7 @@ SqlDatabase& MachineDatabase(const std::string& name, const char* schema) {
         if (schema) {
             try {
                 db->Exec(schema);
+                if (upgrade) upgrade(*db);
             } catch (const MachineError& e) {
                 throw MachineError(std::string("damaged machine database: ") + e.what(), e.Kind());
             }
@@ -225,6 +227,16 @@ SqlDatabase& MachineDatabase(const std::string& name, const char* schema) {
         entry.path = path;
     }
     return *entry.db;
+}
+
+void AddColumnIfMissing(SqlDatabase& db, const std::string& table, const std::string& column,
+                        const std::string& declaration) {
+    {
+        auto has = db.Prepare("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+        has->Bind(1, table).Bind(2, column);
+        if (has->Step()) return;
+    }
+    db.Exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + declaration);
 }
 
 }  // namespace nrv

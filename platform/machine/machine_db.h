@@ -114,7 +114,13 @@ private:
 };
 
 // This thread's connection to the current machine's database NAME ("registry", "objects", ...).
-// `schema` runs once per connection (CREATE TABLE IF NOT EXISTS ...).
-SqlDatabase& MachineDatabase(const std::string& name, const char* schema);
+// `schema` runs once per connection (CREATE TABLE IF NOT EXISTS ...), then `upgrade`, which
+// brings a database made by an older layer up to the schema.
+SqlDatabase& MachineDatabase(const std::string& name, const char* schema,
+                             void (*upgrade)(SqlDatabase&) = nullptr);
+
+// Adds COLUMN (declared DECLARATION) to TABLE unless the table has it already.
+void AddColumnIfMissing(SqlDatabase& db, const std::string& table, const std::string& column,
+                        const std::string& declaration);
 
 }  // namespace nrv

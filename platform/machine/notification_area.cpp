@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/base/guarded.h"
-#include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/process_identity.h"
 #include "platform/machine/shared_record.h"
 
 namespace nrv::tray {
@@ -15,11 +15,17 @@ const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS icons(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, owner INTEGER NOT NULL, id INTEGER NOT NULL,
   pid INTEGER NOT NULL, callback INTEGER NOT NULL, icon INTEGER NOT NULL, tip TEXT NOT NULL,
-  UNIQUE(owner, id));
+  process_start INTEGER NOT NULL DEFAULT 0, UNIQUE(owner, id));
 )";
 
+// An area made before icons carried their process's start time gets the column; its icons
+// (start time 0) then name no live process and go on the first read.
+void Upgrade(SqlDatabase& db) {
+    AddColumnIfMissing(db, "icons", "process_start", "INTEGER NOT NULL DEFAULT 0");
+}
+
 SqlDatabase& Db() {
-    return MachineDatabase("tray", kSchema);
+    return MachineDatabase("tray", kSchema, Upgrade);
 }
 
 std::int64_t Key(HWND hwnd) {
@@ -74,14 +80,15 @@ bool AddIcon(const NotifyIcon& icon) {
         return false;
     }
     auto add = Db().Prepare(
-        "INSERT OR IGNORE INTO icons(owner, id, pid, callback, icon, tip) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        "INSERT OR IGNORE INTO icons(owner, id, pid, callback, icon, tip, process_start) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     add->Bind(1, Key(icon.owner))
         .Bind(2, static_cast<std::int64_t>(icon.id))
         .Bind(3, static_cast<std::int64_t>(icon.pid))
         .Bind(4, static_cast<std::int64_t>(icon.callbackMessage))
         .Bind(5, static_cast<std::int64_t>(icon.icon))
-        .Bind(6, icon.tip);
+        .Bind(6, icon.tip)
+        .Bind(7, icon.processStart);
     add->Step();
     const bool added = Db().Changes() == 1;
     if (added) Changed();
@@ -118,8 +125,9 @@ bool DeleteIcon(HWND owner, UINT id) {
 
 std::vector<NotifyIcon> Icons() {
     std::vector<NotifyIcon> icons;
-    std::vector<DWORD> dead;
-    auto q = Db().Prepare("SELECT owner, id, pid, callback, icon, tip FROM icons ORDER BY seq");
+    std::vector<ProcessKey> dead;
+    auto q = Db().Prepare(
+        "SELECT owner, id, pid, callback, icon, tip, process_start FROM icons ORDER BY seq");
     while (q->Step()) {
         NotifyIcon icon;
         icon.owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(q->Int(0)));
@@ -128,15 +136,17 @@ std::vector<NotifyIcon> Icons() {
         icon.callbackMessage = static_cast<UINT>(q->Int(3));
         icon.icon = static_cast<std::uintptr_t>(q->Int(4));
         icon.tip = q->Text(5);
-        if (desktop::ProcessAlive(icon.pid)) {
+        icon.processStart = q->Int(6);
+        ProcessKey owner{static_cast<int>(icon.pid), icon.processStart};
+        if (IsProcessAlive(owner)) {
             icons.push_back(icon);
         } else {
-            dead.push_back(icon.pid);
+            dead.push_back(owner);
         }
     }
-    for (DWORD pid : dead) {
-        auto drop = Db().Prepare("DELETE FROM icons WHERE pid = ?1");
-        drop->Bind(1, static_cast<std::int64_t>(pid));
+    for (const ProcessKey& owner : dead) {
+        auto drop = Db().Prepare("DELETE FROM icons WHERE pid = ?1 AND process_start = ?2");
+        drop->Bind(1, static_cast<std::int64_t>(owner.pid)).Bind(2, owner.startTicks);
         drop->Step();
     }
     if (!dead.empty()) Changed();

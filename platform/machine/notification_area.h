@@ -3,6 +3,7 @@
 // with its owner's process; a taskbar restart forgets them all.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +16,11 @@ namespace nrv::tray {
 struct NotifyIcon {
     HWND owner = nullptr;
     UINT id = 0;
-    DWORD pid = 0;             // the owner's process
-    UINT callbackMessage = 0;  // 0 when the icon sends none
-    std::uintptr_t icon = 0;   // the owner's icon handle, 0 when it has none
-    std::string tip;           // Windows-1252, at most 63 characters
+    DWORD pid = 0;                  // the owner's process,
+    std::int64_t processStart = 0;  // with its start time (process_identity.h)
+    UINT callbackMessage = 0;       // 0 when the icon sends none
+    std::uintptr_t icon = 0;        // the owner's icon handle, 0 when it has none
+    std::string tip;                // Windows-1252, at most 63 characters
 };
 
 // False when an icon of that owner and id is there already.
@@ -28,8 +30,8 @@ bool AddIcon(const NotifyIcon& icon);
 bool ModifyIcon(const NotifyIcon& icon, UINT fields);
 bool DeleteIcon(HWND owner, UINT id);
 
-// The icons of live processes, in the order they were added; icons of processes found dead are
-// dropped on the way.
+// The icons of live processes (by pid and start time), in the order they were added; icons of
+// processes found dead are dropped on the way.
 std::vector<NotifyIcon> Icons();
 // A taskbar restart: the area forgets every icon.
 void ForgetAllIcons();

@@ -4,8 +4,10 @@
 //   client -> manager                                   answer
 //   {"op":"open_manager","access":A}                    {} | {"error":E}
 //   {"op":"create","name","display","type","start","error_control","image","access"}
-//                                                       {"name"} | {"error":E}
-//   {"op":"open","name","access"}                       {"name"} (as the registry spells it)
+//                                                       {"name","handle"} | {"error":E}
+//   {"op":"open","name","access"}                       {"name","handle"} (the name as the
+//                                                       registry spells it, the handle's number)
+//   {"op":"close","handle"}                             {} | {"error":E}
 //   {"op":"delete"|"query"|"config","name"}             {"status"} / {"config"} / {}
 //   {"op":"start","name","args":[...]}                  {} | {"error":E}
 //   {"op":"control","name","control":K}                 {"status"[,"error":E]}

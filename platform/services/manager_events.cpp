@@ -54,6 +54,11 @@ void ReportServiceEndedWithError(const std::string& name, DWORD error) {
     Report(EVENTLOG_ERROR_TYPE, kEventServiceEndedWithError, {name, ErrorText(error)});
 }
 
+void ReportServiceSpecificError(const std::string& name, DWORD serviceExitCode) {
+    Report(EVENTLOG_ERROR_TYPE, kEventServiceSpecificError,
+           {name, std::to_string(serviceExitCode)});
+}
+
 void ReportServiceEndedUnexpectedly(const std::string& name, DWORD exitCode) {
     Report(EVENTLOG_ERROR_TYPE, kEventServiceEndedUnexpectedly, {name, std::to_string(exitCode)});
 }

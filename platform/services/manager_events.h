@@ -1,5 +1,6 @@
 // The manager's own entries in the System log, source "Service Control Manager", with the texts
-// of NETEVENT.DLL: a service started or stopped, hung on starting, failed to start, ended.
+// of NETEVENT.DLL: a service started or stopped, hung on starting, failed to start, ended (with its
+// own error, or unexpectedly).
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ inline constexpr DWORD kEventServiceFailedToStart = 0xC0001B58;      // 7000
 inline constexpr DWORD kEventConnectTimeout = 0xC0001B61;            // 7009
 inline constexpr DWORD kEventServiceHung = 0xC0001B6E;               // 7022
 inline constexpr DWORD kEventServiceEndedWithError = 0xC0001B6F;     // 7023
+inline constexpr DWORD kEventServiceSpecificError = 0xC0001B70;      // 7024
 inline constexpr DWORD kEventServiceEndedUnexpectedly = 0xC0001B7A;  // 7034
 inline constexpr DWORD kEventServiceState = 0x40001B7C;              // 7036
 
@@ -24,6 +26,7 @@ void ReportServiceHung(const std::string& displayName);
 void ReportServiceFailedToStart(const std::string& displayName, DWORD error);
 void ReportConnectTimeout(const std::string& displayName);
 void ReportServiceEndedWithError(const std::string& displayName, DWORD error);
+void ReportServiceSpecificError(const std::string& displayName, DWORD serviceExitCode);
 void ReportServiceEndedUnexpectedly(const std::string& displayName, DWORD exitCode);
 
 }  // namespace nrv

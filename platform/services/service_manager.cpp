@@ -92,14 +92,15 @@ nlohmann::json ServiceManager::Handle(const nlohmann::json& request, pid_t calle
         return MayHold(who, access, kUserManagerRights) ? nlohmann::json::object()
                                                         : Error(ERROR_ACCESS_DENIED);
     if (op == "list") return List();
-    if (op == "create") return Create(request, who);
+    if (op == "create") return Create(request, who, caller);
+    if (op == "close") return CloseHandleOf(request, caller);
 
     std::unique_lock lock(lock_);
     auto entry = ReadServiceEntry(TextField(request, "name"));
-    if (!entry) return Error(ERROR_SERVICE_DOES_NOT_EXIST);
+    if (!entry || RemoveIfUnused(*entry)) return Error(ERROR_SERVICE_DOES_NOT_EXIST);
     if (op == "open") {
         if (!MayHold(who, access, kUserServiceRights)) return Error(ERROR_ACCESS_DENIED);
-        return {{"name", WireText(entry->name)}};
+        return OpenHandleOn(*entry, caller);
     }
     if (op == "query") return {{"status", StatusToJson(StatusOf(*entry))}};
     if (op == "history") {
@@ -142,7 +143,42 @@ nlohmann::json ServiceManager::Handle(const nlohmann::json& request, pid_t calle
     return Error(ERROR_INVALID_FUNCTION);
 }
 
-nlohmann::json ServiceManager::Create(const nlohmann::json& request, const Identity& who) {
+nlohmann::json ServiceManager::OpenHandleOn(const ServiceEntry& entry, pid_t caller) {
+    const std::uint64_t number = nextHandle_++;
+    handles_[number] = {FoldCase(entry.name), {caller, ProcessStartTicks(caller).value_or(0)}};
+    return {{"name", WireText(entry.name)}, {"handle", number}};
+}
+
+nlohmann::json ServiceManager::CloseHandleOf(const nlohmann::json& request, pid_t caller) {
+    std::lock_guard guard(lock_);
+    auto it = handles_.find(request.value("handle", std::uint64_t{0}));
+    if (it == handles_.end() || it->second.owner.pid != caller) return Error(ERROR_INVALID_HANDLE);
+    const std::string key = it->second.key;
+    handles_.erase(it);
+    if (auto entry = ReadServiceEntry(key)) RemoveIfUnused(*entry);
+    return nlohmann::json::object();
+}
+
+bool ServiceManager::RemoveIfUnused(const ServiceEntry& entry) {
+    if (!entry.markedForDelete || RunOf(entry.name).status.dwCurrentState != SERVICE_STOPPED)
+        return false;
+    const std::string key = FoldCase(entry.name);
+    bool held = false;
+    for (auto it = handles_.begin(); it != handles_.end();) {
+        if (it->second.key == key && !IsProcessAlive(it->second.owner)) {
+            it = handles_.erase(it);
+            continue;
+        }
+        held = held || it->second.key == key;
+        ++it;
+    }
+    if (held) return false;
+    RemoveServiceEntry(entry.name);
+    return true;
+}
+
+nlohmann::json ServiceManager::Create(const nlohmann::json& request, const Identity& who,
+                                      pid_t caller) {
     if (!MayHold(who, SC_MANAGER_CREATE_SERVICE, kUserManagerRights))
         return Error(ERROR_ACCESS_DENIED);
     ServiceEntry e;
@@ -159,20 +195,19 @@ nlohmann::json ServiceManager::Create(const nlohmann::json& request, const Ident
         e.errorControl > SERVICE_ERROR_CRITICAL || e.name.empty() || e.imagePath.empty())
         return Error(ERROR_INVALID_PARAMETER);
     std::lock_guard guard(lock_);
-    if (auto existing = ReadServiceEntry(e.name))
+    if (auto existing = ReadServiceEntry(e.name); existing && !RemoveIfUnused(*existing))
         return Error(existing->markedForDelete ? ERROR_SERVICE_MARKED_FOR_DELETE
                                                : ERROR_SERVICE_EXISTS);
     DWORD error = WriteNewServiceEntry(e);
     if (error != ERROR_SUCCESS) return Error(error);
-    return {{"name", WireText(e.name)}};
+    return OpenHandleOn(e, caller);
 }
 
 nlohmann::json ServiceManager::Delete(const ServiceEntry& entry) {
     if (entry.markedForDelete) return Error(ERROR_SERVICE_MARKED_FOR_DELETE);
     DWORD error = MarkServiceForDelete(entry.name);
     if (error != ERROR_SUCCESS) return Error(error);
-    Run& run = RunOf(entry.name);
-    if (run.status.dwCurrentState == SERVICE_STOPPED) RemoveServiceEntry(entry.name);
+    // The caller's own handle keeps it until that is closed.
     return nlohmann::json::object();
 }
 
@@ -180,9 +215,10 @@ nlohmann::json ServiceManager::List() {
     std::lock_guard guard(lock_);
     nlohmann::json services = nlohmann::json::array();
     for (const auto& e : ListServiceEntries())
-        services.push_back({{"name", WireText(e.name)},
-                            {"display", WireText(e.displayName)},
-                            {"status", StatusToJson(StatusOf(e))}});
+        if (!RemoveIfUnused(e))
+            services.push_back({{"name", WireText(e.name)},
+                                {"display", WireText(e.displayName)},
+                                {"status", StatusToJson(StatusOf(e))}});
     return {{"services", services}};
 }
 
@@ -285,7 +321,9 @@ void ServiceManager::TakeStatus(const ServiceEntry& entry, Run& run, const SERVI
     if (s.dwCurrentState == SERVICE_RUNNING && before.dwCurrentState != SERVICE_RUNNING)
         ReportServiceRunning(entry.displayName);
     if (s.dwCurrentState == SERVICE_STOPPED) {
-        if (s.dwWin32ExitCode != ERROR_SUCCESS)
+        if (s.dwWin32ExitCode == ERROR_SERVICE_SPECIFIC_ERROR)
+            ReportServiceSpecificError(entry.displayName, s.dwServiceSpecificExitCode);
+        else if (s.dwWin32ExitCode != ERROR_SUCCESS)
             ReportServiceEndedWithError(entry.displayName, s.dwWin32ExitCode);
         else
             ReportServiceStopped(entry.displayName);
@@ -299,7 +337,7 @@ void ServiceManager::Stopped(const ServiceEntry& entry, Run& run) {
     run.status.dwControlsAccepted = 0;
     run.status.dwCheckPoint = 0;
     run.status.dwWaitHint = 0;
-    if (entry.markedForDelete) RemoveServiceEntry(entry.name);
+    RemoveIfUnused(entry);
 }
 
 void ServiceManager::ServeDispatcher(ManagerConnection& line) {

@@ -20,6 +20,7 @@
 #include "platform/include/winsvc.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_wait.h"
+#include "platform/machine/process_identity.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/services/service_entries.h"
 
@@ -59,9 +60,15 @@ private:
         std::vector<SERVICE_STATUS> history;  // every status reported since the start
     };
 
+    // A handle a client holds on a service, until it closes it or its process ends.
+    struct OpenHandle {
+        std::string key;  // the service's folded name
+        ProcessKey owner;
+    };
+
     DWORD Start(const ServiceEntry& entry, const std::vector<std::string>& args);
     DWORD Control(const ServiceEntry& entry, DWORD control, std::unique_lock<std::mutex>& lock);
-    nlohmann::json Create(const nlohmann::json& request, const Identity& caller);
+    nlohmann::json Create(const nlohmann::json& request, const Identity& who, pid_t caller);
     nlohmann::json Delete(const ServiceEntry& entry);
     nlohmann::json ReportStatus(const nlohmann::json& request, pid_t caller);
     nlohmann::json List();
@@ -69,6 +76,13 @@ private:
     void TakeStatus(const ServiceEntry& entry, Run& run, const SERVICE_STATUS& status);
     void Stopped(const ServiceEntry& entry, Run& run);
     void WatchProcess(std::string key, int pid, std::uint64_t generation);
+
+    // Enters a client's handle on the service and answers with its name and number.
+    nlohmann::json OpenHandleOn(const ServiceEntry& entry, pid_t caller);
+    nlohmann::json CloseHandleOf(const nlohmann::json& request, pid_t caller);
+    // A service marked for deletion goes once it is stopped and the last handle on it, of a
+    // process still running, is closed, as on Windows; true when it went.
+    bool RemoveIfUnused(const ServiceEntry& entry);
 
     Run& RunOf(const std::string& name);
     SERVICE_STATUS StatusOf(const ServiceEntry& entry);
@@ -80,6 +94,8 @@ private:
     std::condition_variable changed_;
     MachineCondition pendingChanged_;
     std::map<std::string, Run> runs_;  // by folded name
+    std::map<std::uint64_t, OpenHandle> handles_;
+    std::uint64_t nextHandle_ = 1;
     std::uint64_t generations_ = 0;
 };
 

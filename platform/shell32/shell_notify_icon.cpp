@@ -8,6 +8,7 @@
 #include "platform/include/user_windows.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/notification_area.h"
+#include "platform/machine/process_identity.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ nrv::tray::NotifyIcon IconOf(const NOTIFYICONDATA& data) {
     icon.owner = data.hWnd;
     icon.id = data.uID;
     icon.pid = GetCurrentProcessId();
+    icon.processStart = nrv::CurrentProcessKey().startTicks;
     if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON) icon.icon = reinterpret_cast<std::uintptr_t>(data.hIcon);
     if (data.uFlags & NIF_TIP)

@@ -8,6 +8,7 @@
 #include "agent/app/process_values.h"
 #include "agent/res/string_table.h"
 #include "framework/core/win_app.h"
+#include "platform/base/case_fold.h"
 #include "platform/include/resources.h"
 #include "platform/machine/paths.h"
 #include "platform/user32/remote/window_render.h"
@@ -74,8 +75,11 @@ TEST_F(DialogTemplates, EveryTemplateOpensWithItsControlsWhereItsDialogUnitsPutT
             ScreenToClient(dialog, &at);
             EXPECT_EQ(at.x, MulDiv(c.x, 6, 4));
             EXPECT_EQ(at.y, MulDiv(c.y, 13, 8));
-            EXPECT_EQ(r.right - r.left, MulDiv(c.x + c.cx, 6, 4) - MulDiv(c.x, 6, 4));
-            EXPECT_EQ(r.bottom - r.top, MulDiv(c.y + c.cy, 13, 8) - MulDiv(c.y, 13, 8));
+            // An icon takes its own size, 32 x 32, whatever the template says.
+            bool icon =
+                nrv::NamesEqualNoCase(c.className, "STATIC") && (c.style & SS_TYPEMASK) == SS_ICON;
+            EXPECT_EQ(r.right - r.left, icon ? 32 : MulDiv(c.x + c.cx, 6, 4) - MulDiv(c.x, 6, 4));
+            EXPECT_EQ(r.bottom - r.top, icon ? 32 : MulDiv(c.y + c.cy, 13, 8) - MulDiv(c.y, 13, 8));
             char text[128];
             GetWindowText(control, text, sizeof text);
             EXPECT_EQ(std::string(text), c.text);

@@ -83,6 +83,17 @@ TEST(DmiDetection, StatusAndTextsFollowTheComponents) {
     }
 }
 
+TEST(DmiDetection, AccentedTextsArriveInTheCodePage) {
+    DmiMachine machine(R"({"description": "Camada de serviço DMI de teste",
+                           "clientVersion": "Versão 2.0"})");
+    CHardwareProbe probe;
+    std::string description, version;
+    probe.GetDmiDescription(description);
+    probe.GetDmiVersion(version);
+    EXPECT_EQ(description, "Camada de servi\xE7o DMI de teste");
+    EXPECT_EQ(version, "Vers\xE3o 2.0");
+}
+
 TEST(DmiDetection, VersionComesFromTheClientLibraryOrElseTheRegistration) {
     const char* withClient = R"({"version": "DMI 1.1 SL", "clientVersion": "DMI 2.0 Client"})";
     const char* withoutClient =

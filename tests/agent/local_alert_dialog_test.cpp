@@ -230,6 +230,25 @@ TEST_F(LocalAlertDialog, TheDiagnosticsButtonNeedsBothWebAgentAddresses) {
     EXPECT_EQ(opened[0].file, "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM");
 }
 
+TEST_F(LocalAlertDialog, TheDiagnosticsPageIsAtThePortTheWebAgentRegistered) {
+    const char* key = "Software\\Norvel\\Norvel Web Snapin\\NrvDmiWebMgmt";
+    struct Case {
+        const char* url;
+        const char* page;
+    } cases[] = {
+        {"http://localhost:8080/DMIAGENT/", "http://localhost:8080/DMIAGENT/ALRTDIAG.HTM"},
+        {"http://pc:19001", "http://localhost:19001/DMIAGENT/ALRTDIAG.HTM"},
+        {"http://localhost/DMIAGENT/", "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM"},
+        {"http://localhost:x1/", "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM"},
+        {"nonsense", "http://localhost:2301/DMIAGENT/ALRTDIAG.HTM"},
+    };
+    for (const Case& c : cases) {
+        nrvtest::WriteMachineValue(key, "URL", REG_SZ,
+                                   std::vector<BYTE>(c.url, c.url + std::strlen(c.url) + 1));
+        EXPECT_EQ(CLocalAlertDlg::DiagnosticsPageUrl(), c.page) << c.url;
+    }
+}
+
 // Words of a text, blanks of any kind counted alike.
 std::string Words(const std::string& text) {
     std::string words = std::regex_replace(text, std::regex("[ \t\r\n\f]+"), " ");

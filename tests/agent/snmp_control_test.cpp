@@ -62,13 +62,13 @@ std::string Expected(int status) {
 TEST(SnmpStatus, TextsOfTheThreeCasesOnBothKinds) {
     struct Case {
         const char* platform;
-        const char* extension;  // "absent", "empty" or "set"
+        const char* extension;  // "absent", "empty", "set" or "long" (beyond a path's length)
         bool stopped;
         int status;
     } cases[] = {
         {"nt4", "set", false, 2},     {"nt4", "empty", false, 1}, {"nt4", "absent", false, 1},
         {"nt4", "set", true, 0},      {"win98", "set", false, 2}, {"win98", "absent", false, 1},
-        {"win95", "empty", false, 1}, {"win98", "set", true, 0},
+        {"win95", "empty", false, 1}, {"win98", "set", true, 0},  {"nt4", "long", false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.platform) + " " + c.extension + (c.stopped ? " stopped" : ""));
@@ -78,6 +78,11 @@ TEST(SnmpStatus, TextsOfTheThreeCasesOnBothKinds) {
         ASSERT_TRUE(m.booted);
         if (std::string(c.extension) == "empty")
             SetValue(kSnmpExtensionAgentsKey, "QLTAgent", REG_SZ, "", 1);
+        if (std::string(c.extension) == "long") {
+            const std::string path = "SOFTWARE\\Norvel\\" + std::string(300, 'q');
+            SetValue(kSnmpExtensionAgentsKey, "QLTAgent", REG_SZ, path.c_str(),
+                     static_cast<DWORD>(path.size() + 1));
+        }
         if (c.stopped) {
             if (std::string(c.platform) == "nt4")
                 ASSERT_EQ(StopServiceAndWait("SNMP"), 0);

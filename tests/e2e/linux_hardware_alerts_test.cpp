@@ -45,13 +45,17 @@ TEST(LinuxHardwareAlerts, DesktopReportsItsFailingDrive) {
     ASSERT_EQ(m.Tool({"clock", "virtual", "978307200"}).exitCode, 0);
     nrvtest::RunningAgent agent(m);
     ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
-    Advance(m, 180);                                           // the first drive tick
-    ASSERT_TRUE(WaitForAlert(m, 1, 1u << 26)) << agent.Err();  // drive 1, no drive letters
+    Advance(m, 180);  // the first drive tick
+    // Drive 1 holds /home, the third file system of the mount table on a disk: E:.
+    ASSERT_TRUE(WaitForAlert(m, 1, (1u << 26) | (1u << 4))) << agent.Err();
     EXPECT_EQ(SnmpNotices(m, 1).size(), 1u);
     EXPECT_TRUE(SnmpNotices(m, 0).empty()) << "the healthy drive raises nothing";
     const auto events =
         nrvtest::JsonLines(m.Tool({"events", "--source", "NRVALERT", "--json"}).out);
-    EXPECT_EQ(Matching(events, {{"eventId", 0x800203EB}}).size(), 1u);
+    const auto failing = Matching(events, {{"eventId", 0x800203EB}});
+    ASSERT_EQ(failing.size(), 1u);
+    EXPECT_NE(failing[0]["message"].get<std::string>().find("E:"), std::string::npos)
+        << failing[0]["message"];
 }
 
 TEST(LinuxHardwareAlerts, LaptopBatteriesAtTheirPolls) {
@@ -90,6 +94,28 @@ TEST(LinuxHardwareAlerts, ServerProcessorAndMemoryErrors) {
     fixture.Tree().Write("sys/devices/system/edac/mc/mc0/dimm3/dimm_ce_count", "12");
     ASSERT_TRUE(pollMemoryUntil(3)) << agent.Err();  // DIMM_B2
     EXPECT_EQ(SnmpNotices(m, 8).size(), 2u);
+}
+
+// The server's cover alarm was set before the agent was installed: its first start reports it
+// at the cover check, and a restart does not report it again.
+TEST(LinuxHardwareAlerts, ServerCoverAlreadyOpenAtTheFirstStart) {
+    if (!AgentBuilt()) GTEST_SKIP() << "the agent program NRVALERT.EXE is not built";
+    nrvtest::LinuxFixtureMachine fixture("server");
+    const auto& m = fixture.Machine();
+    {
+        nrvtest::RunningAgent agent(m);
+        ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
+        Advance(m, 180);  // the cover check
+        ASSERT_TRUE(nrvtest::WaitUntil([&] { return !SnmpNotices(m, 5).empty(); }, kAgentPatience))
+            << agent.Err();
+    }
+    nrvtest::RunningAgent agent(m);
+    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
+    Advance(m, 180);
+    // Each start reports package 1's errors at its first CPU tick, beside the cover check.
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return SnmpNotices(m, 15).size() == 2; }, kAgentPatience))
+        << agent.Err();
+    EXPECT_EQ(SnmpNotices(m, 5).size(), 1u) << "the removal is reported once";
 }
 
 TEST(LinuxHardwareAlerts, ServerIntrusionAtTheNextStart) {

@@ -3,16 +3,17 @@
 // the manager recorded; and the entry a start outside the manager leaves in the event log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/codepage.h"
 #include "platform/include/handles.h"
 #include "platform/include/registry.h"
 #include "platform/include/sync_objects.h"
 #include "platform/machine/event_log_store.h"
+#include "tests/support/running_agent.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"
 
@@ -90,9 +91,8 @@ TEST_F(ServiceWrapper, InstallLeavesTheServiceAsWindowsWould) {
         EXPECT_NE(qc.find(line), std::string::npos) << line << "\n" << qc;
     // A second install names the failing call and the system's text with its code.
     auto again = m_.Tool({"run", "NRVALERT.EXE", "/I"});
-    // The agent prints its texts in the system code page, as a Windows program does.
-    EXPECT_EQ(again.out, nrv::Utf8ToCp1252(
-                             "CreateService failed - O serviço especificado já existe. (0x431)\n"));
+    // The agent prints its texts in the system code page; the host reads them in its own.
+    EXPECT_EQ(again.out, "CreateService failed - O serviço especificado já existe. (0x431)\n");
 }
 
 TEST_F(ServiceWrapper, ARunAndAStopAsTheManagerRecordedThem) {
@@ -125,6 +125,34 @@ TEST_F(ServiceWrapper, ARunAndAStopAsTheManagerRecordedThem) {
     EXPECT_EQ(m_.Tool({"windows"}).out.find("\"NRVAlert\" visible"), std::string::npos);
 }
 
+// Event identifiers (without their severity bits) of the manager's System log entries about the
+// agent's service.
+std::vector<unsigned> ManagerEvents() {
+    std::vector<unsigned> ids;
+    for (const auto& e : nrv::ReadEventLogEntries("System", 0, 1000))
+        if (e.source == "Service Control Manager" && !e.strings.empty() &&
+            e.strings[0] == "Norvel Local Alerter")
+            ids.push_back(e.eventId & 0xFFFF);
+    return ids;
+}
+
+TEST_F(ServiceWrapper, AStartWhoseApplicationFailsNeverReportsRunning) {
+    Install();
+    nrvtest::RunningAgent plain(m_);  // holds the single-instance event
+    ASSERT_TRUE(plain.WaitForWindow());
+    ASSERT_EQ(m_.Tool({"sc", "start", "NRVALERT"}).exitCode, 0);
+    ASSERT_TRUE(
+        nrvtest::WaitUntil([&] { return State(m_) == "STOPPED"; }, std::chrono::seconds(30)));
+    for (const Report& r : History(m_)) EXPECT_NE(r.state, "RUNNING");
+    auto status = nlohmann::json::parse(m_.Tool({"sc", "query", "NRVALERT", "--json"}).out);
+    EXPECT_EQ(status["win32ExitCode"], 1066);  // ERROR_SERVICE_SPECIFIC_ERROR
+    EXPECT_EQ(status["serviceExitCode"], 1);
+    auto events = ManagerEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), 7024u), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), 7034u), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), 7036u), events.end()) << "never running";
+}
+
 TEST_F(ServiceWrapper, TheShownMonitorWindowsFileExitEndsTheAgent) {
     Install();
     StartAndWaitRunning({"/D"});
@@ -152,6 +180,21 @@ TEST_F(ServiceWrapper, RemovingARunningServiceStopsItFirst) {
     EXPECT_FALSE(ServiceKeyExists());
 }
 
+TEST_F(ServiceWrapper, RemovingARunningServiceMarkedForDeletionStopsIt) {
+    Install();
+    StartAndWaitRunning({});
+    ASSERT_EQ(m_.Tool({"sc", "delete", "NRVALERT"}).exitCode, 0);
+    auto r = m_.Tool({"run", "NRVALERT.EXE", "/U"});
+    // Stopped, then kept until /U's own handle closes: its delete finds it marked already.
+    const std::string end =
+        "\nNorvel Local Alerter stopped.\nDeleteService failed - O serviço especificado foi "
+        "marcado "
+        "para exclusão. (0x430)\n";
+    ASSERT_GE(r.out.size(), end.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end) << r.out;
+    EXPECT_FALSE(ServiceKeyExists());
+}
+
 TEST_F(ServiceWrapper, RemovingAStoppedServicePrintsOnlyTheRemoval) {
     Install();
     ASSERT_TRUE(ServiceKeyExists());
@@ -160,8 +203,9 @@ TEST_F(ServiceWrapper, RemovingAStoppedServicePrintsOnlyTheRemoval) {
     EXPECT_FALSE(ServiceKeyExists());
     // Once more: nothing to open.
     r = m_.Tool({"run", "NRVALERT.EXE", "/U"});
-    EXPECT_EQ(r.out, nrv::Utf8ToCp1252("OpenService failed - O serviço especificado não existe "
-                                       "como serviço instalado. (0x424)\n"));
+    EXPECT_EQ(r.out,
+              "OpenService failed - O serviço especificado não existe como serviço instalado. "
+              "(0x424)\n");
 }
 
 TEST(ServiceWrapperOutsideTheManager, TheDispatcherFailureIsLogged) {

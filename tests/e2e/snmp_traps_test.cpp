@@ -85,7 +85,8 @@ TEST_F(SnmpTraps, ADriveFailureAndTheTestTrapAsVersionOneTraps) {
     EXPECT_EQ(*trap,
               "TRAP TRAP, SNMP v1, community public|NORVEL-ALERT-MIB::nrvAlertMIB|6|"
               "NORVEL-ALERT-MIB::nrvDriveFailurePredicted|"
-              "NORVEL-ALERT-MIB::nrvAlertValue.0 = Gauge32: 67108864\t"
+              // drive 1, on E: (the desktop's mount table)
+              "NORVEL-ALERT-MIB::nrvAlertValue.0 = Gauge32: 67108880\t"
               "NORVEL-ALERT-MIB::nrvAlertText.0 = \"\"");
 
     // The other drive starts failing too: its report changes, seen at the next drive poll.
@@ -97,7 +98,8 @@ TEST_F(SnmpTraps, ADriveFailureAndTheTestTrapAsVersionOneTraps) {
     trap = receiver_->NextTrap();
     ASSERT_TRUE(trap) << agent.Err();
     EXPECT_NE(
-        trap->find("nrvDriveFailurePredicted|NORVEL-ALERT-MIB::nrvAlertValue.0 = Gauge32: 0\t"),
+        // drive 0, on C: and D:
+        trap->find("nrvDriveFailurePredicted|NORVEL-ALERT-MIB::nrvAlertValue.0 = Gauge32: 12\t"),
         std::string::npos)
         << *trap;
 

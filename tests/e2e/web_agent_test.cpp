@@ -274,6 +274,12 @@ TEST(WebAgentAbsent, MachineWithoutItHasNeitherAddressesNorServer) {
     machine.Tool({"shutdown"});
 }
 
+TEST(WebAgentInit, RegistersTheAddressesAtItsPort) {
+    nrvtest::TestMachine machine({"--web-agent", "--web-agent-port", "19001"});
+    EXPECT_EQ(UrlValue("NrvDfwWebAgent"), "http://localhost:19001/");
+    EXPECT_EQ(UrlValue("NrvDmiWebMgmt"), "http://localhost:19001/DMIAGENT/");
+}
+
 TEST(WebAgentInit, RefusesABadPort) {
     for (const char* port : {"65536", "-1", "x", ""}) {
         auto dir = nrvtest::MakeTempDir("webport");

@@ -479,3 +479,28 @@ TEST_F(PropertySheets, TabAndShiftTabMoveThroughTheSheetAndItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PropertySheets, TheFocusStartsOnThePageShownAndNeverStaysOnAHiddenOne) {
+    CPropertySheet sheet("Propriedades");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(GetFocus(), GetDlgItem(first.GetSafeHwnd(), 2101));
+    for (int tab : {1, 0, 1}) {
+        ClickTab(sheet, tab);
+        ASSERT_EQ(sheet.GetActiveIndex(), tab);
+        EXPECT_TRUE(IsWindowVisible(GetFocus())) << "after tab " << tab;
+    }
+    // Ctrl+Tab from a control of the page takes the focus into the next page.
+    SetFocus(GetDlgItem(second.GetSafeHwnd(), 2111));
+    PostMessage(GetFocus(), WM_KEYDOWN, VK_CONTROL, 1);
+    PressKey(VK_TAB);
+    PostMessage(GetFocus(), WM_KEYUP, VK_CONTROL, 1);
+    Pump();
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(first.GetSafeHwnd(), 2101));
+}
+
+}  // namespace

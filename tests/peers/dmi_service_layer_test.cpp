@@ -137,10 +137,29 @@ TEST(DmiDescriptionFile, RefusesWhatIsNotADescription) {
                          R"({"componentsPerAnswer": 0})",
                          R"({"answerDelayMs": -1})",
                          R"({"colour": "blue"})",
-                         R"({"neverAnswers": 1})"};
+                         R"({"neverAnswers": 1})",
+                         R"({"description": "Camada \u4e2d"})",
+                         R"({"components": ["ok", "\u20ac\u2603"]})"};
     for (const char* text : bad)
         EXPECT_THROW(ParseDmiDescription(text), DmiDescriptionError) << text;
     EXPECT_EQ(ParseDmiDescription("{}").program, "WIN32SL.EXE");
+}
+
+TEST(DmiDescriptionFile, TextsAreInTheCodePageAndBackInUtf8InTheFile) {
+    const std::string file =
+        R"({"description": "Camada de serviço DMI de teste", "components": ["Módulo €"]})";
+    DmiDescription d = ParseDmiDescription(file);
+    EXPECT_EQ(d.description, "Camada de servi\xE7o DMI de teste");
+    EXPECT_EQ(d.components, std::vector<std::string>{"M\xF3"
+                                                     "dulo \x80"});
+    const Json back = DmiDescriptionToJson(d);
+    EXPECT_EQ(back["description"], "Camada de serviço DMI de teste");
+    EXPECT_EQ(back["components"][0], "Módulo €");
+    // 255 bytes in the code page, though more in UTF-8.
+    std::string cedillas;
+    for (int i = 0; i < 128; ++i) cedillas += "ç";
+    EXPECT_NO_THROW(
+        ParseDmiDescription(R"({"version": ")" + std::string(127, 'a') + cedillas + "\"}"));
 }
 
 // ---- The libraries and the running service layer ----

@@ -1,4 +1,4 @@
-// NRVHCI.DLL for Linux machines on the fixture trees of three real machines: every request of
+// NRVHCI.DLL for Linux machines on the fixture trees of four machines: every request of
 // the contract answered from their /sys, /proc and smartctl output, field by field.
 #include <gtest/gtest.h>
 
@@ -152,8 +152,9 @@ TEST(LinuxHardwareFixtures, ServerWithEdacAndIntrusion) {
         {"rack server is a desktop", 0x0E, 0x00, 129, kNone, 0, {U8{44, 1}}},
         {"serial number", 0x0E, 0x1B, 17, kNone, 0, {Text{0, 17, "SRV7781203"}}},
         {"temperatures under their maxima", 0x13, 0x00, 4, kNone, 0, {U32{0, 0}}},
-        // The alarm is set at the library's first look: the removal is dated then.
-        {"intrusion dated at first sight", 0x1B, 0x00, 7, kNone, 0, kClockStartDate},
+        // The alarm is set at the library's first look: the removal is dated then, and answered
+        // from the next request on (below), so a first start takes no removal as its baseline.
+        {"intrusion set at first sight: not answered yet", 0x1B, 0x00, 7, kNone, 0, {U16{0, 1980}}},
         {"package 0 normal", 0x00, 0x8B, 1, Index32(0), 0, {U8{0, 2}}},
         {"package 1 counted threshold interrupts", 0x00, 0x8B, 1, Index32(1), 0, {U8{0, 3}}},
         {"package 1 record", 0x00, 0x00, 233, Index32(1), 0, {U32{6, 1}, U8{4, 4}, U8{5, 85}}},
@@ -177,7 +178,13 @@ TEST(LinuxHardwareFixtures, ServerWithEdacAndIntrusion) {
         {"disk at target 1", 0x1E, 0x6F, 4, Scsi(0, 0, 1, 0), 0, {U32{0, 1}}},
         {"nothing at target 2", 0x1E, 0x6F, 4, Scsi(0, 0, 2, 0), 0, {U32{0, 0}}},
         {"no channel 1", 0x1E, 0x6F, 4, Scsi(0, 1, 0, 0), 1, {}},
-        {"SAS disk status", 0x1F, 0x00, 81, Scsi(0, 0, 0, 0), 0, {U8{0, 2}, U32{1, 1144641}}},
+        {"SAS disk status, C: from the mount table",
+         0x1F,
+         0x00,
+         81,
+         Scsi(0, 0, 0, 0),
+         0,
+         {U8{0, 2}, U32{1, 1144641}, U32{77, 1u << 2}}},
         {"SAS disk identification",
          0x1E,
          0x00,
@@ -188,6 +195,34 @@ TEST(LinuxHardwareFixtures, ServerWithEdacAndIntrusion) {
         {"no battery", 0x23, 0x8F, 1, Index32(0), 1, {}},
         {"no PC Card slot", 0x2A, 0x16E, 2, Index32(0), 1, {}},
         {"no monitor", 0x14, 0x00, 480, Index8(0), 1, {}},
+    };
+    for (const Case& c : cases) Check(c);
+    ASSERT_EQ(m.Machine().Tool({"clock", "advance", "1"}).exitCode, 0);
+    Check({"intrusion dated at the first look", 0x1B, 0x00, 7, kNone, 0, kClockStartDate});
+}
+
+// A virtual machine: no hwmon, thermal zones, DMI, batteries or display outputs; a virtio disk
+// smartctl has no SMART of, beside zram and loop devices that are no disks.
+TEST(LinuxHardwareFixtures, VirtualMachineWithoutSensors) {
+    nrvtest::LinuxFixtureMachine m("vm");
+    const Case cases[] = {
+        {"no DMI: a desktop without a serial number", 0x0E, 0x00, 129, kNone, 0, {U8{44, 1}}},
+        {"no temperature sensor", 0x13, 0x00, 4, kNone, 1, {}},
+        {"no cover sensor", 0x1B, 0x00, 7, kNone, 1, {}},
+        {"one package", 0x00, 0x8B, 1, Index32(0), 0, {U8{0, 2}}},
+        {"the virtio disk: listed, not monitored, with the letters of its two file systems",
+         0x05,
+         0x00,
+         118,
+         Index32(0),
+         0,
+         {U32{0, 1}, U32{17, 20480}, U32{21, (1u << 2) | (1u << 3)}, U32{25, 0}, U32{29, 2},
+          Text{66, 51, "vda"}}},
+        {"zram and loop devices are no disks", 0x05, 0x00, 118, Index32(1), 1, {}},
+        {"no SCSI drives", 0x15, 0x72, 1, Index8(0), 1, {}},
+        {"no battery", 0x23, 0x8F, 1, Index32(0), 1, {}},
+        {"no monitor", 0x14, 0x00, 480, Index8(0), 1, {}},
+        {"no PC Card slot", 0x2A, 0x16E, 2, Index32(0), 1, {}},
     };
     for (const Case& c : cases) Check(c);
 }
@@ -210,15 +245,16 @@ TEST(LinuxHardwareFixtures, DesktopWithTwoDrives) {
          118,
          Index32(0),
          0,
-         {U32{0, 1}, U32{17, 1907729}, U32{25, 1}, U32{29, 2}, Text{36, 21, "ZFL1K2M3"},
-          Text{57, 9, "SC60"}, Text{66, 51, "Veltra DT2000 2TB"}, U8{117, 6}}},
+         {U32{0, 1}, U32{17, 1907729}, U32{21, (1u << 2) | (1u << 3)}, U32{25, 1}, U32{29, 2},
+          Text{36, 21, "ZFL1K2M3"}, Text{57, 9, "SC60"}, Text{66, 51, "Veltra DT2000 2TB"},
+          U8{117, 6}}},
         {"failing SSD: prediction, failing attribute 5",
          0x05,
          0x00,
          118,
          Index32(1),
          0,
-         {U32{29, 3}, U8{33, 5}, Text{66, 51, "Veltra SX500 500GB SSD"}}},
+         {U32{21, 1u << 4}, U32{29, 3}, U8{33, 5}, Text{66, 51, "Veltra SX500 500GB SSD"}}},
         {"the optical drive is removable: no third drive", 0x05, 0x00, 118, Index32(2), 1, {}},
         {"ATA disks are not SCSI drives", 0x15, 0x72, 1, Index8(0), 1, {}},
         {"first monitor, name and serial descriptors",

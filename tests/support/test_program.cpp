@@ -1,6 +1,7 @@
 // TESTPROG.EXE: a machine program for tests. Its arguments are steps, done in order:
-//   report FILE           writes image path, command line, current directory, identity and argv
-//                         to the host file FILE ("-": standard output)
+//   report FILE           writes image path, command line, current directory, identity, argv and
+//                         the name the kernel gives the process to the host file FILE ("-":
+//                         standard output)
 //   out TEXT / err TEXT   writes TEXT and a line break to standard output / error
 //   cat                   copies standard input to standard output
 //   create-event NAME     creates an auto-reset event (create-manual-event: manual reset) and holds
@@ -47,6 +48,9 @@ void Report(const std::string& file, int argc, char** argv) {
         << "identity=" << id.user << (id.localSystem ? " LocalSystem" : "") << "\n"
         << "argc=" << argc << "\n";
     for (int i = 0; i < argc; ++i) out << "argv=" << argv[i] << "\n";
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    out << "name=" << name << "\n";
     out.flush();
 }
 

@@ -29,7 +29,7 @@ TEST(ToolHelp, OneLineOfMeaningPerCommand) {
     auto help = nrvtest::RunProgram({NRVMACHINE_BIN, "--help"});
     ASSERT_EQ(help.exitCode, 0);
     std::istringstream lines(help.out.substr(help.out.find("commands:\n") + 10));
-    const std::regex entry("  ([a-z]+) +(\\S.{9,})");
+    const std::regex entry("  ([a-z][a-z-]*) +(\\S.{9,})");
     std::vector<std::string> names;
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;

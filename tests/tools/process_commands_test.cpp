@@ -26,14 +26,31 @@ TEST(RunCommand, PassesStreamsArgumentsAndExitCode) {
     EXPECT_EQ(r.err, "oops\n");
     auto report = nrvtest::ParseReport(r.out);
     EXPECT_EQ(report["image"], std::vector<std::string>{"C:\\WINNT\\System32\\TESTPROG.EXE"});
-    std::vector<std::string> argv = {"TESTPROG",  "report", "-",   "out",      "hello",
-                                     "err",       "oops",   "cat", "exit",     "7",
-                                     "two words", "a\"b",   "c\\", "--machine"};
+    std::vector<std::string> argv = {"TESTPROG.EXE", "report", "-",   "out",      "hello",
+                                     "err",          "oops",   "cat", "exit",     "7",
+                                     "two words",    "a\"b",   "c\\", "--machine"};
     EXPECT_EQ(report["argv"], argv);
+    EXPECT_EQ(report["name"], std::vector<std::string>{"TESTPROG.EXE"});
     EXPECT_EQ(report["cmdline"],
               std::vector<std::string>{"TESTPROG report - out hello err oops cat exit 7 \"two "
                                        "words\" \"a\\\"b\" c\\ --machine"});
     EXPECT_NE(r.out.find("hello\ntyped\n"), std::string::npos);
+}
+
+TEST(RunCommand, TheProgramsTextsReachTheHostInItsEncoding) {
+    nrvtest::TestMachine m;
+    nrvtest::InstallTestProgram("C:\\WINNT\\System32\\TESTPROG.EXE");
+    // The program writes the code page's bytes; the host reads UTF-8, also in the C locale.
+    for (const char* locale : {"", "C"}) {
+        std::vector<std::string> argv = {"/usr/bin/env"};
+        if (*locale) argv.push_back(std::string("LC_ALL=") + locale);
+        argv.insert(argv.end(), {NRVMACHINE_BIN, "--machine", m.Root().string(), "run", "TESTPROG",
+                                 "out", "O serviço já existe", "err", "Atenção €"});
+        auto r = nrvtest::RunProgram(argv);
+        EXPECT_EQ(r.exitCode, 0) << locale;
+        EXPECT_EQ(r.out, "O serviço já existe\n") << locale;
+        EXPECT_EQ(r.err, "Atenção €\n") << locale;
+    }
 }
 
 TEST(RunCommand, ReportsWhatItCannotRun) {

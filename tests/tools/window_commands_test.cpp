@@ -118,6 +118,39 @@ TEST_F(WindowCommands, TypeClickKeyAndCloseArriveAsAPersonsInputWould) {
     EXPECT_NE(out.find("disabled"), std::string::npos) << out;
 }
 
+TEST_F(WindowCommands, ADisabledWindowAndItsControlsTakeNoInputAndSayWhichWindowDoes) {
+    // A modal window it owns is open: the dialog manager disabled it meanwhile.
+    HWND box = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), dialog, DestinationProc, 0);
+    ASSERT_TRUE(box);
+    SetWindowText(box, "Imprimir");
+    ShowWindow(box, SW_SHOW);
+    EnableWindow(dialog, FALSE);
+    std::string out;
+    for (const std::vector<std::string>& input : {std::vector<std::string>{"click", "Destino", "1"},
+                                                  {"type", "Destino", "1700", "x"},
+                                                  {"key", "Destino", "enter"},
+                                                  {"close", "Destino"}}) {
+        EXPECT_NE(Run(input, out), 0) << input[0];
+        EXPECT_NE(out.find("window \"Destino\" is disabled: \"Imprimir\", a window it owns, "
+                           "takes the input"),
+                  std::string::npos)
+            << out;
+    }
+    EXPECT_TRUE(g_commands.empty());
+    char text[32];
+    GetDlgItemText(dialog, 1700, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    ASSERT_EQ(Run({"windows"}, out), 0) << out;
+    EXPECT_NE(out.find("title \"Destino\" visible disabled"), std::string::npos) << out;
+    EXPECT_NE(out.find("title \"Imprimir\" visible owner 0x"), std::string::npos) << out;
+    // The window it owns takes the input, and once it is gone the owner does again.
+    ASSERT_EQ(Run({"click", "Imprimir", "2"}, out), 0) << out;
+    DestroyWindow(box);
+    EnableWindow(dialog, TRUE);
+    ASSERT_EQ(Run({"click", "Destino", "1"}, out), 0) << out;
+    EXPECT_EQ(g_commands, (std::vector<int>{IDCANCEL, IDOK}));
+}
+
 }  // namespace
 
 namespace {

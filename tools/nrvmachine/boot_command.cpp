@@ -1,9 +1,12 @@
 // nrvmachine boot: starts the machine.
 #include <iostream>
 
+#include "peers/hwlinux/reader/machine_hardware.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_setup.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/host_channels.h"
 #include "tools/nrvmachine/notice_format.h"
 
 namespace nrvtool {
@@ -17,6 +20,10 @@ int RunBoot(const std::vector<std::string>& args) {
         return 0;
     }
     std::cout << "machine booted\n";
+    if (nrv::hwlinux::MachineReadsLinux())
+        std::cout << "hardware: " << HardwareSourceWords() << "\n";
+    if (nrv::Machine::Current().Settings().journal)
+        std::cout << "journal: " << JournalWords() << "\n";
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "peers/hwlinux/reader/machine_hardware.h"
 #include "peers/hwsim/model/description_check.h"
 #include "peers/hwsim/model/description_file.h"
 #include "peers/hwsim/model/request_table.h"
@@ -92,12 +93,35 @@ Json CurrentDocument() {
     return *check.doc;
 }
 
+// A Linux machine has no description: what its library answers now, item by item, with the
+// files each item came from; what the computer lacks and the drives without SMART are noted.
+int ShowLinux(const JsonPath& path, bool json) {
+    const nrv::hwlinux::MachineHardware h = nrv::hwlinux::ReadMachineHardware(true);
+    if (h.inventory.is_null()) throw CommandError("the Linux hardware cannot be read: " + h.error);
+    std::string reason;
+    const Json* part = FindAt(h.inventory, path, &reason);
+    if (!part) throw UsageError(reason);
+    std::cout << (json ? part->dump() : part->dump(2)) << "\n";
+    if (json || !path.IsRoot()) return 0;
+    std::cerr << "note: " << h.source << ", read by the Linux hardware library; it has no "
+              << "description to change (docs/hardware-linux.md)\n";
+    for (const auto& lack : h.inventory["lacks"])
+        std::cerr << "note: this computer has no " << lack.get<std::string>() << "\n";
+    for (const auto& drive : h.inventory["ide"])
+        if (drive.contains("noSmart"))
+            std::cerr << "note: " << drive["item"].get<std::string>() << ": "
+                      << drive["noSmart"].get<std::string>() << "\n";
+    return 0;
+}
+
 int Show(const std::vector<std::string>& args) {
     JsonPath path;
-    bool now = false, havePath = false;
+    bool now = false, havePath = false, json = false;
     for (const auto& a : args) {
         if (a == "--now") {
             now = true;
+        } else if (a == "--json") {
+            json = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             throw UsageError("unknown option " + a);
         } else if (havePath) {
@@ -107,6 +131,7 @@ int Show(const std::vector<std::string>& args) {
             havePath = true;
         }
     }
+    if (nrv::hwlinux::MachineReadsLinux()) return ShowLinux(path, json);
     DescriptionCheck check = CheckDescriptionText(ReadCurrentText());
     if (!check.doc) {
         std::cerr << "nrvmachine hw: hardware.json " << check.notJson << "\n";
@@ -126,7 +151,7 @@ int Show(const std::vector<std::string>& args) {
     std::string reason;
     const Json* part = FindAt(doc, path, &reason);
     if (!part) throw UsageError(reason);
-    std::cout << part->dump(2) << "\n";
+    std::cout << (json ? part->dump() : part->dump(2)) << "\n";
     PrintNotes(*part, path);
     for (const auto& issue : check.issues)
         std::cerr << "nrvmachine hw: hardware.json: " << issue.Text() << "\n";
@@ -245,14 +270,21 @@ int RunHw(const std::vector<std::string>& args) {
 
 const CommandRegistrar kHw(
     {"hw",
-     "hw show [PATH] [--now] | set PATH VALUE | fail CLASS/FUNCTION CODE [--index N] | load FILE",
+     "hw show [PATH] [--now] [--json] | set PATH VALUE | fail CLASS/FUNCTION CODE [--index N] | "
+     "load FILE",
      "Shows and changes the machine's hardware description (hardware.json), which the hardware\n"
      "interface library answers from; the next request sees a change. docs/hardware.md has the "
      "format.\n\n"
-     "  show [PATH] [--now]   prints the description, or the part at PATH; --now applies the\n"
-     "                        timeline entries due at the current machine time. Raw records and\n"
-     "                        injected results are noted on standard error; a malformed file or\n"
-     "                        field is reported with its path and the reason, and exits 1.\n"
+     "  show [PATH] [--now] [--json]\n"
+     "                        prints the description, or the part at PATH; --now applies the\n"
+     "                        timeline entries due at the current machine time; --json prints\n"
+     "                        it on one line. Raw records and injected results are noted on\n"
+     "                        standard error; a malformed file or field is reported with its\n"
+     "                        path and the reason, and exits 1. On a machine with Linux\n"
+     "                        hardware (init --hardware linux) it prints what the library\n"
+     "                        answers now, in the same shape: each item with its state in\n"
+     "                        words and the files or smartctl report it came from, then notes\n"
+     "                        on what this computer lacks and which drives have no SMART.\n"
      "  set PATH VALUE        stores VALUE (JSON; a bare word is a text) at PATH, such as\n"
      "                        ide/0/status or /monitors/0/conditions/TMP; null removes an item.\n"
      "  fail CLASS/FUNCTION CODE [--index N] [--address C/B/T/L]\n"

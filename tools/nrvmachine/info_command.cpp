@@ -6,6 +6,7 @@
 #include "platform/include/nrv/extensions.h"
 #include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/host_channels.h"
 
 namespace nrvtool {
 namespace {
@@ -31,8 +32,8 @@ int RunInfo(const std::vector<std::string>& args) {
               << "open urls:    " << (s.openUrls ? "handed to xdg-open" : "recorded only") << "\n"
               << "web agent:    " << WebAgentWords(s) << "\n"
               << "time scale:   " << s.timeScale << "\n"
-              << "journal:      "
-              << (s.journal ? "event log entries also to the host's journal" : "no") << "\n"
+              << "hardware:     " << HardwareSourceWords() << "\n"
+              << "journal:      " << JournalWords() << "\n"
               << "windows dir:  " << s.windowsDirectory << "\n"
               << "system dir:   " << s.systemDirectory << "\n"
               << "files:\n";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "peers/hwlinux/reader/machine_hardware.h"
 #include "peers/hwsim/model/description_check.h"
 #include "peers/hwsim/model/description_file.h"
 #include "peers/hwsim/model/json_path.h"
@@ -12,6 +13,7 @@
 #include "peers/hwsim/model/timeline.h"
 #include "peers/notices_store/notice_store.h"
 #include "platform/base/codepage.h"
+#include "platform/machine/event_log_store.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_setup.h"
@@ -19,6 +21,7 @@
 #include "platform/machine/service_manager_link.h"
 #include "platform/machine/service_protocol.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/host_channels.h"
 #include "tools/nrvmachine/notice_format.h"
 
 namespace nrvtool {
@@ -87,9 +90,21 @@ std::vector<std::string> NotNormalPaths(const HardwareState& state) {
     return paths;
 }
 
+// A Linux machine's items that are not normal, as its library answers them now.
+std::vector<NotNormal> LinuxNotNormal() {
+    const auto h = nrv::hwlinux::ReadMachineHardware(true);
+    if (h.inventory.is_null()) return {{"hardware-linux.json", h.error}};
+    std::vector<NotNormal> found;
+    for (const auto& n : h.inventory["notNormal"])
+        found.push_back({n["path"].get<std::string>(),
+                         n["item"].get<std::string>() + ": " + n["state"].get<std::string>()});
+    return found;
+}
+
 // The hardware as the library answers now (its timeline counts from the boot); an unreadable
 // or invalid description is one entry that says so.
 std::vector<NotNormal> HardwareNotNormal() {
+    if (nrv::hwlinux::MachineReadsLinux()) return LinuxNotNormal();
     std::string text;
     try {
         text = ReadDescriptionText(DescriptionPath());
@@ -180,22 +195,27 @@ int RunStatus(const std::vector<std::string>& args) {
     const auto services = Services();
     const auto notNormal = HardwareNotNormal();
     const auto notices = LastNotices();
+    const std::string hardware = HardwareSourceWords();
+    const std::string journal = JournalWords(), journalCounts = JournalCountWords();
 
     if (json) {
-        Json out = {{"machine", m.Root().string()},
-                    {"booted", booted},
-                    {"bootTime", booted ? Json(IsoTimeText(nrv::MachineBootMicros())) : Json()},
-                    {"clock",
-                     {{"mode", virtualClock ? "virtual" : "real"},
-                      {"timeScale", s.timeScale},
-                      {"time", IsoTimeText(now)}}},
-                    {"user", s.user},
-                    {"administrator", s.admin},
-                    {"agentRunning", agentRunning},
-                    {"processes", Json::array()},
-                    {"services", services ? Json::array() : Json()},
-                    {"hardwareNotNormal", Json::array()},
-                    {"lastAlerts", Json::array()}};
+        Json out = {
+            {"machine", m.Root().string()},
+            {"booted", booted},
+            {"bootTime", booted ? Json(IsoTimeText(nrv::MachineBootMicros())) : Json()},
+            {"clock",
+             {{"mode", virtualClock ? "virtual" : "real"},
+              {"timeScale", s.timeScale},
+              {"time", IsoTimeText(now)}}},
+            {"user", s.user},
+            {"administrator", s.admin},
+            {"agentRunning", agentRunning},
+            {"processes", Json::array()},
+            {"services", services ? Json::array() : Json()},
+            {"hardware", hardware},
+            {"journal", s.journal ? Json{{"route", journal}, {"copies", Json::object()}} : Json()},
+            {"hardwareNotNormal", Json::array()},
+            {"lastAlerts", Json::array()}};
         for (const auto& p : processes)
             out["processes"].push_back({{"pid", p.key.pid},
                                         {"image", nrv::Cp1252ToUtf8(p.imagePath)},
@@ -203,6 +223,9 @@ int RunStatus(const std::vector<std::string>& args) {
                                         {"started", IsoTimeText(p.startedMicros)}});
         for (const auto& s : services.value_or(std::vector<ServiceState>{}))
             out["services"].push_back({{"name", s.name}, {"state", s.state}});
+        if (s.journal)
+            for (const auto& [route, count] : nrv::JournalCopyCounts())
+                out["journal"]["copies"][route] = count;
         for (const auto& n : notNormal)
             out["hardwareNotNormal"].push_back({{"path", n.path}, {"value", n.value}});
         for (const auto& n : notices) out["lastAlerts"].push_back(Json::parse(NoticeJson(n)));
@@ -234,6 +257,10 @@ int RunStatus(const std::vector<std::string>& args) {
     for (std::size_t i = 0; services && i < services->size(); ++i)
         std::cout << (i ? ", " : " ") << (*services)[i].name << " " << (*services)[i].state;
     std::cout << "\n";
+    std::cout << "hardware:  " << hardware << "\n";
+    if (s.journal)
+        std::cout << "journal:   " << journal
+                  << (journalCounts.empty() ? "" : "; copies so far: " + journalCounts) << "\n";
     std::cout << "hardware not normal:" << (notNormal.empty() ? " none" : "") << "\n";
     for (const auto& n : notNormal) std::cout << "  " << n.path << "  " << n.value << "\n";
     std::cout << "last alerts:" << (notices.empty() ? " none" : "") << "\n";
@@ -251,7 +278,9 @@ const CommandRegistrar kStatus(
      "  --json   one JSON object: machine, booted, bootTime, clock {mode, timeScale,\n"
      "           time}, user, administrator, agentRunning, processes [{pid, image,\n"
      "           user, started}], services [{name, state}] (null when no service\n"
-     "           control manager runs), hardwareNotNormal [{path, value}], lastAlerts\n"
+     "           control manager runs), hardware (where the library reads from),\n"
+     "           journal {route, copies {journal, syslog, nowhere}} (null without\n"
+     "           --journal), hardwareNotNormal [{path, value}], lastAlerts\n"
      "           (as notices --json prints them)",
      true, false, RunStatus,
      "the machine at a glance: booted, clock, what runs, hardware not normal, alerts"});

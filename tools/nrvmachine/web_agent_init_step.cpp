@@ -26,7 +26,10 @@ void InstallWebAgent(const nrv::MachineSetupOptions&) {
     const nrv::MachineSettings& settings = nrv::Machine::Current().Settings();
     if (!settings.webAgent) return;
     nrv::RegistryChanges changes;
-    const std::string base = "http://localhost:" + std::to_string(nrv::kWebAgentPort);
+    // A server that takes any free port is registered at the usual one; ShellExecute turns that
+    // into the port it published.
+    const int port = settings.webAgentPort != 0 ? settings.webAgentPort : nrv::kWebAgentPort;
+    const std::string base = "http://localhost:" + std::to_string(port);
     for (const auto& snapin : kSnapinUrls) {
         const std::string url = base + snapin.path;
         changes.SetValue(

@@ -17,6 +17,16 @@ std::string Rect(const nlohmann::json& r) {
     return "(" + r[0].dump() + "," + r[1].dump() + ")-(" + r[2].dump() + "," + r[3].dump() + ")";
 }
 
+std::string HandleText(unsigned long long hwnd) {
+    char handle[24];
+    std::snprintf(handle, sizeof handle, "0x%08llX", hwnd);
+    return handle;
+}
+
+unsigned long long Owner(const nrv::desktop::TopLevelWindow& w) {
+    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(w.owner));
+}
+
 void PrintTree(const nlohmann::json& node, int depth) {
     std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ');
     char handle[24];
@@ -91,24 +101,29 @@ int RunWindows(const std::vector<std::string>& args) {
                                                  {"class", cls},
                                                  {"title", title},
                                                  {"visible", w.visible},
-                                                 {"topmost", w.topmost}})
+                                                 {"topmost", w.topmost},
+                                                 {"enabled", !w.disabled},
+                                                 {"owner", Owner(w)}})
                              .dump()
                       << "\n";
             continue;
         }
-        char handle[24];
-        std::snprintf(handle, sizeof handle, "0x%08llX", hwnd);
-        std::cout << handle << " pid " << w.pid << " thread " << w.tid << " class " << Quoted(cls)
-                  << " title " << Quoted(title) << (w.visible ? " visible" : " hidden")
-                  << (w.topmost ? " topmost" : "") << "\n";
+        std::cout << HandleText(hwnd) << " pid " << w.pid << " thread " << w.tid << " class "
+                  << Quoted(cls) << " title " << Quoted(title)
+                  << (w.visible ? " visible" : " hidden") << (w.topmost ? " topmost" : "")
+                  << (w.disabled ? " disabled" : "");
+        if (w.owner) std::cout << " owner " << HandleText(Owner(w));
+        std::cout << "\n";
     }
     return 0;
 }
 
 const CommandRegistrar kWindows(
     {"windows", "windows [--tree] [--json]",
-     "Lists the machine's top-level windows, top-most first, then from the top of\n"
-     "the Z order down: handle, process, thread, class, title and visibility.\n\n"
+     "Lists the machine's top-level windows in their Z order, top-most first, then\n"
+     "from the top down: handle, process, thread, class, title, visibility, top-most,\n"
+     "disabled (it takes no input: a modal window it owns is open) and the window\n"
+     "that owns it (always above its owner).\n\n"
      "  --tree   every window with its child windows, asked of the owning program:\n"
      "           class, control id, text, screen rectangle, style, visible,\n"
      "           enabled, focused; a window's menu bar with its items' texts and\n"

@@ -17,14 +17,27 @@ constexpr std::uint32_t kMaxDelayMs = 600000;
     throw DmiDescriptionError(field + ": " + reason);
 }
 
+// A text of the file (UTF-8) in the system's code page, as the service layer answers it.
+std::string CodePageText(const Json& value, const std::string& field) {
+    if (!value.is_string()) Refuse(field, "must be a string");
+    std::string text;
+    if (!nrv::Utf8ToCp1252(value.get<std::string>(), text))
+        Refuse(field, "has characters that Windows-1252 cannot write");
+    if (text.size() > kMaxTextBytes)
+        Refuse(field, "is longer than " + std::to_string(kMaxTextBytes) + " bytes");
+    return text;
+}
+
 std::string TextField(const Json& doc, const char* key, const std::string& fallback) {
     auto it = doc.find(key);
     if (it == doc.end()) return fallback;
-    if (!it->is_string()) Refuse(key, "must be a string");
-    std::string text = it->get<std::string>();
-    if (text.size() > kMaxTextBytes)
-        Refuse(key, "is longer than " + std::to_string(kMaxTextBytes) + " bytes");
-    return text;
+    return CodePageText(*it, key);
+}
+
+std::vector<std::string> FileTexts(const std::vector<std::string>& texts) {
+    std::vector<std::string> utf8;
+    for (const auto& text : texts) utf8.push_back(nrv::Cp1252ToUtf8(text));
+    return utf8;
 }
 
 bool FlagField(const Json& doc, const char* key, bool fallback) {
@@ -79,12 +92,7 @@ DmiDescription ParseDmiDescription(const std::string& text) {
         if (it->size() > kMaxComponents)
             Refuse("components", "holds more than " + std::to_string(kMaxComponents) + " names");
         for (std::size_t i = 0; i < it->size(); ++i) {
-            const Json& name = (*it)[i];
-            std::string field = "components/" + std::to_string(i);
-            if (!name.is_string()) Refuse(field, "must be a string");
-            if (name.get<std::string>().size() > kMaxTextBytes)
-                Refuse(field, "is longer than " + std::to_string(kMaxTextBytes) + " bytes");
-            d.components.push_back(name.get<std::string>());
+            d.components.push_back(CodePageText((*it)[i], "components/" + std::to_string(i)));
         }
     }
     d.componentsPerAnswer = NumberField(doc, "componentsPerAnswer", d.componentsPerAnswer, 1, 250);
@@ -98,11 +106,11 @@ DmiDescription ParseDmiDescription(const std::string& text) {
 
 Json DmiDescriptionToJson(const DmiDescription& d) {
     return Json{{"program", d.program},
-                {"version", d.version},
-                {"description", d.description},
-                {"clientVersion", d.clientVersion},
+                {"version", nrv::Cp1252ToUtf8(d.version)},
+                {"description", nrv::Cp1252ToUtf8(d.description)},
+                {"clientVersion", nrv::Cp1252ToUtf8(d.clientVersion)},
                 {"clientLibrary", d.clientLibrary},
-                {"components", d.components},
+                {"components", FileTexts(d.components)},
                 {"componentsPerAnswer", d.componentsPerAnswer},
                 {"answerDelayMs", d.answerDelayMs},
                 {"neverAnswers", d.neverAnswers},

@@ -21,6 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Texts are UTF-8 in the file and Windows-1252 here, as the service layer sends them.
 struct DmiDescription {
     // The program that plays the service layer on Windows 95/98: "WIN32SL.EXE" or "DMISP.EXE".
     // On NT kinds the service layer is always the service "WIN32SL".
@@ -41,6 +42,7 @@ struct DmiDescription {
 
 // Parses and checks a description's text; throws DmiDescriptionError.
 DmiDescription ParseDmiDescription(const std::string& text);
+// The description as the file holds it, its texts in UTF-8.
 Json DmiDescriptionToJson(const DmiDescription& description);
 
 // dmi.json in the current machine's directory.

@@ -69,12 +69,14 @@ std::uint8_t StatusOf(const SysTree& tree, const std::string& dir, const hwsim::
 
 }  // namespace
 
-std::vector<std::optional<hwsim::Battery>> ReadBatteries(const SysTree& tree) {
+std::vector<std::optional<hwsim::Battery>> ReadBatteries(const SysTree& tree,
+                                                         std::vector<std::string>* names) {
     std::vector<std::optional<hwsim::Battery>> batteries;
     const bool mains = MainsOnline(tree);
     for (const auto& name : tree.List(kPowerSupply)) {
         const std::string dir = Join(kPowerSupply, name);
         if (tree.Text(Join(dir, "type")).value_or("") != "Battery") continue;
+        if (names) names->push_back(name);
         if (tree.Number(Join(dir, "present")).value_or(1) == 0) {
             batteries.emplace_back();
             continue;

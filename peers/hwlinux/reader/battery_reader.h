@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "peers/hwlinux/reader/sys_tree.h"
@@ -10,7 +11,9 @@
 namespace nrv::hwlinux {
 
 // A battery the kernel lists but that is not in its bay ("present" 0) is a gap: no item there.
-std::vector<std::optional<hwsim::Battery>> ReadBatteries(const SysTree& tree);
+// `names`, when given, gets each position's power_supply name (BAT0, ...).
+std::vector<std::optional<hwsim::Battery>> ReadBatteries(const SysTree& tree,
+                                                         std::vector<std::string>* names = nullptr);
 
 // A battery that holds less than this share (in percent) of its design capacity is degraded.
 constexpr std::int64_t kDegradedBelowPercent = 80;

@@ -1,6 +1,9 @@
 #include "peers/hwlinux/reader/cover_reader.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/include/nrv/extensions.h"
 
@@ -46,26 +49,42 @@ hwsim::CoverRemoval Broken(std::int64_t seconds) {
 }  // namespace
 
 std::optional<hwsim::CoverRemoval> ReadCoverRemoval(const SysTree& tree, const StateFile& state,
-                                                    std::int64_t nowSeconds) {
+                                                    std::int64_t nowSeconds, CoverLook look) {
     auto alarms = IntrusionAlarms(tree);
     if (alarms.empty()) return std::nullopt;
-    json doc = state.Update([&](json& d) {
+    std::int64_t answered = -1;
+    auto change = [&](json& d) {
         json& sensors = d["intrusion"];
         if (!sensors.is_object()) sensors = json::object();
+        std::vector<std::string> firstLooks;
         for (const auto& [sensor, set] : alarms) {
             json& s = sensors[sensor];
-            const bool wasSet = s.is_object() && s.value("set", false);
-            if (!s.is_object()) s = json::object();
+            const bool firstLook = !s.is_object();
+            const bool wasSet = !firstLook && s.value("set", false);
+            if (firstLook) s = json::object();
             if (set && !wasSet) s["removedAt"] = nowSeconds;
+            if (set && firstLook) firstLooks.push_back(sensor);
             s["set"] = set;
         }
-        std::int64_t latest = -1;
-        for (const auto& [sensor, s] : sensors.items())
-            latest = std::max(latest, s.value("removedAt", std::int64_t{-1}));
-        d["removedAt"] = latest;
-    });
-    std::int64_t removedAt = doc.value("removedAt", std::int64_t{-1});
-    return removedAt < 0 ? kNeverRemoved : Broken(removedAt);
+        for (auto& [sensor, s] : sensors.items()) {
+            const bool firstLook =
+                std::find(firstLooks.begin(), firstLooks.end(), sensor) != firstLooks.end();
+            // Set before the first look: answered from the next request on.
+            if (look == CoverLook::Request && firstLook) {
+                s["answerLater"] = true;
+                continue;
+            }
+            if (look == CoverLook::Request) s.erase("answerLater");
+            answered = std::max(answered, s.value("removedAt", std::int64_t{-1}));
+        }
+    };
+    if (look == CoverLook::Request) {
+        state.Update(change);
+    } else {
+        json d = state.Read();
+        change(d);
+    }
+    return answered < 0 ? kNeverRemoved : Broken(answered);
 }
 
 }  // namespace nrv::hwlinux

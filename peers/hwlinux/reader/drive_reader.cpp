@@ -1,8 +1,10 @@
 #include "peers/hwlinux/reader/drive_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
+#include "peers/hwlinux/reader/mount_letters.h"
 #include "peers/hwlinux/reader/record_text.h"
 #include "peers/hwlinux/reader/smart_fields.h"
 
@@ -33,6 +35,22 @@ hwsim::IdeDrive IdeDriveOf(const SmartReport& r) {
         d.status = kIdeFailurePredicted;
         d.failureCode = FailingAttribute(out);
     }
+    return d;
+}
+
+// A disk smartctl has no SMART report of: listed from what the kernel says of it.
+hwsim::IdeDrive UnmonitoredDriveOf(const SysTree& tree, const SmartReport& r) {
+    using namespace hwsim::layout::ide;
+    const std::string block = "sys/block/" + r.device;
+    hwsim::IdeDrive d;
+    d.present = 1;
+    d.monitored = 0;
+    d.status = kIdeNormal;
+    constexpr std::int64_t kSectorsPerMB = 2048;  // the size counts 512-byte sectors
+    d.capacityMB = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        tree.Number(Join(block, "size")).value_or(0) / kSectorsPerMB, 0, 0xFFFFFFFF));
+    d.model = RecordText(tree.Text(Join(block, "device/model")).value_or(r.device), kModel);
+    d.serialNumber = RecordText(tree.Text(Join(block, "serial")).value_or(""), kSerialNumber);
     return d;
 }
 
@@ -73,40 +91,61 @@ std::optional<ScsiAddress> AddressOf(const SysTree& tree, const std::string& dev
     return std::nullopt;
 }
 
-void PlaceScsiDevices(const SysTree& tree, const std::vector<SmartReport>& reports, Drives& d) {
-    std::map<unsigned, std::vector<std::pair<ScsiAddress, const json*>>> hosts;
+void PlaceScsiDevices(const SysTree& tree, const std::vector<SmartReport>& reports,
+                      const std::map<std::string, std::uint32_t>& letters, Drives& d) {
+    std::map<unsigned, std::vector<std::pair<ScsiAddress, const SmartReport*>>> hosts;
     for (const auto& r : reports) {
-        if (Protocol(r.output) != "SCSI") continue;
+        if (!r.noSmart.empty() || Protocol(r.output) != "SCSI") continue;
         auto a = AddressOf(tree, r.device);
         if (!a || a->channel > 254 || a->target >= hwsim::kScsiTargets ||
             a->lun >= hwsim::kScsiLuns)
             continue;
-        hosts[a->host].push_back({*a, &r.output});
+        hosts[a->host].push_back({*a, &r});
     }
     for (auto& [host, devices] : hosts) {
         hwsim::ScsiController c;
-        for (const auto& [a, out] : devices) {
-            if (c.buses.size() <= a.channel) c.buses.resize(a.channel + 1);
+        std::vector<std::vector<const SmartReport*>> sources;
+        for (const auto& [a, r] : devices) {
+            if (c.buses.size() <= a.channel) {
+                c.buses.resize(a.channel + 1);
+                sources.resize(a.channel + 1);
+            }
             hwsim::ScsiBus& bus = c.buses[a.channel];
             auto& at = bus.byAddress[a.target * hwsim::kScsiLuns + a.lun];
             if (at >= 0) continue;
             at = static_cast<std::int16_t>(bus.devices.size());
-            bus.devices.push_back(ScsiDeviceOf(*out, static_cast<std::uint8_t>(a.target),
+            bus.devices.push_back(ScsiDeviceOf(r->output, static_cast<std::uint8_t>(a.target),
                                                static_cast<std::uint8_t>(a.lun)));
+            auto letter = letters.find(r->device);
+            if (letter != letters.end()) bus.devices.back().driveLetters = letter->second;
+            sources[a.channel].push_back(r);
         }
         d.scsi.push_back(std::move(c));
+        d.scsiReports.push_back(std::move(sources));
     }
 }
 
 }  // namespace
 
 Drives ReadDrives(const SysTree& tree, const std::vector<SmartReport>& reports) {
+    std::vector<std::string> disks;
+    for (const auto& r : reports) disks.push_back(r.device);
+    const auto letters = DriveLetterMasks(tree, disks);
     Drives drives;
     for (const auto& r : reports) {
-        const std::string protocol = Protocol(r.output);
-        if (protocol == "ATA" || protocol == "NVMe") drives.ide.push_back(IdeDriveOf(r));
+        std::optional<hwsim::IdeDrive> d;
+        if (!r.noSmart.empty())
+            d = UnmonitoredDriveOf(tree, r);
+        else if (const std::string protocol = Protocol(r.output);
+                 protocol == "ATA" || protocol == "NVMe")
+            d = IdeDriveOf(r);
+        if (!d) continue;
+        auto letter = letters.find(r.device);
+        if (letter != letters.end()) d->driveLetters = letter->second;
+        drives.ide.push_back(std::move(d));
+        drives.ideReports.push_back(&r);
     }
-    PlaceScsiDevices(tree, reports, drives);
+    PlaceScsiDevices(tree, reports, letters, drives);
     return drives;
 }
 

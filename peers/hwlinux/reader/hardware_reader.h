@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "peers/hwlinux/reader/drive_reader.h"
 #include "peers/hwlinux/reader/smart_source.h"
@@ -21,6 +22,14 @@ public:
 
     // A state with only the section that `request` answers from; `nowSeconds` is machine time.
     hwsim::HardwareState SectionFor(hwsim::Request request, std::int64_t nowSeconds);
+
+    // Everything the library would answer now, item by item, in the shape of a hardware
+    // description, with each item's state in words, the files (or smartctl report) it was read
+    // from, what this computer lacks and the items that are not normal
+    // (hardware_inventory.cpp). Changes nothing the requests remember.
+    nlohmann::ordered_json Inventory(std::int64_t nowSeconds);
+    // Every section at once, as the tools and the web agent show the machine.
+    hwsim::HardwareState Everything(std::int64_t nowSeconds);
 
 private:
     const Drives& DrivesNow(std::int64_t nowSeconds);

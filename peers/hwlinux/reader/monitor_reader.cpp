@@ -56,7 +56,8 @@ std::optional<EdidIdentity> ParseEdid(const std::string& bytes) {
     return id;
 }
 
-std::vector<std::optional<hwsim::Monitor>> ReadMonitors(const SysTree& tree) {
+std::vector<std::optional<hwsim::Monitor>> ReadMonitors(const SysTree& tree,
+                                                        std::vector<std::string>* outputs) {
     std::vector<std::optional<hwsim::Monitor>> monitors;
     const std::string drm = "sys/class/drm";
     for (const auto& name : tree.List(drm, "card")) {
@@ -71,6 +72,7 @@ std::vector<std::optional<hwsim::Monitor>> ReadMonitors(const SysTree& tree) {
         m.serialNumber = RecordText(edid->serialNumber, hwsim::layout::monitor::kSerialNumber);
         m.manufacturer = RecordText(edid->manufacturer, hwsim::layout::monitor::kManufacturer);
         monitors.push_back(std::move(m));
+        if (outputs) outputs->push_back(name);
     }
     return monitors;
 }

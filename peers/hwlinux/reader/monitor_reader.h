@@ -20,6 +20,8 @@ struct EdidIdentity {
 // None when the bytes are not an EDID base block.
 std::optional<EdidIdentity> ParseEdid(const std::string& bytes);
 
-std::vector<std::optional<hwsim::Monitor>> ReadMonitors(const SysTree& tree);
+// `outputs`, when given, gets each monitor's output name (card0-DP-1, ...).
+std::vector<std::optional<hwsim::Monitor>> ReadMonitors(
+    const SysTree& tree, std::vector<std::string>* outputs = nullptr);
 
 }  // namespace nrv::hwlinux

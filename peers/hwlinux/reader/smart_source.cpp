@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <tuple>
 
 #include "peers/hwlinux/reader/bounded_run.h"
 #include "peers/hwlinux/reader/smart_fields.h"
@@ -29,8 +30,9 @@ bool IsUsable(const nlohmann::json& output) {
 
 }  // namespace
 
-std::vector<std::string> SmartDevices(const SysTree& tree) {
-    static const std::regex kDisk("(sd[a-z]+|hd[a-z]+|nvme[0-9]+n[0-9]+)");
+std::vector<std::string> Disks(const SysTree& tree) {
+    static const std::regex kDisk(
+        "(sd[a-z]+|hd[a-z]+|nvme[0-9]+n[0-9]+|vd[a-z]+|xvd[a-z]+|mmcblk[0-9]+)");
     std::vector<std::string> devices;
     for (const auto& name : tree.List("sys/block")) {
         if (!std::regex_match(name, kDisk)) continue;
@@ -58,32 +60,49 @@ bool SmartSource::Fresh(std::int64_t nowSeconds) const {
     return loaded_ && runAt_ <= nowSeconds && nowSeconds - runAt_ < kSmartIntervalSeconds;
 }
 
-nlohmann::json SmartSource::Collect() const {
-    nlohmann::json drives = nlohmann::json::object();
+std::pair<nlohmann::json, nlohmann::json> SmartSource::Collect() const {
+    nlohmann::json drives = nlohmann::json::object(), noSmart = nlohmann::json::object();
     const bool live = tree_.Root() == "/";
     const std::string program = live ? InstalledSmartctl() : "";
-    for (const auto& device : SmartDevices(tree_)) {
+    for (const auto& device : Disks(tree_)) {
         std::optional<nlohmann::json> output;
-        if (live && !program.empty()) {
+        std::string why;
+        if (live && program.empty()) {
+            why = "smartctl is not installed (Debian's smartmontools)";
+        } else if (live) {
             output = RunSmartctl(program, device, kSmartctlLimit);
-        } else if (!live) {
+            why = "smartctl cannot read SMART from /dev/" + device +
+                  " (virtual disks have none; reading it may need root)";
+        } else {
             auto text = tree_.Bytes("smartctl/" + device + ".json", kOutputLimit);
             if (text) output = nlohmann::json::parse(*text, nullptr, false);
+            why = "no usable saved report smartctl/" + device + ".json";
         }
-        if (output && IsUsable(*output)) drives[device] = std::move(*output);
+        if (output && IsUsable(*output) &&
+            !Member(*output, "smart_support").value("available", true))
+            why = "smartctl: the drive has no SMART";
+        else if (output && IsUsable(*output))
+            why.clear();
+        if (why.empty())
+            drives[device] = std::move(*output);
+        else
+            noSmart[device] = why;
     }
-    return drives;
+    return {drives, noSmart};
 }
 
 std::shared_ptr<const std::vector<SmartReport>> SmartSource::MakeReports() const {
     auto reports = std::make_shared<std::vector<SmartReport>>();
     for (const auto& [device, output] : drives_.items()) {
-        SmartReport r{device, output, std::nullopt};
+        SmartReport r{device, output, "", std::nullopt};
         auto baseline = crcBaselines_.find(DriveKey(output, device));
         if (baseline != crcBaselines_.end() && baseline->is_number_integer())
             r.crcBaseline = baseline->get<std::int64_t>();
         reports->push_back(std::move(r));
     }
+    for (const auto& [device, why] : noSmart_.items())
+        reports->push_back(
+            {device, nullptr, why.is_string() ? why.get<std::string>() : "no SMART", std::nullopt});
     std::sort(reports->begin(), reports->end(),
               [](const auto& a, const auto& b) { return NaturalLess(a.device, b.device); });
     return reports;
@@ -97,14 +116,16 @@ std::shared_ptr<const std::vector<SmartReport>> SmartSource::Reports(std::int64_
     runAt_ = stored.value("runAt", std::int64_t{0});
     drives_ = stored.value("drives", nlohmann::json::object());
     crcBaselines_ = stored.value("crcBaseline", nlohmann::json::object());
+    noSmart_ = stored.value("noSmart", nlohmann::json::object());
     loaded_ = stored.contains("runAt");
     if (!Fresh(nowSeconds)) {
-        drives_ = Collect();
+        std::tie(drives_, noSmart_) = Collect();
         runAt_ = nowSeconds;
         loaded_ = true;
         nlohmann::json doc = state_.Update([&](nlohmann::json& d) {
             d["runAt"] = runAt_;
             d["drives"] = drives_;
+            d["noSmart"] = noSmart_;
             nlohmann::json& baselines = d["crcBaseline"];
             if (!baselines.is_object()) baselines = nlohmann::json::object();
             for (const auto& [device, output] : drives_.items()) {

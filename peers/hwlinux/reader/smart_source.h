@@ -26,12 +26,16 @@ constexpr std::chrono::milliseconds kSmartctlLimit{10000};
 struct SmartReport {
     std::string device;  // the /sys/block name: "sda", "nvme0n1"
     nlohmann::json output;
+    // Why the drive has no SMART report (virtio and most virtual disks have no SMART); empty
+    // when `output` is smartctl's report.
+    std::string noSmart;
     // The drive's UDMA CRC error count when the library first saw it.
     std::optional<std::int64_t> crcBaseline;
 };
 
-// The disks of /sys/block that smartctl can ask: sd*, hd* and nvme*n*, not removable.
-std::vector<std::string> SmartDevices(const SysTree& tree);
+// The disks of /sys/block a person would call disks: sd*, hd*, nvme*n*, vd*, xvd* and
+// mmcblk*, not removable (not loop, zram, ram or dm devices).
+std::vector<std::string> Disks(const SysTree& tree);
 
 // The output of `smartctl --json=c --all /dev/NAME`; none when it did not run or said nothing
 // usable.
@@ -48,7 +52,8 @@ public:
     std::shared_ptr<const std::vector<SmartReport>> Reports(std::int64_t nowSeconds);
 
 private:
-    nlohmann::json Collect() const;
+    // The usable reports by device, and why each other disk has none.
+    std::pair<nlohmann::json, nlohmann::json> Collect() const;
     bool Fresh(std::int64_t nowSeconds) const;
     std::shared_ptr<const std::vector<SmartReport>> MakeReports() const;
 
@@ -58,6 +63,7 @@ private:
     bool loaded_ = false;
     std::int64_t runAt_ = 0;
     nlohmann::json drives_ = nlohmann::json::object();
+    nlohmann::json noSmart_ = nlohmann::json::object();  // device: why it has no report
     nlohmann::json crcBaselines_ = nlohmann::json::object();
     std::shared_ptr<const std::vector<SmartReport>> reports_;
 };

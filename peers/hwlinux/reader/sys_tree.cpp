@@ -18,6 +18,17 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A short printable text as it is (without its line break), anything else by its size.
+std::string TracedValue(const std::string& data) {
+    std::string text = data;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+    });
+    if (printable && text.size() <= 64) return text;
+    return "(" + std::to_string(data.size()) + " bytes)";
+}
+
 }  // namespace
 
 std::optional<std::string> SysTree::Bytes(const std::string& relative, std::size_t maxBytes) const {
@@ -36,6 +47,7 @@ std::optional<std::string> SysTree::Bytes(const std::string& relative, std::size
     }
     close(fd);
     if (failed) return std::nullopt;
+    if (trace_) trace_->emplace_back(relative, TracedValue(data));
     return data;
 }
 

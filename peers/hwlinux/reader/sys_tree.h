@@ -7,9 +7,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nrv::hwlinux {
+
+// The files a reader read, each with what it held (short texts as they are, longer ones by
+// their size): what `nrvmachine hw show` says a reading came from.
+using ReadTrace = std::vector<std::pair<std::string, std::string>>;
 
 class SysTree {
 public:
@@ -29,8 +34,13 @@ public:
     std::vector<std::string> List(const std::string& relative,
                                   const std::string& prefix = "") const;
 
+    // Every successful read from now on is added to `trace` (null: none is). One reader at a
+    // time may trace a tree.
+    void TraceInto(ReadTrace* trace) const { trace_ = trace; }
+
 private:
     std::filesystem::path root_;
+    mutable ReadTrace* trace_ = nullptr;
 };
 
 // "a/b" joined as a relative path.

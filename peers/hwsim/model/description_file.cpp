@@ -1,3 +1,5 @@
+// Reading, replacing and locking the description file with POSIX calls; the Win32 build reads it
+// with its own (win32/peers/hwsim/description_file.cpp).
 #include "peers/hwsim/model/description_file.h"
 
 #include <fcntl.h>
@@ -5,11 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include "platform/include/nrv/extensions.h"
 
 namespace nrv::hwsim {
 namespace {
@@ -18,49 +17,7 @@ std::string Why(const std::filesystem::path& path, const char* doing) {
     return std::string("cannot ") + doing + " " + path.string() + ": " + std::strerror(errno);
 }
 
-// nlohmann's parser is not recursive, but a deep document is costly to walk and destroy.
-int Nesting(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 }  // namespace
-
-std::filesystem::path DescriptionPath() {
-    return std::filesystem::path(MachineDirectory()) / "hardware.json";
-}
-
-Json ParseDescriptionText(const std::string& text) {
-    if (text.size() > kMaxDescriptionBytes)
-        throw DescriptionError("is larger than " + std::to_string(kMaxDescriptionBytes) + " bytes");
-    if (Nesting(text) > kMaxNesting)
-        throw DescriptionError("nests deeper than " + std::to_string(kMaxNesting) + " levels");
-    try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 2, column 3: ..." without the tag.
-        std::string what = e.what();
-        auto tag = what.find("] ");
-        throw DescriptionError("is not JSON: " +
-                               (tag == std::string::npos ? what : what.substr(tag + 2)));
-    }
-}
 
 std::string ReadDescriptionText(const std::filesystem::path& path, struct stat* st) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -63,7 +63,8 @@ const RequestEntry* FindRequest(DWORD requestClass, DWORD function) {
 
 std::string RequestName(const RequestEntry& req) {
     char text[32];
-    std::snprintf(text, sizeof text, "0x%02X/0x%02X", req.requestClass, req.function);
+    std::snprintf(text, sizeof text, "0x%02X/0x%02X", static_cast<unsigned>(req.requestClass),
+                  static_cast<unsigned>(req.function));
     return text;
 }
 

@@ -1,8 +1,10 @@
 // The description NRVHCI.DLL answers from: the current machine's hardware.json, re-read when
-// the file changes. The library watches the machine's directory (inotify), so a request reads
-// nothing from the disk until the file has been written, replaced or removed.
+// the file changes. The library watches the machine's directory (inotify; on Windows a change
+// notification, live_description_watch.cpp of each build), so a request reads nothing from the
+// disk until the file has been written, replaced or removed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +12,8 @@
 #include "peers/hwsim/model/description_compiler.h"
 
 namespace nrv::hwsim {
+
+inline constexpr const char* kDescriptionFileName = "hardware.json";
 
 class LiveDescription {
 public:
@@ -28,7 +32,9 @@ private:
     std::mutex lock_;
     std::string root_;  // the machine the path was made for
     std::string path_;
-    int watch_ = -1;     // inotify descriptor on the machine's directory; -1: none, read each time
+    // The watch on the machine's directory: an inotify descriptor, or on Windows a change
+    // notification handle; -1: none, read each time.
+    std::intptr_t watch_ = -1;
     bool stale_ = true;  // the file may have changed since it was read last
     std::string text_;   // the content compiled last
     std::shared_ptr<const CompiledDescription> compiled_;

@@ -9,7 +9,12 @@
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
+// The two exports by name (the Win32 build names them in its module definition file).
+#ifdef _WIN32
+#define NHCI_EXPORT extern "C"
+#else
 #define NHCI_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252]],
   "StringFileInfo": {"041604E4": {"FileVersion": "4.36",

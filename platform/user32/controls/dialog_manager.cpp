@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/base/case_fold.h"
 #include "platform/gdi32/gdi_objects.h"
@@ -12,28 +13,38 @@
 #include "platform/user32/controls/dialog_manager.h"
 #include "platform/user32/controls/system_classes.h"
 #include "platform/user32/windows/resource_script.h"
-#include "platform/user32/windows/window_states.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
 namespace {
 
-struct DialogState {
-    HFONT font = nullptr;
-    HFONT ownFont = nullptr;  // made from the template: deleted with the dialog
-    SIZE units{4, 8};         // base units: pixels per 4 dialog units across, per 8 down
+// What the dialog manager keeps for each dialog; the font its template asked for is the window's
+// own (WindowRecord::ownFont), deleted with it.
+struct ModalEnd {
     bool ended = false;
     INT_PTR result = 0;
+};
+
+struct DialogState : ClassState {
+    HFONT font = nullptr;
+    SIZE units{4, 8};  // base units: pixels per 4 dialog units across, per 8 down
+    bool ended = false;
+    INT_PTR result = 0;
+    // Where the modal loop running the dialog waits for its end: EndDialog tells it there too,
+    // so a dialog that destroys itself right after EndDialog still ends its loop with its result.
+    ModalEnd* modal = nullptr;
     HWND lastFocus = nullptr;
+    HWND disabledOwner = nullptr;  // the owner a modal loop disabled, until it is enabled again
 };
 
 template <class F>
 auto WithState(HWND hwnd, F f) {
-    return WindowStates<DialogState>::Get().With(hwnd, f);
+    return WithClassState<DialogState>(hwnd, f);
 }
 
+// A live dialog of this process: one that is gone is none, whatever is asked of it later.
 bool IsDialog(HWND hwnd) {
-    return WindowStates<DialogState>::Get().Has(hwnd);
+    return HasClassState<DialogState>(hwnd);
 }
 
 thread_local DLGPROC t_creatingProc = nullptr;
@@ -173,9 +184,9 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
         if (font) DeleteObject(font);
         return nullptr;
     }
+    if (auto record = FindWindowRecord(dialog)) *record->ownFont.Lock() = font;
     WithState(dialog, [&](DialogState& s) {
         s.font = font;
-        s.ownFont = font;
         s.units = units;
         return 0;
     });
@@ -201,6 +212,13 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
         FocusControl(first);
     if (IsWindow(dialog) && (t.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : nullptr;
+}
+
+// The owner takes input again before the dialog goes, so that activation can pass back to it.
+void EnableDisabledOwner(HWND dialog) {
+    HWND owner =
+        WithState(dialog, [](DialogState& s) { return std::exchange(s.disabledOwner, nullptr); });
+    if (owner) EnableWindow(owner, TRUE);
 }
 
 bool HandleDialogKey(HWND dialog, const MSG& msg) {
@@ -309,12 +327,6 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             if (last) SetFocus(last);
             return 0;
         }
-        case WM_NCDESTROY: {
-            auto state = nrv::WindowStates<nrv::DialogState>::Get().Take(hDlg);
-            // Its controls are gone already: the font the template asked for goes too.
-            if (state && state->ownFont) DeleteObject(state->ownFont);
-            return DefWindowProc(hDlg, Msg, wParam, lParam);
-        }
         default:
             return DefWindowProc(hDlg, Msg, wParam, lParam);
     }
@@ -348,15 +360,21 @@ namespace nrv {
 
 INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     if (!dialog) return -1;
-    bool ownerDisabled = owner && IsWindowEnabled(owner);
-    if (ownerDisabled) EnableWindow(owner, FALSE);
-    auto ended = [&] { return WithState(dialog, [](DialogState& s) { return s.ended; }); };
-    if (!ended()) {
+    bool disabledHere = owner && IsWindowEnabled(owner);
+    if (disabledHere) EnableWindow(owner, FALSE);
+    ModalEnd end;
+    WithState(dialog, [&](DialogState& s) {
+        if (disabledHere) s.disabledOwner = owner;
+        end = ModalEnd{s.ended, s.result};  // ended already in WM_INITDIALOG
+        s.modal = &end;
+        return 0;
+    });
+    if (!end.ended) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);
     }
     MSG msg{};
-    while (IsWindow(dialog) && !ended()) {
+    while (!end.ended && IsWindow(dialog)) {
         if (!GetMessage(&msg, nullptr, 0, 0)) {
             PostQuitMessage(static_cast<int>(msg.wParam));  // the application's loop ends too
             break;
@@ -366,10 +384,12 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
             DispatchMessage(&msg);
         }
     }
-    INT_PTR result = WithState(dialog, [](DialogState& s) { return s.result; });
-    if (ownerDisabled) EnableWindow(owner, TRUE);
+    WithState(dialog, [](DialogState& s) { return s.modal = nullptr; });
+    EnableDisabledOwner(dialog);
+    // A dialog destroyed without EndDialog took its note with it.
+    if (disabledHere && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
-    return result;
+    return end.result;
 }
 
 INT_PTR DialogBoxFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
@@ -398,8 +418,10 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
     WithState(hDlg, [&](nrv::DialogState& s) {
         s.ended = true;
         s.result = nResult;
+        if (s.modal) *s.modal = nrv::ModalEnd{true, nResult};
         return 0;
     });
+    nrv::EnableDisabledOwner(hDlg);
     ShowWindow(hDlg, SW_HIDE);
     return TRUE;
 }
@@ -522,8 +544,8 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
         return FALSE;
     }
     SIZE units = WithState(hDlg, [](nrv::DialogState& s) { return s.units; });
-    *lpRect = RECT{MulDiv(lpRect->left, units.cx, 4), MulDiv(lpRect->top, units.cy, 8),
-                   MulDiv(lpRect->right, units.cx, 4), MulDiv(lpRect->bottom, units.cy, 8)};
+    *lpRect = nrv::ToPixels(units, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                            lpRect->bottom - lpRect->top);
     return TRUE;
 }
 

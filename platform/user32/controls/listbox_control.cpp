@@ -7,7 +7,7 @@
 #include "platform/base/case_fold.h"
 #include "platform/user32/controls/control_support.h"
 #include "platform/user32/controls/system_classes.h"
-#include "platform/user32/windows/window_states.h"
+#include "platform/user32/windows/window_table.h"
 
 namespace nrv {
 namespace {
@@ -18,7 +18,7 @@ struct Item {
     int height = 0;
 };
 
-struct ListState {
+struct ListState : ClassState {
     std::vector<Item> items;
     int selected = LB_ERR;
     int top = 0;
@@ -27,7 +27,17 @@ struct ListState {
 
 template <class F>
 auto With(HWND hwnd, F f) {
-    return WindowStates<ListState>::Get().With(hwnd, f);
+    return WithClassState<ListState>(hwnd, f);
+}
+
+// Runs `f` on the list and item INDEX in one hold of the list's lock, so the index checked is the
+// index used; LB_ERR when there is no such item.
+template <class F>
+LRESULT WithItem(HWND hwnd, int index, F f) {
+    return With(hwnd, [&](ListState& s) -> LRESULT {
+        if (index < 0 || index >= static_cast<int>(s.items.size())) return LB_ERR;
+        return f(s, s.items[static_cast<std::size_t>(index)]);
+    });
 }
 
 bool OwnerDrawn(HWND hwnd) {
@@ -81,8 +91,7 @@ LRESULT Insert(HWND hwnd, int at, LPARAM lParam) {
         return i;
     });
     int height = MeasureItem(hwnd, index, item.data);
-    With(hwnd,
-         [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].height = height; });
+    WithItem(hwnd, index, [&](ListState&, Item& placed) { return placed.height = height; });
     InvalidateRect(hwnd, nullptr, TRUE);
     return index;
 }
@@ -108,15 +117,17 @@ int ItemAt(HWND hwnd, int y) {
     });
 }
 
-void SetSelection(HWND hwnd, int index, bool notify) {
-    bool changed = With(hwnd, [&](ListState& s) {
+// Selects item INDEX (none when there is no such item) and returns the selection.
+int SetSelection(HWND hwnd, int index, bool notify) {
+    bool changed = false;
+    int selected = With(hwnd, [&](ListState& s) {
         int wanted = index >= 0 && index < static_cast<int>(s.items.size()) ? index : LB_ERR;
-        if (s.selected == wanted) return false;
-        s.selected = wanted;
-        return true;
+        changed = s.selected != wanted;
+        return s.selected = wanted;
     });
     InvalidateRect(hwnd, nullptr, TRUE);
     if (changed && notify && (WindowStyle(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
+    return selected;
 }
 
 // The parent lets go of what it keeps with the items (owner-drawn lists keep their records).
@@ -186,10 +197,6 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
-    auto valid = [&](int i) {
-        return With(hwnd,
-                    [&](ListState& s) { return i >= 0 && i < static_cast<int>(s.items.size()); });
-    };
     switch (message) {
         case WM_CREATE:
             With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
@@ -197,18 +204,14 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_DESTROY:
             DeleteAll(hwnd);
             return 0;
-        case WM_NCDESTROY:
-            WindowStates<ListState>::Get().Take(hwnd);
-            return 0;
         case LB_ADDSTRING:
             return Insert(hwnd, -2, lParam);
         case LB_INSERTSTRING:
             return Insert(hwnd, index, lParam);
         case LB_DELETESTRING: {
-            if (!valid(index)) return LB_ERR;
             ULONG_PTR data = 0;
-            LRESULT left = With(hwnd, [&](ListState& s) {
-                data = s.items[static_cast<std::size_t>(index)].data;
+            LRESULT left = WithItem(hwnd, index, [&](ListState& s, const Item& item) {
+                data = item.data;
                 s.items.erase(s.items.begin() + index);
                 if (s.selected == index)
                     s.selected = LB_ERR;
@@ -216,6 +219,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                     --s.selected;
                 return static_cast<LRESULT>(s.items.size());
             });
+            if (left == LB_ERR) return LB_ERR;
             TellDeleted(hwnd, index, data);
             InvalidateRect(hwnd, nullptr, TRUE);
             return left;
@@ -227,8 +231,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case LB_GETCOUNT:
             return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.items.size()); });
         case LB_SETCURSEL:
-            SetSelection(hwnd, index, false);
-            return valid(index) ? index : LB_ERR;
+            return SetSelection(hwnd, index, false);
         case LB_GETCURSEL:
             return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.selected); });
         case LB_GETCARETINDEX:
@@ -239,32 +242,32 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             });
         case LB_GETTEXT:
         case LB_GETTEXTLEN: {
-            if (!valid(index)) return LB_ERR;
-            std::string text = With(
-                hwnd, [&](ListState& s) { return s.items[static_cast<std::size_t>(index)].text; });
+            std::string text;
+            if (WithItem(hwnd, index, [&](ListState&, const Item& item) {
+                    text = item.text;
+                    return 0;
+                }) == LB_ERR)
+                return LB_ERR;
             if (message == LB_GETTEXT && lParam)
                 std::copy(text.c_str(), text.c_str() + text.size() + 1,
                           reinterpret_cast<char*>(lParam));
             return static_cast<LRESULT>(text.size());
         }
         case LB_GETITEMDATA:
-            if (!valid(index)) return LB_ERR;
-            return With(hwnd, [&](ListState& s) {
-                return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].data);
+            return WithItem(hwnd, index, [](ListState&, const Item& item) {
+                return static_cast<LRESULT>(item.data);
             });
         case LB_SETITEMDATA:
-            if (!valid(index)) return LB_ERR;
-            With(hwnd, [&](ListState& s) {
-                return s.items[static_cast<std::size_t>(index)].data =
-                           static_cast<ULONG_PTR>(lParam);
+            return WithItem(hwnd, index, [&](ListState&, Item& item) {
+                item.data = static_cast<ULONG_PTR>(lParam);
+                return 0;
             });
-            return 0;
         case LB_GETITEMHEIGHT:
-            if (valid(index))
-                return With(hwnd, [&](ListState& s) {
-                    return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].height);
-                });
-            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.itemHeight); });
+            return With(hwnd, [&](ListState& s) {
+                bool item = index >= 0 && index < static_cast<int>(s.items.size());
+                return static_cast<LRESULT>(item ? s.items[static_cast<std::size_t>(index)].height
+                                                 : s.itemHeight);
+            });
         case LB_SETITEMHEIGHT:
             With(hwnd, [&](ListState& s) {
                 if (index >= 0 && index < static_cast<int>(s.items.size()) &&
@@ -277,15 +280,17 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case LB_GETITEMRECT:
-            if (!valid(index) || !lParam) return LB_ERR;
-            *reinterpret_cast<RECT*>(lParam) =
-                With(hwnd, [&](ListState& s) { return ItemRect(hwnd, s, index); });
-            return 1;
+            if (!lParam) return LB_ERR;
+            return WithItem(hwnd, index, [&](ListState& s, const Item&) {
+                *reinterpret_cast<RECT*>(lParam) = ItemRect(hwnd, s, index);
+                return 1;
+            });
         case LB_GETTOPINDEX:
             return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.top); });
         case LB_SETTOPINDEX:
-            if (!valid(index)) return LB_ERR;
-            With(hwnd, [&](ListState& s) { return s.top = index; });
+            if (WithItem(hwnd, index, [&](ListState& s, const Item&) { return s.top = index; }) ==
+                LB_ERR)
+                return LB_ERR;
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case LB_FINDSTRING: {
@@ -318,8 +323,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 NotifyParent(hwnd, LBN_DBLCLK);
             return 0;
         case WM_KEYDOWN: {
-            int count = With(hwnd, [](ListState& s) { return static_cast<int>(s.items.size()); });
-            int current = With(hwnd, [](ListState& s) { return s.selected; });
+            int count = 0;
+            int current = With(hwnd, [&](ListState& s) {
+                count = static_cast<int>(s.items.size());
+                return s.selected;
+            });
             int next = current;
             if (wParam == VK_DOWN) next = std::min(current + 1, count - 1);
             if (wParam == VK_UP) next = std::max(current - 1, 0);

@@ -73,6 +73,10 @@ bool AppendMenuItem(HMENU menu, const MenuItem& item) {
     return added;
 }
 
+std::size_t MenuCount() {
+    return Table().With([](const Menus& menus) { return menus.byHandle.size(); });
+}
+
 bool RemoveMenu(HMENU menu) {
     bool removed = Table().With([&](Menus& menus) {
         if (!menus.byHandle.count(menu)) return false;

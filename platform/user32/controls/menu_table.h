@@ -31,5 +31,7 @@ std::optional<MenuContents> FindMenu(HMENU menu);
 bool AppendMenuItem(HMENU menu, const MenuItem& item);
 // Removes the menu and every pop-up it holds; false when there is no such menu.
 bool RemoveMenu(HMENU menu);
+// How many menus the process holds.
+std::size_t MenuCount();
 
 }  // namespace nrv

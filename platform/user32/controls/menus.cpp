@@ -79,11 +79,9 @@ BOOL DestroyMenu(HMENU hMenu) {
 }
 
 HMENU GetMenu(HWND hWnd) {
-    auto record = nrv::FindWindowRecord(hWnd);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    // Another process's window has no menu of this process's.
+    auto record = nrv::LookUpWindow(hWnd).own;
+    if (!record) return nullptr;
     return record->state.With(
         [](const nrv::WindowState& s) { return s.TopLevel() ? s.menu : nullptr; });
 }

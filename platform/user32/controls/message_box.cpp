@@ -5,7 +5,7 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/base/codepage.h"
+#include "platform/kernel32/program_console.h"
 
 namespace nrv {
 namespace {
@@ -72,10 +72,7 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         }
         d.notices.push_back(notice);
     }
-    std::string line =
-        nrv::Cp1252ToUtf8(notice.caption) + ": " + nrv::Cp1252ToUtf8(notice.text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    nrv::WriteToStandardError(notice.caption + ": " + notice.text + "\n");
     return notice.result;
 }
 

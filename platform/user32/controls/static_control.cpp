@@ -4,6 +4,7 @@
 #include "platform/include/resources.h"
 #include "platform/user32/controls/control_support.h"
 #include "platform/user32/controls/system_classes.h"
+#include "platform/user32/painting/icons.h"
 
 namespace nrv {
 namespace {
@@ -65,6 +66,14 @@ void PaintStatic(HWND hwnd) {
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
+// An icon static takes its icon's size, whatever size its template gave it.
+void FitToIcon(HWND hwnd, HICON icon) {
+    auto image = icon ? IconImage(icon) : nullptr;
+    if (!image) return;
+    SetWindowPos(hwnd, nullptr, 0, 0, image->Width(), image->Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // An icon static names its icon in its text: "#N" for resource N of the program, or of the
 // system when the program has none of that number.
 void LoadNamedIcon(HWND hwnd, const std::string& text) {
@@ -74,6 +83,7 @@ void LoadNamedIcon(HWND hwnd, const std::string& text) {
     HICON icon = instance ? LoadIcon(instance, name) : nullptr;
     if (!icon) icon = LoadIcon(nullptr, name);
     SetWindowLongPtr(hwnd, kImageIndex, reinterpret_cast<LONG_PTR>(icon));
+    FitToIcon(hwnd, icon);
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -89,8 +99,11 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return TRUE;
         case STM_SETICON:
         case STM_SETIMAGE: {
-            LONG_PTR old = SetWindowLongPtr(
-                hwnd, kImageIndex, message == STM_SETICON ? static_cast<LONG_PTR>(wParam) : lParam);
+            LONG_PTR image = message == STM_SETICON ? static_cast<LONG_PTR>(wParam) : lParam;
+            LONG_PTR old = SetWindowLongPtr(hwnd, kImageIndex, image);
+            bool icon = message == STM_SETICON || wParam == IMAGE_ICON;
+            if (icon && (WindowStyle(hwnd) & SS_TYPEMASK) == SS_ICON)
+                FitToIcon(hwnd, reinterpret_cast<HICON>(image));
             InvalidateRect(hwnd, nullptr, TRUE);
             return old;
         }

@@ -58,6 +58,20 @@ void DrawArrowButton(gdi::DeviceContext& dc, RECT box, int direction) {
     }
 }
 
+// A caption that does not fit before the close box ends with "...", as much of it as fits
+// before that.
+std::string FittedCaption(const gdi::RealizedFont& font, const std::string& title, int width) {
+    auto widthOf = [&](const std::string& text) {
+        int w = 0;
+        for (char c : text) w += font.Advance(static_cast<unsigned char>(c));
+        return w;
+    };
+    if (widthOf(title) <= width) return title;
+    std::string head = title;
+    while (!head.empty() && widthOf(head + "...") > width) head.pop_back();
+    return head + "...";
+}
+
 // The track of a scroll bar: the era's checkerboard of button face and highlight.
 void DrawTrack(gdi::DeviceContext& dc, RECT r) {
     gdi::DitherDeviceRect(dc, r, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -120,9 +134,11 @@ void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle,
         dc.state.textColor = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
         RECT textClip{bar.left + 2, bar.top, bar.right - (style & WS_SYSMENU ? 20 : 2), bar.bottom};
         dc.state.clip = textClip;
-        int cellHeight = gdi::SelectedFont(dc)->metrics.tmHeight;
+        auto font = gdi::SelectedFont(dc);
+        int cellHeight = font->metrics.tmHeight;
+        std::string shown = FittedCaption(*font, title, textClip.right - textClip.left - 2);
         gdi::DrawTextRun(dc, POINT{bar.left + 2, bar.top + (bar.bottom - bar.top - cellHeight) / 2},
-                         title.data(), static_cast<int>(title.size()));
+                         shown.data(), static_cast<int>(shown.size()));
         dc.state = saved;
         dc.state.font = savedFont;
         if (style & WS_SYSMENU)

@@ -1,25 +1,12 @@
 #include "platform/user32/painting/window_surfaces.h"
 
-#include <map>
-#include <mutex>
+#include <algorithm>
 
 #include "platform/gdi32/device_context.h"
 #include "platform/user32/painting/nonclient.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
-namespace {
-
-struct Surfaces {
-    std::mutex lock;
-    std::map<HWND, std::shared_ptr<ImageSurface>> byWindow;
-};
-Surfaces& Table() {
-    static auto* table = new Surfaces;  // outlives every thread's clean-up
-    return *table;
-}
-
-}  // namespace
 
 std::optional<WindowGeometry> Geometry(HWND hwnd) {
     auto record = FindWindowRecord(hwnd);
@@ -43,21 +30,15 @@ std::optional<WindowGeometry> Geometry(HWND hwnd) {
 }
 
 std::shared_ptr<ImageSurface> ClientSurface(HWND hwnd) {
+    auto record = FindWindowRecord(hwnd);
     auto g = Geometry(hwnd);
-    if (!g) return nullptr;
+    if (!record || !g) return nullptr;
     int w = g->client.right - g->client.left, h = g->client.bottom - g->client.top;
-    Surfaces& t = Table();
-    std::lock_guard lock(t.lock);
-    auto& surface = t.byWindow[hwnd];
-    if (!surface || surface->Width() != std::max(w, 1) || surface->Height() != std::max(h, 1))
-        surface = std::make_shared<ImageSurface>(w, h);
-    return surface;
-}
-
-void DropWindowSurface(HWND hwnd) {
-    Surfaces& t = Table();
-    std::lock_guard lock(t.lock);
-    t.byWindow.erase(hwnd);
+    auto surface = record->surface.Lock();
+    if (!*surface || (*surface)->Width() != std::max(w, 1) ||
+        (*surface)->Height() != std::max(h, 1))
+        *surface = std::make_shared<ImageSurface>(w, h);
+    return *surface;
 }
 
 std::shared_ptr<ImageSurface> ScreenSurface() {

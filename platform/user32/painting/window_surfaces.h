@@ -1,4 +1,4 @@
-// The surface each window paints its client area into, kept by the process that owns the window,
+// The surface each window paints its client area into, kept in the window's record,
 // and the geometry of a window that painting and capturing need.
 #pragma once
 
@@ -28,10 +28,9 @@ struct WindowGeometry {
 // A window of this process, or nothing.
 std::optional<WindowGeometry> Geometry(HWND hwnd);
 
-// The window's client surface, made (transparent) on first use and made anew when the client
-// area changed size; null for a window of another process.
+// The window's client surface, kept in its record: made (transparent) on first use and made anew
+// when the client area changed size; null for a window of another process.
 std::shared_ptr<ImageSurface> ClientSurface(HWND hwnd);
-void DropWindowSurface(HWND hwnd);
 
 // The screen's surface (what a null window's context draws on).
 std::shared_ptr<ImageSurface> ScreenSurface();

@@ -1,5 +1,6 @@
 #include "platform/user32/remote/window_requests.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,22 +21,12 @@
 #include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/painting/window_surfaces.h"
 #include "platform/user32/remote/window_render.h"
+#include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/message_delivery.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
 namespace {
-
-// The active window is the highest visible top-level window of the desktop; an open menu never
-// takes that from its owner.
-bool IsActive(HWND hwnd) {
-    try {
-        for (const auto& w : desktop::TopLevelWindows())
-            if (w.visible && w.className != MENU_WINDOW_CLASS) return w.hwnd == hwnd;
-    } catch (const std::exception&) {
-    }
-    return false;
-}
 
 std::string Hex(DWORD value) {
     char text[16];
@@ -121,6 +112,13 @@ std::optional<RECT> ItemRect(HWND control, int index) {
     return r;
 }
 
+// A disabled window takes no input, and neither do its children.
+bool EnabledWithAncestors(HWND hwnd) {
+    for (HWND w = hwnd; w; w = (GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
+        if (!IsWindowEnabled(w)) return false;
+    return true;
+}
+
 void PostTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     PostMessage(hwnd, message, wParam, lParam);
 }
@@ -143,7 +141,7 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
     if (request.contains("control")) {
         target = FindControl(hwnd, request.value("control", 0));
         if (!target) return 2;
-        if (!IsWindowVisible(target) || !IsWindowEnabled(target)) return 3;
+        if (!IsWindowVisible(target) || !EnabledWithAncestors(target)) return 3;
     }
     // In the middle, of the control or of its item; or at a point from the top left of either.
     RECT area{};
@@ -165,11 +163,12 @@ LRESULT FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, LPARA
 // Turns a request into the messages a person's action makes, posted to the owning thread's
 // queue, and the note that says when they have all been handled. 1: done; 2: no such control or
 // menu item; 3: a person could not reach it; 4: the control has no numbered items; 5: it has no
-// item of that number; 0: a bad request.
+// item of that number; 6: the window is disabled; 0: a bad request.
 LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::ifstream in(RequestFile(pid, n, ".input.json"));
     auto request = nlohmann::json::parse(in, nullptr, false);
     if (!request.is_object()) return 0;
+    if (!IsWindowEnabled(hwnd)) return 6;
     std::string action = request.value("action", "");
     HWND target = hwnd;
     LPARAM middle = 0;
@@ -213,6 +212,31 @@ LRESULT HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     return 1;
 }
 
+bool OwnedBy(const desktop::TopLevelWindow& w, HWND owner,
+             const std::vector<desktop::TopLevelWindow>& all) {
+    for (HWND up = w.owner; up;) {
+        if (up == owner) return true;
+        auto next =
+            std::find_if(all.begin(), all.end(), [&](const auto& o) { return o.hwnd == up; });
+        up = next == all.end() ? nullptr : next->owner;
+    }
+    return false;
+}
+
+// What a person meets at a disabled window: which window it owns takes the input instead.
+std::string DisabledWindowProblem(HWND window) {
+    auto all = desktop::TopLevelWindows();
+    auto self =
+        std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.hwnd == window; });
+    std::string name =
+        self == all.end() ? "the window" : "window \"" + Cp1252ToUtf8(self->title) + "\"";
+    for (const auto& w : all)
+        if (w.visible && !w.disabled && OwnedBy(w, window, all))
+            return name + " is disabled: \"" + Cp1252ToUtf8(w.title) +
+                   "\", a window it owns, takes the input";
+    return name + " is disabled and takes no input";
+}
+
 }  // namespace
 
 bool IsPlatformRequest(UINT message) {
@@ -234,7 +258,7 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     try {
         switch (message) {
             case WM_NRV_RENDER: {
-                auto image = RenderWindow(hwnd, IsActive(hwnd));
+                auto image = RenderWindow(hwnd, IsActiveTopLevel(hwnd));
                 RECT rect{};
                 if (!image || !GetWindowRect(hwnd, &rect)) return 0;
                 if (!image->WritePng(RequestFile(pid, lParam, ".png"))) return 0;
@@ -257,7 +281,7 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 std::optional<CapturedWindow> CaptureWindow(HWND hwnd) {
     if (auto record = FindWindowRecord(hwnd)) {
         if (record->threadId == GetCurrentThreadId()) {
-            CapturedWindow captured{RenderWindow(hwnd, IsActive(hwnd)), {}};
+            CapturedWindow captured{RenderWindow(hwnd, IsActiveTopLevel(hwnd)), {}};
             GetWindowRect(hwnd, &captured.rect);
             return captured;
         }
@@ -327,6 +351,7 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     if (answer == 3) return what + " is disabled or hidden";
     if (answer == 4) return what + " has no numbered items";
     if (answer == 5) return what + " has no item " + std::to_string(input.index.value_or(0));
+    if (answer == 6) return DisabledWindowProblem(window);
     if (answer != 1) return "the window's program refused the request";
     auto done = RequestFile(me, n, ".done");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);

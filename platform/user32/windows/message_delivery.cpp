@@ -37,19 +37,10 @@ Delivery SendToThread(const std::shared_ptr<ThreadQueue>& owner, HWND hwnd, UINT
     return Delivery::Done;
 }
 
-// Looks a top-level window up in the machine's table; false, with the last error set, when the
-// table cannot be read.
-bool FindOnDesktop(HWND hwnd, std::optional<desktop::TopLevelWindow>& found) {
-    return ApiCall(ApiFamily::Other, false, [&] {
-        found = desktop::FindTopLevel(hwnd);
-        return true;
-    });
-}
-
 Delivery RemoteOutcome(const desktop::TopLevelWindow& window, Delivery outcome) {
     if (outcome == Delivery::Gone) {
         try {
-            desktop::DropProcess(window.pid);
+            desktop::DropProcess(window.pid, window.processStart);
         } catch (const std::exception&) {
         }
     }
@@ -129,31 +120,31 @@ DWORD ThisProcessId() {
 
 Delivery SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
-    if (auto record = FindWindowRecord(hwnd)) {
+    FoundWindow found = LookUpWindow(hwnd);
+    if (auto& record = found.own) {
         if (record->threadId == GetCurrentThreadId()) {
             *result = CallWindowOfThisThread(hwnd, message, wParam, lParam);
             return Delivery::Done;
         }
         return SendToThread(record->queue, hwnd, message, wParam, lParam, result);
     }
-    std::optional<desktop::TopLevelWindow> remote;
-    if (!FindOnDesktop(hwnd, remote)) return Delivery::Failed;
-    if (!remote || remote->pid == ThisProcessId()) return Delivery::Gone;
-    return SendToTopLevel(*remote, message, wParam, lParam, result);
+    if (found.desktopFailed) return Delivery::Failed;
+    if (!found.other) return Delivery::Gone;
+    return SendToTopLevel(*found.other, message, wParam, lParam, result);
 }
 
 Delivery PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto record = FindWindowRecord(hwnd)) {
+    FoundWindow found = LookUpWindow(hwnd);
+    if (auto& record = found.own) {
         DWORD time = 0;
         if (!ApiCall(ApiFamily::Other, [&] { time = MachineTickCount(); })) return Delivery::Failed;
         return record->queue->Post(MSG{hwnd, message, wParam, lParam, time, {0, 0}})
                    ? Delivery::Done
                    : Delivery::Gone;
     }
-    std::optional<desktop::TopLevelWindow> remote;
-    if (!FindOnDesktop(hwnd, remote)) return Delivery::Failed;
-    if (!remote || remote->pid == ThisProcessId()) return Delivery::Gone;
-    return PostToTopLevel(*remote, message, wParam, lParam);
+    if (found.desktopFailed) return Delivery::Failed;
+    if (!found.other) return Delivery::Gone;
+    return PostToTopLevel(*found.other, message, wParam, lParam);
 }
 
 Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,

@@ -2,7 +2,6 @@
 
 #include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
-#include "platform/machine/desktop_db.h"
 #include "platform/user32/windows/thread_queue.h"
 #include "platform/user32/windows/window_table.h"
 
@@ -12,14 +11,8 @@ namespace {
 // The queue that holds a window's timers: its thread's. Sets the last error when there is none.
 std::shared_ptr<ThreadQueue> TimerQueue(HWND hwnd) {
     if (!hwnd) return CurrentThreadQueue();
-    if (auto record = FindWindowRecord(hwnd)) return record->queue;
-    std::optional<desktop::TopLevelWindow> elsewhere;
-    bool listed = ApiCall(ApiFamily::Other, false, [&] {
-        elsewhere = desktop::FindTopLevel(hwnd);
-        return true;
-    });
-    if (listed) SetLastError(elsewhere ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
+    auto record = OwnWindow(hwnd);
+    return record ? record->queue : nullptr;
 }
 
 }  // namespace

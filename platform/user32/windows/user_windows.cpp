@@ -9,14 +9,14 @@
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/machine_db.h"
+#include "platform/machine/process_identity.h"
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/controls/menu_table.h"
 #include "platform/user32/controls/system_classes.h"
 #include "platform/user32/painting/nonclient.h"
 #include "platform/user32/painting/paint_defaults.h"
 #include "platform/user32/painting/window_surfaces.h"
+#include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/coordinates.h"
 #include "platform/user32/windows/message_delivery.h"
 #include "platform/user32/windows/window_classes.h"
@@ -38,16 +38,6 @@ constexpr int kDefaultHeight = 480;
 template <class F>
 bool Desktop(F work) {
     return ApiCall(ApiFamily::Other, work);
-}
-
-// A window of this process that the calling thread may change; sets the last error otherwise.
-std::shared_ptr<WindowRecord> OwnWindow(HWND hwnd) {
-    auto record = FindWindowRecord(hwnd);
-    if (record) return record;
-    std::optional<desktop::TopLevelWindow> remote;
-    if (Desktop([&] { remote = desktop::FindTopLevel(hwnd); }))
-        SetLastError(remote ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
 }
 
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -79,38 +69,32 @@ void SendDestroy(HWND hwnd) {
     for (HWND child : ChildWindows(hwnd)) SendDestroy(child);
 }
 
+// The one way a window ends, destroyed or left by its ending thread: its timers stop and its
+// record leaves the table, releasing everything it owns (class state, surface, menu, font).
+void ReleaseWindow(const WindowRecord& record) {
+    record.queue->KillWindowTimers(record.hwnd);
+    RemoveWindowRecord(record.hwnd);
+}
+
 void FinishDestroy(HWND hwnd) {
     for (HWND child : ChildWindows(hwnd)) FinishDestroy(child);
     auto record = FindWindowRecord(hwnd);
     if (!record) return;
-    record->queue->KillWindowTimers(hwnd);
     Send(hwnd, WM_NCDESTROY);
-    // A top-level window's menu goes with it.
-    if (HMENU menu = record->TopLevel() ? record->state.Lock()->menu : nullptr) RemoveMenu(menu);
-    RemoveWindowRecord(hwnd);
-    DropWindowSurface(hwnd);
+    ReleaseWindow(*record);
     if (record->TopLevel()) Desktop([&] { desktop::RemoveTopLevel(hwnd); });
 }
 
 // A thread that ends takes its windows with it, without messages (its code is gone).
 void DropThreadWindows(DWORD threadId) {
-    std::vector<HWND> topLevel;
+    bool anyTopLevel = false;
     for (HWND hwnd : WindowsOfThread(threadId)) {
         auto record = FindWindowRecord(hwnd);
-        if (record && record->TopLevel()) topLevel.push_back(hwnd);
-        RemoveWindowRecord(hwnd);
+        if (!record) continue;
+        anyTopLevel = anyTopLevel || record->TopLevel();
+        ReleaseWindow(*record);
     }
-    if (topLevel.empty()) return;
-    try {
-        // Not this thread's cached connection: thread-local state may be half gone by now.
-        SqlDatabase db(Machine::Current().DatabasePath("desktop").string());
-        for (HWND hwnd : topLevel) {
-            auto del = db.Prepare("DELETE FROM top_level_windows WHERE hwnd = ?1");
-            del->Bind(1, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(hwnd)));
-            del->Step();
-        }
-    } catch (const std::exception&) {
-    }
+    if (anyTopLevel) Desktop([&] { desktop::RemoveThreadWindows(ThisProcessId(), threadId); });
 }
 const bool kThreadEndHandler = (SetThreadEndHandler(DropThreadWindows), true);
 
@@ -160,6 +144,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     initial.menu = child ? nullptr : hMenu;
     initial.instance = hInstance;
     initial.rect = RECT{X, Y, X + nWidth, Y + nHeight};
+    // A window owned by a top-most window is top-most too: it stays above its owner.
+    if (!child && nrv::OwnerIsTopmost(initial.parent)) initial.exStyle |= WS_EX_TOPMOST;
     initial.extra.assign((static_cast<std::size_t>(std::max(cls->info.cbWndExtra, 0)) + 7) / 8, 0);
     auto record = std::make_shared<WindowRecord>(hwnd, cls->name, GetCurrentThreadId(),
                                                  nrv::CurrentThreadQueue(), std::move(initial));
@@ -168,11 +154,15 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         nrv::desktop::TopLevelWindow entry;
         entry.hwnd = hwnd;
         entry.pid = nrv::ThisProcessId();
+        entry.processStart = nrv::CurrentProcessKey().startTicks;
         entry.tid = record->threadId;
         entry.endpoint = nrv::LocalEndpoint();
         entry.className = cls->name;
         entry.title = nrv::CopyOrEmpty(lpWindowName);
-        entry.topmost = (dwExStyle & WS_EX_TOPMOST) != 0;
+        entry.topmost = (record->state.Lock()->exStyle & WS_EX_TOPMOST) != 0;
+        entry.owner = record->state.Lock()->parent;
+        entry.disabled = (dwStyle & WS_DISABLED) != 0;
+        entry.caption = (dwStyle & WS_CAPTION) == WS_CAPTION;
         // A top-level window no other process could reach would miss every broadcast.
         if (!nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); })) {
             nrv::RemoveWindowRecord(hwnd);
@@ -233,15 +223,8 @@ BOOL DestroyWindow(HWND hWnd) {
     if (record->state.Lock()->destroying) return TRUE;  // already on its way, from its handling
     if (nrv::CallCbtHooks(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0) != 0) return FALSE;
     for (HWND owned : nrv::OwnedWindows(hWnd)) DestroyWindow(owned);
-    bool wasVisible = false, topLevel = false;
-    {
-        auto state = record->state.Lock();
-        wasVisible = (state->style & WS_VISIBLE) != 0;
-        topLevel = state->TopLevel();
-        state->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    }
-    if (wasVisible && topLevel)
-        nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, false); });
+    nrv::ChangeWindow(*record, [](WindowState& s) { s.style &= ~static_cast<DWORD>(WS_VISIBLE); });
+    if (record->TopLevel()) nrv::PassActivationFrom(hWnd);
     nrv::SendDestroy(hWnd);
     nrv::FinishDestroy(hWnd);
     return TRUE;
@@ -262,15 +245,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             auto record = FindWindowRecord(hWnd);
             if (!record) return FALSE;
             std::string text = nrv::CopyOrEmpty(reinterpret_cast<LPCSTR>(lParam));
-            bool topLevel = false;
-            {
-                auto state = record->state.Lock();
-                state->text = text;
-                topLevel = state->TopLevel();
-            }
-            if (topLevel && !nrv::Desktop([&] { nrv::desktop::SetTopLevelTitle(hWnd, text); }))
-                return FALSE;  // kept here, but other processes still see the old title
-            return TRUE;
+            // FALSE: kept here, but other processes still see the old title.
+            return nrv::ChangeWindow(*record, [&](WindowState& s) { s.text = text; }) ? TRUE
+                                                                                      : FALSE;
         }
         case WM_GETTEXT: {
             auto record = FindWindowRecord(hWnd);
@@ -310,36 +287,27 @@ LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam
 }
 
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
-    if (auto record = FindWindowRecord(hWnd)) {
+    nrv::FoundWindow found = nrv::LookUpWindow(hWnd);
+    if (auto& record = found.own) {
         if (record->threadId == GetCurrentThreadId())
             return static_cast<int>(nrv::Send(hWnd, WM_GETTEXT,
                                               static_cast<WPARAM>(std::max(nMaxCount, 0)),
                                               reinterpret_cast<LPARAM>(lpString)));
         return nrv::CopyOut(record->state.Lock()->text, lpString, nMaxCount);
     }
-    std::optional<nrv::desktop::TopLevelWindow> remote;
-    bool listed = nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); });
-    if (!remote) {
-        if (listed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        if (lpString && nMaxCount > 0) *lpString = '\0';
-        return 0;
-    }
-    return nrv::CopyOut(remote->title, lpString, nMaxCount);
+    if (found.other) return nrv::CopyOut(found.other->title, lpString, nMaxCount);
+    if (lpString && nMaxCount > 0) *lpString = '\0';
+    return 0;
 }
 
 int GetWindowTextLength(HWND hWnd) {
-    if (auto record = FindWindowRecord(hWnd)) {
+    nrv::FoundWindow found = nrv::LookUpWindow(hWnd);
+    if (auto& record = found.own) {
         if (record->threadId == GetCurrentThreadId())
             return static_cast<int>(nrv::Send(hWnd, WM_GETTEXTLENGTH));
         return static_cast<int>(record->state.Lock()->text.size());
     }
-    std::optional<nrv::desktop::TopLevelWindow> remote;
-    if (!nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); })) return 0;
-    if (!remote) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    return static_cast<int>(remote->title.size());
+    return found.other ? static_cast<int>(found.other->title.size()) : 0;
 }
 
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString) {
@@ -354,21 +322,18 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     bool wasVisible = (record->state.Lock()->style & WS_VISIBLE) != 0;
     if (show != wasVisible) {
         nrv::Send(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-        bool topLevel = false;
-        {
-            auto state = record->state.Lock();
+        nrv::ChangeWindow(*record, [&](WindowState& s) {
             if (show)
-                state->style |= WS_VISIBLE;
+                s.style |= WS_VISIBLE;
             else
-                state->style &= ~static_cast<DWORD>(WS_VISIBLE);
-            topLevel = state->TopLevel();
-        }
-        if (topLevel) nrv::Desktop([&] { nrv::desktop::SetTopLevelVisible(hWnd, show); });
+                s.style &= ~static_cast<DWORD>(WS_VISIBLE);
+        });
+        if (!show && record->TopLevel()) nrv::PassActivationFrom(hWnd);
         if (show) nrv::SetPaintNeeded(record, true);
     }
     bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
                      nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
-    if (activates && record->TopLevel()) nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd); });
+    if (activates && record->TopLevel()) nrv::ActivateTopLevel(hWnd);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -395,38 +360,26 @@ BOOL ValidateRect(HWND hWnd, const RECT*) {
 }
 
 BOOL IsWindow(HWND hWnd) {
-    if (!hWnd) return FALSE;
-    if (FindWindowRecord(hWnd)) return TRUE;
-    bool found = false;
-    nrv::Desktop([&] {
-        auto remote = nrv::desktop::FindTopLevel(hWnd);
-        found = remote && remote->pid != nrv::ThisProcessId();
-    });
-    return found ? TRUE : FALSE;
+    return nrv::LookUpWindow(hWnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
-    if (FindWindowRecord(hWnd)) return nrv::ShownWithAncestors(hWnd) ? TRUE : FALSE;
-    bool visible = false;
-    nrv::Desktop([&] {
-        auto remote = nrv::desktop::FindTopLevel(hWnd);
-        visible = remote && remote->visible;
-    });
-    return visible ? TRUE : FALSE;
+    nrv::FoundWindow found = nrv::LookUpWindow(hWnd);
+    if (found.own) return nrv::ShownWithAncestors(hWnd) ? TRUE : FALSE;
+    return found.other && found.other->visible ? TRUE : FALSE;
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return FALSE;
     bool wasDisabled = false;
-    {
-        auto state = record->state.Lock();
-        wasDisabled = (state->style & WS_DISABLED) != 0;
+    nrv::ChangeWindow(*record, [&](WindowState& s) {
+        wasDisabled = (s.style & WS_DISABLED) != 0;
         if (bEnable)
-            state->style &= ~static_cast<DWORD>(WS_DISABLED);
+            s.style &= ~static_cast<DWORD>(WS_DISABLED);
         else
-            state->style |= WS_DISABLED;
-    }
+            s.style |= WS_DISABLED;
+    });
     if (wasDisabled == static_cast<bool>(bEnable))
         nrv::Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE);
     return wasDisabled ? TRUE : FALSE;
@@ -439,29 +392,22 @@ BOOL IsWindowEnabled(HWND hWnd) {
 }
 
 HWND GetParent(HWND hWnd) {
-    auto record = FindWindowRecord(hWnd);
-    if (!record) {
-        if (!IsWindow(hWnd)) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    auto state = record->state.Lock();
+    nrv::FoundWindow found = nrv::LookUpWindow(hWnd);
+    if (!found.own) return nullptr;  // another process's top-level window has none here
+    auto state = found.own->state.Lock();
     if (!state->TopLevel()) return state->parent;
     return (state->style & WS_POPUP) ? state->parent : nullptr;
 }
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-    if (auto record = FindWindowRecord(hWnd)) {
+    nrv::FoundWindow found = nrv::LookUpWindow(hWnd);
+    if (auto& record = found.own) {
         if (lpdwProcessId) *lpdwProcessId = nrv::ThisProcessId();
         return record->threadId;
     }
-    std::optional<nrv::desktop::TopLevelWindow> remote;
-    if (!nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); })) return 0;
-    if (!remote) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (lpdwProcessId) *lpdwProcessId = remote->pid;
-    return remote->tid;
+    if (!found.other) return 0;
+    if (lpdwProcessId) *lpdwProcessId = found.other->pid;
+    return found.other->tid;
 }
 
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
@@ -477,11 +423,9 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
 }
 
 BOOL SetForegroundWindow(HWND hWnd) {
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    if (!nrv::LookUpWindow(hWnd)) return FALSE;
     HWND top = nrv::TopLevelAncestor(hWnd);
+    if (FindWindowRecord(top)) return nrv::ActivateTopLevel(top) ? TRUE : FALSE;
     return nrv::Desktop([&] {
         nrv::desktop::SetForeground(top);
         nrv::desktop::RaiseTopLevel(top);
@@ -499,17 +443,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (!record) return FALSE;
     if (!(uFlags & SWP_NOZORDER) && record->TopLevel()) {
         if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST) {
-            bool topmost = hWndInsertAfter == HWND_TOPMOST;
-            {
-                auto state = record->state.Lock();
-                if (topmost)
-                    state->exStyle |= WS_EX_TOPMOST;
-                else
-                    state->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-            }
-            nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd, topmost); });
+            // The windows it owns go with it, into the band or out of it.
+            nrv::BringGroupToTop(hWnd, hWndInsertAfter == HWND_TOPMOST);
         } else if (hWndInsertAfter == HWND_TOP) {
-            nrv::Desktop([&] { nrv::desktop::RaiseTopLevel(hWnd); });
+            nrv::BringGroupToTop(hWnd);
         } else if (hWndInsertAfter == HWND_BOTTOM) {
             nrv::Desktop([&] { nrv::desktop::LowerTopLevel(hWnd); });
         }
@@ -581,15 +518,9 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
 }
 
 int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
-    if (auto record = FindWindowRecord(hWnd))
-        return nrv::CopyOut(record->className, lpClassName, nMaxCount);
-    std::optional<nrv::desktop::TopLevelWindow> remote;
-    if (!nrv::Desktop([&] { remote = nrv::desktop::FindTopLevel(hWnd); })) return 0;
-    if (!remote) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    return nrv::CopyOut(remote->className, lpClassName, nMaxCount);
+    nrv::FoundWindow found = nrv::LookUpWindow(hWnd);
+    if (found.own) return nrv::CopyOut(found.own->className, lpClassName, nMaxCount);
+    return found.other ? nrv::CopyOut(found.other->className, lpClassName, nMaxCount) : 0;
 }
 
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
@@ -624,51 +555,40 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     auto record = nrv::OwnWindow(hWnd);
     if (!record) return 0;
     LONG_PTR old = 0;
-    bool visibilityChanged = false, topLevel = false;
-    {
-        auto state = record->state.Lock();
+    bool valid = true;
+    nrv::ChangeWindow(*record, [&](WindowState& s) {
         switch (nIndex) {
             case GWLP_WNDPROC:
-                old = reinterpret_cast<LONG_PTR>(state->proc);
-                state->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+                old = reinterpret_cast<LONG_PTR>(
+                    std::exchange(s.proc, reinterpret_cast<WNDPROC>(dwNewLong)));
                 break;
             case GWLP_HINSTANCE:
-                old = reinterpret_cast<LONG_PTR>(state->instance);
-                state->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
+                old = reinterpret_cast<LONG_PTR>(
+                    std::exchange(s.instance, reinterpret_cast<HINSTANCE>(dwNewLong)));
                 break;
             case GWLP_ID:
-                old = static_cast<LONG_PTR>(state->id);
-                state->id = static_cast<UINT_PTR>(dwNewLong);
+                old = static_cast<LONG_PTR>(std::exchange(s.id, static_cast<UINT_PTR>(dwNewLong)));
                 break;
             case GWL_STYLE:
-                old = static_cast<LONG_PTR>(state->style);
-                state->style = static_cast<DWORD>(dwNewLong);
-                visibilityChanged = ((old ^ dwNewLong) & WS_VISIBLE) != 0;
+                old = static_cast<LONG_PTR>(std::exchange(s.style, static_cast<DWORD>(dwNewLong)));
                 break;
             case GWL_EXSTYLE:
-                old = static_cast<LONG_PTR>(state->exStyle);
-                state->exStyle = static_cast<DWORD>(dwNewLong);
+                old =
+                    static_cast<LONG_PTR>(std::exchange(s.exStyle, static_cast<DWORD>(dwNewLong)));
                 break;
             case GWLP_USERDATA:
-                old = state->userData;
-                state->userData = dwNewLong;
+                old = std::exchange(s.userData, dwNewLong);
                 break;
             default:
                 // The class's extra bytes, a pointer-sized value every eight bytes.
                 if (nIndex >= 0 && nIndex % 8 == 0 &&
-                    static_cast<std::size_t>(nIndex / 8) < state->extra.size()) {
-                    old = std::exchange(state->extra[static_cast<std::size_t>(nIndex / 8)],
-                                        dwNewLong);
-                    break;
-                }
-                SetLastError(ERROR_INVALID_INDEX);
-                return 0;
+                    static_cast<std::size_t>(nIndex / 8) < s.extra.size())
+                    old = std::exchange(s.extra[static_cast<std::size_t>(nIndex / 8)], dwNewLong);
+                else
+                    valid = false;
         }
-        topLevel = state->TopLevel();
-    }
-    if (visibilityChanged && topLevel)
-        nrv::Desktop(
-            [&] { nrv::desktop::SetTopLevelVisible(hWnd, (dwNewLong & WS_VISIBLE) != 0); });
+    });
+    if (!valid) SetLastError(ERROR_INVALID_INDEX);
     return old;
 }
 

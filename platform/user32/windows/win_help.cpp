@@ -1,10 +1,10 @@
 // WinHelp without a help viewer: the call is told on standard error and recorded.
-#include <iostream>
 #include <mutex>
+#include <string>
 
-#include "platform/base/codepage.h"
 #include "platform/include/nrv/help_calls.h"
 #include "platform/include/winhelp.h"
+#include "platform/kernel32/program_console.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ Calls& Recorded() {
 
 BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {
     std::string file = lpszHelp ? lpszHelp : "";
-    std::cerr << "WinHelp: " << nrv::Cp1252ToUtf8(file) << " command " << uCommand << " data "
-              << dwData << "\n";
+    nrv::WriteToStandardError("WinHelp: " + file + " command " + std::to_string(uCommand) +
+                              " data " + std::to_string(dwData) + "\n");
     Calls& c = Recorded();
     std::lock_guard lock(c.lock);
     c.list.push_back(nrv::HelpCall{hWndMain, file, uCommand, dwData});

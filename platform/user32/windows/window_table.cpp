@@ -4,7 +4,11 @@
 #include <map>
 #include <utility>
 
+#include "platform/base/error_mapping.h"
+#include "platform/include/handles.h"
+#include "platform/user32/controls/menu_table.h"
 #include "platform/user32/remote/window_requests.h"
+#include "platform/user32/windows/message_delivery.h"
 
 namespace nrv {
 namespace {
@@ -35,10 +39,44 @@ void ClimbParents(const Table& t, HWND hwnd, Step step) {
 
 }  // namespace
 
+WindowRecord::~WindowRecord() {
+    HMENU menu = state.With([](const WindowState& s) { return s.TopLevel() ? s.menu : nullptr; });
+    if (menu) RemoveMenu(menu);
+    if (HFONT font = ownFont.With([](HFONT f) { return f; })) DeleteObject(font);
+}
+
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
     auto t = Windows().Lock();
     auto it = t->find(hwnd);
     return it == t->end() ? nullptr : it->second;
+}
+
+desktop::TopLevelFacts PublishedOf(const WindowState& state) {
+    return desktop::TopLevelFacts{state.text, (state.style & WS_VISIBLE) != 0,
+                                  (state.style & WS_DISABLED) != 0,
+                                  (state.style & WS_CAPTION) == WS_CAPTION};
+}
+
+bool PublishTopLevel(HWND hwnd, const desktop::TopLevelFacts& facts) {
+    return ApiCall(ApiFamily::Other, [&] { desktop::SetTopLevelFacts(hwnd, facts); });
+}
+
+FoundWindow LookUpWindow(HWND hwnd) {
+    FoundWindow found;
+    found.own = FindWindowRecord(hwnd);
+    if (found.own) return found;
+    found.desktopFailed = !ApiCall(ApiFamily::Other, [&] {
+        if (hwnd) found.other = desktop::FindTopLevel(hwnd);
+    });
+    if (found.other && found.other->pid == ThisProcessId()) found.other.reset();
+    if (!found && !found.desktopFailed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return found;
+}
+
+std::shared_ptr<WindowRecord> OwnWindow(HWND hwnd) {
+    FoundWindow found = LookUpWindow(hwnd);
+    if (found.other) SetLastError(ERROR_ACCESS_DENIED);
+    return found.own;
 }
 
 void AddWindowRecord(std::shared_ptr<WindowRecord> record) {

@@ -142,6 +142,28 @@ TEST(RegistryTransactions, ChangesShowThroughTheirKeysAndElsewhereOnlyAfterTheCo
     EXPECT_TRUE(CloseHandle(transaction));
 }
 
+TEST(RegistryTransactions, AKeyOfTwoNamesIsOneKeyInsideATransaction) {
+    nrvtest::TestMachine m;
+    HANDLE transaction = NewTransaction();
+    Key classes, type;
+    ASSERT_EQ(CreateIn(transaction, HKEY_CLASSES_ROOT, ".nrv", type), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(type.h, "", "NrvFile"), ERROR_SUCCESS);
+    // The same key through HKEY_LOCAL_MACHINE, and its parent's subkeys, as the transaction has
+    // them.
+    Key same;
+    DWORD disposition = 0;
+    ASSERT_EQ(
+        CreateIn(transaction, HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.nrv", same, &disposition),
+        ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(Text(same.h, ""), "NrvFile");
+    ASSERT_EQ(RegDeleteTree(same.h, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(Text(type.h, ""), "<missing>");
+    ASSERT_TRUE(RollbackTransaction(transaction));
+    EXPECT_EQ(Contents(HKEY_CLASSES_ROOT, ".nrv"), std::vector<std::string>{"<none>"});
+    CloseHandle(transaction);
+}
+
 TEST(RegistryTransactions, RollbackClosingAndTheDeadlineLeaveTheRegistryAsItWas) {
     nrvtest::TestMachine m;
     nrv::MakeMachineClockVirtual(1000000);

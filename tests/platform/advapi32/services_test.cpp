@@ -132,7 +132,7 @@ TEST_F(Services, ErrorsAsWindowsGivesThem) {
     EXPECT_TRUE(ControlService(s, SERVICE_CONTROL_INTERROGATE, &status));
     EXPECT_TRUE(ControlService(s, 200, &status));  // a control of the service's own
 
-    // Deleting a running service marks it; it goes when it stops.
+    // Deleting a running service marks it; it goes when it has stopped and its last handle closed.
     ASSERT_TRUE(DeleteService(s));
     EXPECT_FALSE(DeleteService(s));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
@@ -151,13 +151,18 @@ TEST_F(Services, ErrorsAsWindowsGivesThem) {
         ERROR_SUCCESS);
     EXPECT_EQ(flag, 1u);
     RegCloseKey(key);
+    SC_HANDLE other = OpenService(manager_, "TESTSVC", SERVICE_QUERY_STATUS);
+    ASSERT_NE(other, nullptr) << GetLastError();
     ASSERT_TRUE(ControlService(s, SERVICE_CONTROL_STOP, &status));
-    ASSERT_TRUE(WaitForState(s, 0));  // gone: the query fails
+    ASSERT_TRUE(WaitForState(s, SERVICE_STOPPED));  // still there while handles are open
+    CloseServiceHandle(s);
+    EXPECT_EQ(State(other), static_cast<DWORD>(SERVICE_STOPPED));
+    CloseServiceHandle(other);
+    EXPECT_EQ(OpenService(manager_, "TESTSVC", SERVICE_QUERY_STATUS), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\TESTSVC", 0,
                            KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
-    CloseServiceHandle(s);
 }
 
 TEST_F(Services, ControlsTheServiceDoesNotAcceptFail) {

@@ -65,13 +65,13 @@ TEST_F(Processes, CreateProcessHandsTheProgramItsCommandLine) {
          nrv::BuildCommandLine(
              {"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"}),
          nullptr,
-         {"testprog", "report", report, "exit", "7", "two words", "a\"b", "c\\"},
+         {"TESTPROG.EXE", "report", report, "exit", "7", "two words", "a\"b", "c\\"},
          "C:\\WINNT\\System32"},
         // As the agent restarts SNMP.EXE: a path and a command line that starts with a blank.
         {kSystemProgram,
          " report " + report + " exit 7",
          "C:\\winnt",
-         {"", "report", report, "exit", "7"},
+         {"TESTPROG.EXE", "report", report, "exit", "7"},
          "C:\\WINNT"},
     };
     for (const auto& c : cases) {
@@ -82,7 +82,9 @@ TEST_F(Processes, CreateProcessHandsTheProgramItsCommandLine) {
         auto r = Report();
         EXPECT_EQ(r["image"], std::vector<std::string>{kSystemProgram});
         EXPECT_EQ(r["cmdline"], std::vector<std::string>{c.commandLine});
+        // The host shows it by its image's name, its first word and the kernel's name alike.
         EXPECT_EQ(r["argv"], c.argv);
+        EXPECT_EQ(r["name"], std::vector<std::string>{"TESTPROG.EXE"});
         EXPECT_EQ(r["cwd"], std::vector<std::string>{c.cwd});
         EXPECT_EQ(r["identity"], std::vector<std::string>{"operador"});
     }
@@ -231,6 +233,45 @@ TEST(ProcessIdentity, AReusedPidIsNotTakenForTheOldProcess) {
     if (child == 0) _exit(0);
     waitpid(child, nullptr, 0);
     EXPECT_FALSE(nrv::IsProcessAlive({static_cast<int>(child), 0}));
+}
+
+TEST(ProcessIdentity, AProcessKnownAliveIsSeenToEndBeforeItsParentCollectsIt) {
+    int line[2];
+    ASSERT_EQ(pipe(line), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        char c;
+        close(line[1]);
+        _exit(read(line[0], &c, 1) == 0 ? 0 : 1);  // ends when the parent closes its end
+    }
+    close(line[0]);
+    const nrv::ProcessKey key{static_cast<int>(child),
+                              nrv::ProcessStartTicks(static_cast<int>(child)).value_or(-1)};
+    EXPECT_TRUE(nrv::IsProcessAlive(key));
+    EXPECT_TRUE(nrv::IsProcessAlive(key));  // asked again, from what was learnt the first time
+    close(line[1]);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(nrv::IsProcessAlive(key));  // ended, not yet collected
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(nrv::IsProcessAlive(key));
+}
+
+TEST(ProcessIdentity, AForkedChildKnowsItsOwnIds) {
+    const nrv::ProcessKey parent = nrv::CurrentProcessKey();
+    const int parentThread = nrv::CurrentThreadKey();
+    pid_t child = fork();
+    if (child == 0) {
+        const bool own = nrv::CurrentProcessKey().pid == static_cast<int>(getpid()) &&
+                         nrv::CurrentThreadKey() == static_cast<int>(gettid()) &&
+                         GetCurrentProcessId() == static_cast<DWORD>(getpid()) &&
+                         nrv::CurrentProcessKey() != parent &&
+                         nrv::CurrentThreadKey() != parentThread;
+        _exit(own ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

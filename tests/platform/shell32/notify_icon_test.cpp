@@ -8,6 +8,7 @@
 #include "platform/include/shell_notify_icon.h"
 #include "platform/include/user_messages.h"
 #include "platform/machine/notification_area.h"
+#include "platform/machine/process_identity.h"
 #include "tests/platform/user32/window_test_support.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"
@@ -147,6 +148,25 @@ TEST(NotifyIcon, AnIconGoesWithItsOwnersProcess) {
     ASSERT_TRUE(nrv::tray::AddIcon(ghost));
     EXPECT_TRUE(nrv::tray::Icons().empty());
     EXPECT_NE(m.Tool({"tray"}).out.find("empty"), std::string::npos);
+}
+
+// A pid names a process only with its start time: an icon left by a process whose pid another
+// process has since been given is not the new one's.
+TEST(NotifyIcon, AnIconOfAReusedPidIsNotTheNewProcesssIcon) {
+    nrvtest::TestMachine m;
+    const nrv::ProcessKey self = nrv::CurrentProcessKey();
+    nrv::tray::NotifyIcon earlier;
+    earlier.owner = reinterpret_cast<HWND>(0x4242);
+    earlier.id = 1;
+    earlier.pid = static_cast<DWORD>(self.pid);
+    earlier.processStart = self.startTicks - 1;
+    ASSERT_TRUE(nrv::tray::AddIcon(earlier));
+    EXPECT_TRUE(nrv::tray::Icons().empty());
+
+    nrv::tray::NotifyIcon mine = earlier;
+    mine.processStart = self.startTicks;
+    ASSERT_TRUE(nrv::tray::AddIcon(mine));
+    ASSERT_EQ(nrv::tray::Icons().size(), 1u);
 }
 
 }  // namespace

@@ -351,6 +351,35 @@ TEST_F(Dialogs, AControlPlacedAfterASiblingComesNextInTheTabOrder) {
     DestroyWindow(dialog);
 }
 
+// A modal dialog that ends and destroys itself in one handling still ends its loop with its
+// result, and its handle is no dialog any more.
+HWND g_selfDestroyed = nullptr;
+INT_PTR CALLBACK EndsAndDestroysItself(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        g_selfDestroyed = dialog;
+        PostMessage(dialog, WM_APP, 0, 0);
+        return TRUE;
+    }
+    if (message == WM_APP) {
+        EndDialog(dialog, 42);
+        DestroyWindow(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(Dialogs, ADialogGoneAfterItsModalLoopIsRefused) {
+    EXPECT_EQ(DialogBoxParam(kProgram, MAKEINTRESOURCE(200), nullptr, EndsAndDestroysItself, 0),
+              42);
+    ASSERT_TRUE(g_selfDestroyed);
+    EXPECT_FALSE(IsWindow(g_selfDestroyed));
+    SetLastError(0);
+    EXPECT_FALSE(EndDialog(g_selfDestroyed, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    RECT r{0, 0, 4, 8};
+    EXPECT_FALSE(MapDialogRect(g_selfDestroyed, &r));
+}
+
 TEST_F(Dialogs, TheFontATemplateAsksForGoesWithItsDialog) {
     HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
     ASSERT_TRUE(dialog);

@@ -4,8 +4,16 @@
 #include <string>
 #include <thread>
 
+#include "platform/drivers/image_surface.h"
+#include "platform/gdi32/gdi_objects.h"
+#include "platform/include/dialogs.h"
+#include "platform/include/handles.h"
+#include "platform/include/menus.h"
 #include "platform/include/threads.h"
 #include "platform/include/user_windows.h"
+#include "platform/machine/desktop_db.h"
+#include "platform/machine/process_identity.h"
+#include "platform/user32/controls/menu_table.h"
 #include "tests/platform/user32/window_test_support.h"
 #include "tests/support/test_machine.h"
 
@@ -173,6 +181,55 @@ TEST_F(Windows, OnlyTheOwningThreadDestroysAWindowAndAThreadsWindowsEndWithIt) {
     CloseHandle(thread);
     ASSERT_TRUE(theirs);
     EXPECT_FALSE(IsWindow(theirs));
+}
+
+// A thread that ends with its windows open takes everything they held with it, as DestroyWindow
+// would: the surfaces they painted, their menus, their dialogs' fonts and their controls' state.
+TEST_F(Windows, AThreadEndingWithItsWindowsOpenReleasesAllTheyHeld) {
+    const HINSTANCE program = reinterpret_cast<HINSTANCE>(0x00400000);
+    auto leaveWindowsOpen = [&] {
+        std::thread([&] {
+            HWND frame =
+                CreateWindowEx(0, WindowLog::ClassName(), "painted", WS_OVERLAPPEDWINDOW,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                               LoadMenu(program, MAKEINTRESOURCE(128)), nullptr, nullptr);
+            ShowWindow(frame, SW_SHOW);
+            UpdateWindow(frame);
+            HWND dialog = CreateDialogParam(
+                program, MAKEINTRESOURCE(201), frame,
+                [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR {
+                    return message == WM_INITDIALOG;
+                },
+                0);
+            SendDlgItemMessage(dialog, 13, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("linha"));
+            ShowWindow(dialog, SW_SHOW);
+            UpdateWindow(dialog);
+        }).join();
+    };
+    leaveWindowsOpen();  // what the process makes once (the screen, the system's fonts) stays
+    const std::size_t surfaces = nrv::ImageSurface::LiveCount();
+    const std::size_t menus = nrv::MenuCount();
+    const std::size_t gdiObjects = nrv::gdi::ObjectCount();
+    for (int i = 0; i < 100; ++i) leaveWindowsOpen();
+    EXPECT_EQ(nrv::ImageSurface::LiveCount(), surfaces);
+    EXPECT_EQ(nrv::MenuCount(), menus);
+    EXPECT_EQ(nrv::gdi::ObjectCount(), gdiObjects);
+}
+
+// A pid names a process only with its start time: a window left in the desktop's table by a
+// process whose pid this one has since been given is not this process's, nor anyone's.
+TEST_F(Windows, AWindowOfAReusedPidIsNoWindow) {
+    nrv::desktop::TopLevelWindow earlier;
+    earlier.hwnd = nrv::desktop::AllocateWindowHandle();
+    earlier.pid = static_cast<DWORD>(nrv::CurrentProcessKey().pid);
+    earlier.processStart = nrv::CurrentProcessKey().startTicks - 1;
+    earlier.className = "Earlier";
+    earlier.visible = true;
+    nrv::desktop::AddTopLevel(earlier);
+    EXPECT_FALSE(nrv::desktop::FindTopLevel(earlier.hwnd));
+    EXPECT_FALSE(IsWindow(earlier.hwnd));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    for (const auto& w : nrv::desktop::TopLevelWindows()) EXPECT_NE(w.hwnd, earlier.hwnd);
 }
 
 // The owner changes a window's style and text while another thread of the process reads them;

@@ -1,0 +1,142 @@
+#include "platform/user32/windows/activation.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/base/error_mapping.h"
+#include "platform/include/menus.h"
+#include "platform/machine/desktop_db.h"
+#include "platform/user32/windows/window_table.h"
+
+namespace nrv {
+namespace {
+
+// The owner of a top-level window of this process; null when it has none or is not ours.
+HWND OwnerOf(HWND hwnd) {
+    auto record = FindWindowRecord(hwnd);
+    if (!record) return nullptr;
+    auto state = record->state.Lock();
+    return state->TopLevel() ? state->parent : nullptr;
+}
+
+bool HasTopmostStyle(HWND hwnd) {
+    auto record = FindWindowRecord(hwnd);
+    return record && (record->state.Lock()->exStyle & WS_EX_TOPMOST) != 0;
+}
+
+void SetTopmostStyle(HWND hwnd, bool topmost) {
+    auto record = FindWindowRecord(hwnd);
+    if (!record) return;
+    auto state = record->state.Lock();
+    if (topmost)
+        state->exStyle |= WS_EX_TOPMOST;
+    else
+        state->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+}
+
+void SetTopmostWithOwned(HWND hwnd, bool topmost) {
+    SetTopmostStyle(hwnd, topmost);
+    for (HWND owned : OwnedWindows(hwnd)) SetTopmostWithOwned(owned, topmost);
+}
+
+// The window may be active: shown, enabled, and not a menu.
+bool CanBeActive(const desktop::TopLevelWindow& w) {
+    return w.visible && !w.disabled && w.className != MENU_WINDOW_CLASS;
+}
+
+template <class F>
+bool Desktop(F work) {
+    return ApiCall(ApiFamily::Other, work);
+}
+
+}  // namespace
+
+bool OwnerIsTopmost(HWND owner) {
+    for (HWND w = owner; w; w = OwnerOf(w))
+        if (HasTopmostStyle(w)) return true;
+    return false;
+}
+
+bool BringGroupToTop(HWND hwnd, std::optional<bool> topmost) {
+    if (!FindWindowRecord(hwnd)) return false;
+    if (topmost) SetTopmostWithOwned(hwnd, *topmost);
+    HWND root = hwnd;
+    std::vector<HWND> path{hwnd};
+    while (HWND owner = OwnerOf(root)) {
+        root = owner;
+        path.push_back(owner);
+    }
+    std::vector<desktop::TopLevelWindow> all;
+    if (!Desktop([&] { all = desktop::TopLevelWindows(); })) return false;
+    // How high each window stands now: windows owned by one owner keep their order among
+    // themselves, except for the one on the way to HWND, which goes above its brothers.
+    std::map<HWND, std::size_t> height;
+    for (std::size_t i = 0; i < all.size(); ++i) height[all[i].hwnd] = all.size() - i;
+    auto onPath = [&](HWND w) { return std::find(path.begin(), path.end(), w) != path.end(); };
+    std::vector<std::pair<HWND, bool>> order;
+    std::function<void(HWND, bool)> visit = [&](HWND w, bool ownerTopmost) {
+        bool top = ownerTopmost || HasTopmostStyle(w);
+        if (top) SetTopmostStyle(w, true);
+        order.emplace_back(w, top);
+        std::vector<HWND> owned = OwnedWindows(w);
+        std::stable_sort(owned.begin(), owned.end(), [&](HWND a, HWND b) {
+            if (onPath(a) != onPath(b)) return onPath(b);
+            return height[a] < height[b];
+        });
+        for (HWND o : owned) visit(o, top);
+    };
+    visit(root, false);
+    return Desktop([&] { desktop::RaiseTopLevels(order); });
+}
+
+bool ActivateTopLevel(HWND hwnd) {
+    return BringGroupToTop(hwnd) && Desktop([&] { desktop::SetForeground(hwnd); });
+}
+
+void PassActivationFrom(HWND hwnd) {
+    bool active = false;
+    HWND next = nullptr;
+    Desktop([&] {
+        active = desktop::Foreground() == hwnd;
+        if (!active) return;
+        if (HWND owner = OwnerOf(hwnd)) {
+            auto w = desktop::FindTopLevel(owner);
+            if (w && CanBeActive(*w)) next = owner;
+        }
+        for (const auto& w : desktop::TopLevelWindows()) {
+            if (next) break;
+            if (w.hwnd != hwnd && CanBeActive(w)) next = w.hwnd;
+        }
+    });
+    if (!active) return;
+    if (next && FindWindowRecord(next))
+        BringGroupToTop(next);
+    else if (next)
+        Desktop([&] { desktop::RaiseTopLevel(next); });
+    Desktop([&] { desktop::SetForeground(next); });
+}
+
+bool IsActiveTopLevel(HWND hwnd) {
+    bool active = false;
+    Desktop([&] {
+        auto all = desktop::TopLevelWindows();
+        HWND foreground = desktop::Foreground();
+        bool shownForeground = std::any_of(all.begin(), all.end(), [&](const auto& w) {
+            return w.hwnd == foreground && w.visible;
+        });
+        if (foreground && shownForeground) {
+            active = foreground == hwnd;
+            return;
+        }
+        for (const auto& w : all)
+            if (w.visible && w.className != MENU_WINDOW_CLASS) {
+                active = w.hwnd == hwnd;
+                return;
+            }
+    });
+    return active;
+}
+
+}  // namespace nrv
