@@ -20,7 +20,8 @@ TEST(NamedPipes, AClientsBytesReachTheServerAndTheAnswerComesBack) {
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     std::string heard;
     std::thread serving([&] {
-        ASSERT_TRUE(ConnectNamedPipe(server, nullptr));
+        // A client may have come before the server asks, as on Windows.
+        ASSERT_TRUE(ConnectNamedPipe(server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
         char buffer[5] = {};
         DWORD read = 0;
         ASSERT_TRUE(ReadFile(server, buffer, 5, &read, nullptr));
@@ -92,7 +93,9 @@ TEST(NamedPipes, ABusyPipeIsToldAtOnceAndWaitedForOnlyItsTimeOut) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_CONNECTED));
     DisconnectNamedPipe(server);
     CloseHandle(first);
-    std::thread serving([&] { EXPECT_TRUE(ConnectNamedPipe(server, nullptr)); });
+    std::thread serving([&] {
+        EXPECT_TRUE(ConnectNamedPipe(server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
+    });
     EXPECT_TRUE(nrvtest::WaitUntil([] { return WaitNamedPipe(kPipe, 100) != FALSE; }));
     HANDLE second = INVALID_HANDLE_VALUE;
     EXPECT_TRUE(nrvtest::WaitUntil([&] { return (second = open()) != INVALID_HANDLE_VALUE; }));
