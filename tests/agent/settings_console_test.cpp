@@ -127,8 +127,22 @@ RECT LineRect(HWND list, int line) {
     return r;
 }
 
+// Turns the mouse wheel over the list until the line is in view, as a person would before
+// clicking it.
+void ScrollLineIntoView(HWND list, int line) {
+    RECT client{};
+    GetClientRect(list, &client);
+    for (int turns = 0; turns < 20; ++turns) {
+        RECT r = LineRect(list, line);
+        if (r.top >= 0 && r.bottom <= client.bottom) return;
+        short delta = r.top < 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+        SendMessage(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), 0);
+    }
+}
+
 // A click into a line's check box, or onto its text.
 void ClickLine(HWND list, int line, bool onCheckBox) {
+    ScrollLineIntoView(list, line);
     RECT r = LineRect(list, line);
     LPARAM at = MAKELPARAM(onCheckBox ? r.left + 6 : r.right - 10, (r.top + r.bottom) / 2);
     SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/drivers/image_surface.h"
+#include "tests/support/hardware_description.h"
 #include "tests/support/running_agent.h"
 #include "tests/support/screenshot_check.h"
 
@@ -135,7 +136,8 @@ TEST_F(SettingsConsole, TheTrayOpensOneSheetAndItsAlertPageChangesTheSettings) {
     const std::string ideDefault = SheetControl(*m, 1203)->value("text", "");
     ASSERT_EQ(m->Tool({"type", kSheet, "1203", "Ligue 555. "}).exitCode, 0);
     Click(*m, kSheet, 12321);
-    EXPECT_EQ(Registry(*m, "IDEDriveAlertMsg").rfind("Ligue 555. ", 0), 0u);
+    // The click that typing begins with put the caret where it landed.
+    EXPECT_NE(Registry(*m, "IDEDriveAlertMsg").find("Ligue 555. "), std::string::npos);
     Click(*m, kSheet, 1204);
     EXPECT_EQ(SheetControl(*m, 1203)->value("text", ""), ideDefault);
 
@@ -251,6 +253,30 @@ TEST_F(SettingsConsole, TheSnmpPageRewritesTheTrapDestinationsAndRestartsTheAgen
     EXPECT_EQ(stored.find("    7    "), std::string::npos) << stored;
     ASSERT_TRUE(nrvtest::WaitUntil([&] { return SnmpStarts(*m).size() == 2; }, kPatience));
     Click(*m, kSheet, 2);
+}
+
+// A portable lists fifteen alert types, more than the list shows: its last line cannot be
+// clicked until the list is scrolled, then its check box toggles the PC Card critical bit.
+TEST_F(SettingsConsole, APortablesLastAlertLineIsToggledByAClickOnceScrolledIntoView) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4"});
+    nrvtest::WriteDescription(m->Root(), nrvtest::ExampleText("portable"));
+    OpenConsole();
+    Click(*m, kSheet, 12320, 0);
+    const std::vector<std::string> lastLine = {"click", kSheet, "1201",   "--index",
+                                               "14",    "--at", kCheckBox};
+    auto r = m->Tool(lastLine);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("not in view"), std::string::npos) << r.err;
+    const unsigned long before = std::stoul(Registry(*m, "EnableLocalAlertMsgFlag"), nullptr, 16);
+
+    ASSERT_EQ(m->Tool({"wheel", kSheet, "1201", "-5"}).exitCode, 0);
+    auto bar = SheetControl(*m, 1201)->value("vscroll", nlohmann::json::object());
+    EXPECT_EQ(bar.value("max", 0), 14) << bar;
+    EXPECT_EQ(bar.value("pos", -1) + bar.value("page", 0) - 1, 14) << bar;
+    r = m->Tool(lastLine);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Click(*m, kSheet, 12321);
+    EXPECT_EQ(std::stoul(Registry(*m, "EnableLocalAlertMsgFlag"), nullptr, 16), before ^ 0x8000ul);
 }
 
 }  // namespace

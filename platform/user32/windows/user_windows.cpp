@@ -10,6 +10,7 @@
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/process_identity.h"
+#include "platform/machine/screen_changes.h"
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/controls/menu_table.h"
 #include "platform/user32/controls/system_classes.h"
@@ -19,6 +20,7 @@
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/coordinates.h"
 #include "platform/user32/windows/message_delivery.h"
+#include "platform/user32/windows/scroll_bars.h"
 #include "platform/user32/windows/window_classes.h"
 #include "platform/user32/windows/window_hooks.h"
 #include "platform/user32/windows/window_table.h"
@@ -270,6 +272,15 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCLBUTTONDOWN:
             if (wParam == HTMENU)
                 nrv::PressMenuBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+                nrv::TrackScrollBar(hWnd, static_cast<int>(wParam),
+                                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case WM_MOUSEWHEEL:
+            // A child that does not scroll leaves the wheel to its parent.
+            if (HWND parent = GetParent(hWnd);
+                parent && (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD))
+                return SendMessage(parent, Msg, wParam, lParam);
             return 0;
         case WM_QUERYENDSESSION:
         case WM_POWERBROADCAST:
@@ -478,6 +489,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (after.left != before.left || after.top != before.top)
         nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
+    if (!EqualRect(&after, &before)) nrv::NoteScreenChange();
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;
