@@ -58,8 +58,8 @@ TEST(ForeignUser, AWindowHearsNothingFromAnotherUser) {
     cls.lpfnWndProc = Listening;
     cls.lpszClassName = "NrvForeignTarget";
     ASSERT_TRUE(RegisterClass(&cls));
-    HWND window = CreateWindowEx(0, cls.lpszClassName, "alvo", WS_OVERLAPPED, 0, 0, 10, 10,
-                                 nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowEx(0, cls.lpszClassName, "alvo", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
     std::string endpoint;
     for (const auto& w : nrv::desktop::TopLevelWindows())
@@ -90,8 +90,8 @@ TEST(ForeignUser, APipeServerTakesNoClientFromAnotherUser) {
     if (!forged) GTEST_SKIP() << "needs root to run a sender as another user";
     EXPECT_EQ(forged->exitCode, 0) << forged->err;
     EXPECT_EQ(forged->out, "") << "the server answered another user";
-    HANDLE client = CreateFile("\\\\.\\pipe\\NrvForeign", GENERIC_READ | GENERIC_WRITE, 0,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE client = CreateFile("\\\\.\\pipe\\NrvForeign", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
     ASSERT_TRUE(ConnectNamedPipe(server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
     DWORD written = 0, read = 0;
