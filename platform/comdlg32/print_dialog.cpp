@@ -35,15 +35,21 @@ std::string Text(const char* utf8) {
     return nrv::Utf8ToCp1252(utf8);
 }
 
-// The dialog a person answers, laid out as the era's: the printer, the print range, the copies.
-nrv::DialogTemplate PrintDialogTemplate() {
+// A modal dialog of the common dialogs' look, CX x CY dialog units, in the dialog font.
+nrv::DialogTemplate CommonDialog(const std::string& caption, int cx, int cy) {
     nrv::DialogTemplate t;
     t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cx = 280;
-    t.cy = 190;
-    t.caption = "Imprimir";
+    t.cx = cx;
+    t.cy = cy;
+    t.caption = caption;
     t.fontFace = "MS Sans Serif";
     t.fontPoints = 8;
+    return t;
+}
+
+// The dialog a person answers, laid out as the era's: the printer, the print range, the copies.
+nrv::DialogTemplate PrintDialogTemplate() {
+    nrv::DialogTemplate t = CommonDialog("Imprimir", 280, 190);
     const DWORD child = WS_CHILD | WS_VISIBLE, label = child | SS_LEFT;
     const DWORD radio = child | BS_AUTORADIOBUTTON;
     t.controls = {
@@ -89,13 +95,7 @@ nrv::DialogTemplate PrintDialogTemplate() {
 
 // The printer's own properties: the paper and its orientation.
 nrv::DialogTemplate PropertiesTemplate() {
-    nrv::DialogTemplate t;
-    t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cx = 180;
-    t.cy = 112;
-    t.caption = "Propriedades de Impressora";
-    t.fontFace = "MS Sans Serif";
-    t.fontPoints = 8;
+    nrv::DialogTemplate t = CommonDialog("Propriedades de Impressora", 180, 112);
     const DWORD child = WS_CHILD | WS_VISIBLE, radio = child | BS_AUTORADIOBUTTON;
     t.controls = {
         {-1, "BUTTON", "Tamanho do papel", 7, 7, 166, 38, child | BS_GROUPBOX, 0},

@@ -77,6 +77,16 @@ protected:
     void Advance(int seconds) {
         ASSERT_EQ(m.Tool({"clock", "advance", std::to_string(seconds)}).exitCode, 0);
     }
+    // The running agent's window for a critical system temperature, by handle.
+    std::string CriticalTemperatureWindow(RunningAgent& agent) {
+        EXPECT_TRUE(agent.WaitForWindow()) << agent.Err();
+        Advance(60);
+        EXPECT_EQ(m.Tool({"hw", "set", "temperature/status", "critical"}).exitCode, 0);
+        Advance(60);
+        EXPECT_TRUE(WaitForWindows(1)) << agent.Err();
+        auto windows = AlertWindows(m);
+        return windows.empty() ? "" : Handle(windows[0]);
+    }
     TestMachine m;
 };
 
@@ -175,12 +185,9 @@ TEST_F(LocalAlertWindow, ATemperatureWindowStaysAloneUntilClosedAndShowsTheUsers
 // comes into view by the mouse wheel, and by the keys once the box has the focus.
 TEST_F(LocalAlertWindow, TheTemperatureWindowsLastStepIsReachedByTheWheelAndByTheKeys) {
     RunningAgent agent(m);
-    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
-    Advance(60);
-    ASSERT_EQ(m.Tool({"hw", "set", "temperature/status", "critical"}).exitCode, 0);
-    Advance(60);
-    ASSERT_TRUE(WaitForWindows(1)) << agent.Err();
-    const std::string window = Handle(AlertWindows(m)[0]);
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(window = CriticalTemperatureWindow(agent));
+    ASSERT_FALSE(window.empty());
     auto bar = [&] {
         return (*Control(AlertWindows(m).at(0), 1101)).value("vscroll", json::object());
     };
@@ -212,12 +219,9 @@ TEST_F(LocalAlertWindow, TheTemperatureWindowsLastStepIsReachedByTheWheelAndByTh
 // (72 points) from the sheet's left and top edges, as the window asks for a one-inch margin.
 TEST_F(LocalAlertWindow, TwoCopiesPrintAsTwoPagesWithTheOneInchMargin) {
     RunningAgent agent(m);
-    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
-    Advance(60);
-    ASSERT_EQ(m.Tool({"hw", "set", "temperature/status", "critical"}).exitCode, 0);
-    Advance(60);
-    ASSERT_TRUE(WaitForWindows(1)) << agent.Err();
-    const std::string window = Handle(AlertWindows(m)[0]);
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(window = CriticalTemperatureWindow(agent));
+    ASSERT_FALSE(window.empty());
     ASSERT_EQ(m.Tool({"click", window, "1103"}).exitCode, 0);
     ASSERT_TRUE(nrvtest::WaitUntil(
         [&] { return m.Tool({"windows"}).out.find("\"Imprimir\"") != std::string::npos; },

@@ -53,8 +53,9 @@ void CloseList(HWND hwnd) {
 void OpenList(HWND hwnd) {
     if (With(hwnd, [](ComboState& s) { return s.dropped != nullptr; })) return;
     NotifyParent(hwnd, CBN_DROPDOWN);
-    auto [lines, selected] =
-        With(hwnd, [](ComboState& s) { return std::pair{s.lines, s.selected}; });
+    auto [lines, selected] = With(hwnd, [](ComboState& s) {
+        return std::pair{s.lines, s.selected};
+    });
     RECT field{};
     GetWindowRect(hwnd, &field);
     HDC dc = GetDC(hwnd);
@@ -63,12 +64,11 @@ void OpenList(HWND hwnd) {
     GetTextMetrics(dc, &tm);
     ReleaseDC(hwnd, dc);
     int rows = std::clamp(static_cast<int>(lines.size()), 1, 8);
-    HWND list = CreateWindowEx(0, "ListBox", "", WS_POPUP | WS_BORDER | WS_VISIBLE | LBS_NOTIFY |
-                                                     (lines.size() > 8 ? WS_VSCROLL : 0),
-                               field.left, field.bottom, field.right - field.left,
-                               rows * tm.tmHeight + 2, hwnd,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr,
-                               nullptr);
+    HWND list = CreateWindowEx(
+        0, "ListBox", "",
+        WS_POPUP | WS_BORDER | WS_VISIBLE | LBS_NOTIFY | (lines.size() > 8 ? WS_VSCROLL : 0),
+        field.left, field.bottom, field.right - field.left, rows * tm.tmHeight + 2, hwnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
     if (!list) return;
     SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(hwnd)), FALSE);
     for (const std::string& line : lines)
