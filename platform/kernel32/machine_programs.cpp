@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/error_mapping.h"
 #include "platform/machine/drive_files.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
@@ -44,21 +45,10 @@ DWORD MissingPathError(const std::string& windowsPath) {
                                                                  : ERROR_PATH_NOT_FOUND;
 }
 
+// A program that cannot be started for want of processes counts as short of memory, as on
+// Windows; anything that is no file error means the file is no program.
 DWORD SpawnError(int err) {
-    switch (err) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return ERROR_ACCESS_DENIED;
-        case ENOMEM:
-        case EAGAIN:
-            return ERROR_NOT_ENOUGH_MEMORY;
-        case ETXTBSY:
-            return ERROR_SHARING_VIOLATION;
-        default:
-            return ERROR_BAD_EXE_FORMAT;
-    }
+    return err == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : FileErrorFromErrno(err, ERROR_BAD_EXE_FORMAT);
 }
 
 bool IsOurVariable(const char* entry) {

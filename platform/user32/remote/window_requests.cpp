@@ -23,6 +23,7 @@
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/painting/window_surfaces.h"
+#include "platform/user32/remote/display_input.h"
 #include "platform/user32/remote/window_render.h"
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/message_delivery.h"
@@ -435,6 +436,9 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 return static_cast<LRESULT>(HandleInputRequest(hwnd, pid, lParam));
             case WM_NRV_INPUT_DONE:
                 return TellInputHandled(pid, lParam) ? 1 : 0;
+            case WM_NRV_POINTER:
+            case WM_NRV_KEY:
+                return HandleDisplayInput(hwnd, message, wParam, lParam);
             default:
                 return 0;
         }
@@ -466,7 +470,7 @@ std::optional<CapturedWindow> CaptureWindow(HWND hwnd) {
     return captured;
 }
 
-std::unique_ptr<ImageSurface> CaptureDesktop() {
+std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) {
     auto screen = std::make_unique<ImageSurface>(gdi::kScreenWidth, gdi::kScreenHeight);
     screen->Fill(RECT{0, 0, screen->Width(), screen->Height()}, GetSysColor(COLOR_DESKTOP));
     auto windows = desktop::TopLevelWindows();
@@ -478,6 +482,7 @@ std::unique_ptr<ImageSurface> CaptureDesktop() {
         cairo_set_source_surface(cr, captured->image->Cairo(), captured->rect.left,
                                  captured->rect.top);
         cairo_paint(cr);
+        if (placed) placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect});
     }
     cairo_destroy(cr);
     return screen;

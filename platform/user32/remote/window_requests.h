@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,7 @@
 // window): the same wParam and lParam.
 #define WM_NRV_INPUT_DONE 0x0393
 #define WM_NRV_FIRST WM_NRV_RENDER
-#define WM_NRV_LAST WM_NRV_INPUT_DONE
+#define WM_NRV_LAST 0x0395  // the display's input (display_input.h)
 
 namespace nrv {
 
@@ -60,7 +61,12 @@ struct CapturedWindow {
 // time-out); nothing when the window is gone or its owner does not answer.
 std::optional<CapturedWindow> CaptureWindow(HWND hwnd);
 // The screen: the desktop colour and every visible top-level window, bottom of the Z order first.
-std::unique_ptr<ImageSurface> CaptureDesktop();
+// PLACED, when given, receives where each window drawn lies, top of the Z order first.
+struct PlacedWindow {
+    HWND hwnd = nullptr;
+    RECT rect{};
+};
+std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed = nullptr);
 // The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled; an
 // open menu also its items.
 std::optional<nlohmann::json> WindowTree(HWND hwnd);

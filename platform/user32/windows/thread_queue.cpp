@@ -7,6 +7,7 @@
 #include "platform/include/threads.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_wait.h"
+#include "platform/user32/remote/display_input.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
@@ -92,6 +93,20 @@ bool ThreadQueue::Post(const MSG& msg) {
     std::lock_guard lock(lock_);
     if (closed_) return false;
     posted_.push_back(msg);
+    NotifyLocked();
+    return true;
+}
+
+bool ThreadQueue::PostAheadOfInput(const MSG& msg) {
+    // The keyboard and mouse messages, and a display's input not yet made into them.
+    auto isInput = [](const MSG& m) {
+        return (m.message >= WM_KEYDOWN && m.message <= WM_SYSCHAR) ||
+               (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSEWHEEL) ||
+               m.message == WM_NRV_POINTER || m.message == WM_NRV_KEY;
+    };
+    std::lock_guard lock(lock_);
+    if (closed_) return false;
+    posted_.insert(std::find_if(posted_.begin(), posted_.end(), isInput), msg);
     NotifyLocked();
     return true;
 }

@@ -35,6 +35,9 @@ public:
 
     // False when the thread has ended.
     bool Post(const MSG& msg);
+    // Posts ahead of the keyboard and mouse input still queued, as the characters TranslateMessage
+    // makes of a key come before the keys typed after it.
+    bool PostAheadOfInput(const MSG& msg);
     bool Send(std::shared_ptr<SentMessage> sent);
     void PostQuit(int exitCode);
     // Makes a waiting GetMessage look again (a window of the thread needs painting, say).

@@ -10,6 +10,7 @@
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/process_identity.h"
+#include "platform/machine/screen_changes.h"
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/controls/menu_table.h"
 #include "platform/user32/controls/system_classes.h"
@@ -488,6 +489,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (after.left != before.left || after.top != before.top)
         nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
+    if (!EqualRect(&after, &before)) nrv::NoteScreenChange();
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;
