@@ -1,10 +1,12 @@
 #include "platform/machine/machine.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -95,9 +97,17 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         if (settings_.webAgentPort < 0 || settings_.webAgentPort > 65535)
             throw std::runtime_error("web agent port must be 0..65535");
         if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");
+        id_ = j.value("id", "");
     } catch (const std::exception& e) {
         throw MachineError("damaged machine at " + root_.string() + ": machine.json: " + e.what());
     }
+    // A program started on a machine that was removed and made again never uses the new one.
+    const char* startedOn = std::getenv(kMachineIdEnv);
+    const char* startedAt = std::getenv(kMachineEnv);
+    if (startedOn && *startedOn && startedAt && root_ == std::filesystem::path(startedAt) &&
+        id_ != startedOn)
+        throw MachineError("the machine at " + root_.string() +
+                           " is not the one this program was started on");
 }
 
 Machine& Machine::Current() {
@@ -146,14 +156,27 @@ Identity Machine::CurrentIdentity() const {
     return id;
 }
 
+namespace {
+
+std::string NewMachineId() {
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    return text;
+}
+
+}  // namespace
+
 void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s) {
     std::error_code ec;
     if (std::filesystem::exists(SettingsFile(dir), ec))
-        throw MachineError("a machine already exists at " + dir.string());
+        throw MachineError("a machine already exists at " + dir.string() +
+                           " (init --force replaces it once it is shut down)");
     std::filesystem::create_directories(dir / "drive_c", ec);
     if (ec) throw MachineError("cannot create " + dir.string() + ": " + ec.message());
     std::filesystem::create_directories(dir / "state", ec);
     nlohmann::json j = {{"nrvmachine", 1},
+                        {"id", NewMachineId()},
                         {"platform", PlatformKindName(s.platform)},
                         {"user", s.user},
                         {"admin", s.admin},

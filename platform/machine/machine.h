@@ -67,6 +67,10 @@ public:
         return root_ / (name + ".db");
     }
 
+    // What tells this machine from another made later at the same path (machine.json's "id",
+    // drawn by init; empty for a machine made before there was one).
+    const std::string& Id() const { return id_; }
+
     // The identity of this process: LocalSystem when started as a service, else the logged-on user.
     Identity CurrentIdentity() const;
 
@@ -78,10 +82,13 @@ private:
     std::filesystem::path root_;
     std::filesystem::path realDrive_;
     MachineSettings settings_;
+    std::string id_;
 };
 
 // Environment variable that selects the machine, and the one that marks a service process.
 constexpr const char* kMachineEnv = "NRV_MACHINE";
 constexpr const char* kIdentityEnv = "NRV_IDENTITY";
+// The id of the machine a program was started on: a program finds no other machine at that path.
+constexpr const char* kMachineIdEnv = "NRV_MACHINE_ID";
 
 }  // namespace nrv

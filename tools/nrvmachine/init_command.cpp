@@ -1,19 +1,34 @@
 // nrvmachine init: creates a machine.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/machine/machine_setup.h"
+#include "platform/machine/process_table.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
 namespace {
+
+// With --force: a machine shut down at DIR goes, to be made again; a running one stays.
+void RemoveShutDownMachine(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir / "machine.json", ec)) return;
+    nrv::Machine::Use(dir);
+    if (nrv::MachineIsBooted() || !nrv::ListMachineProcesses().empty())
+        throw CommandError("the machine at " + dir.string() +
+                           " runs; shut it down first (nrvmachine --machine " + dir.string() +
+                           " shutdown)");
+    std::filesystem::remove_all(dir, ec);
+    if (ec) throw CommandError("cannot remove " + dir.string() + ": " + ec.message());
+}
 
 int RunInit(const std::vector<std::string>& args) {
     std::string dir;
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
     std::string user;
     int admin = -1, printer = -1, webAgentPort = -1;
-    bool openUrls = false, webAgent = false, journal = false;
+    bool openUrls = false, webAgent = false, journal = false, force = false;
     double timeScale = 1.0;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -27,9 +42,15 @@ int RunInit(const std::vector<std::string>& args) {
             user = TakeValue(args, i);
             if (user.empty()) throw UsageError("--user needs a name");
         } else if (a == "--admin" || a == "--no-admin") {
+            if (admin >= 0 && admin != (a == "--admin"))
+                throw UsageError("--admin and --no-admin contradict each other");
             admin = a == "--admin";
         } else if (a == "--printer" || a == "--no-printer") {
+            if (printer >= 0 && printer != (a == "--printer"))
+                throw UsageError("--printer and --no-printer contradict each other");
             printer = a == "--printer";
+        } else if (a == "--force") {
+            force = true;
         } else if (a == "--time-scale") {
             std::string v = TakeValue(args, i);
             char* end = nullptr;
@@ -82,6 +103,7 @@ int RunInit(const std::vector<std::string>& args) {
         }
     }
     if (dir.empty()) throw UsageError("needs the machine's directory");
+    if (force) RemoveShutDownMachine(dir);
     nrv::MachineSettings settings = nrv::MachineSettings::Defaults(kind);
     if (!user.empty()) settings.user = user;
     if (admin >= 0) settings.admin = admin;
@@ -98,7 +120,7 @@ int RunInit(const std::vector<std::string>& args) {
 
 const CommandRegistrar kInit(
     {"init",
-     "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
+     "init DIR [--force] [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
      "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--backup seagate|cheyenne] "
      "[--snmp-extension] [--trap-port N] "
@@ -122,6 +144,8 @@ const CommandRegistrar kInit(
      "--web-agent installs the web agent: its two \"URL\" registry values, and a\n"
      "loopback HTTP server started at boot on port 2301 (--web-agent-port N; 0 takes\n"
      "any free port, which `nrvmachine info` shows once it runs).\n"
+     "--force replaces a machine already in DIR, once it is shut down (its files\n"
+     "go); without it init refuses a directory that holds one.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit, "make a machine in a directory"});
 

@@ -165,6 +165,7 @@ UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC 
     } else {
         *it = Timer{hwnd, id, proc, periodMs, due, ++timerOrder_};
     }
+    board_.Lower(due);
     NotifyLocked();
     return id;
 }
@@ -272,6 +273,8 @@ void ThreadQueue::WaitForWork() {
         std::optional<std::int64_t> due;
         for (const auto& t : timers_)
             if (!due || t.due < *due) due = t.due;
+        // Everything due so far is handled: whoever moved the clock may go on.
+        board_.Publish(due.value_or(kNoTimerDue));
         // Timers fall due at the system clock's ticks: on the real clock, those due within one
         // tick of the first are served by one wake-up. The virtual clock is stepped exactly.
         if (due && !MachineClockIsVirtual()) {

@@ -15,6 +15,7 @@
 #include "platform/include/user_messages.h"
 #include "platform/include/user_timers.h"
 #include "platform/machine/machine_wait.h"
+#include "platform/machine/timer_board.h"
 
 namespace nrv {
 
@@ -105,6 +106,7 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     bool closed_ = false;
+    TimerBoardEntry board_;  // under lock_
 };
 
 // The calling thread's queue, made on first use.
