@@ -142,7 +142,10 @@ for n in "${counts[@]}"; do
     "$nrvmachine" fleet run "$fleet" reg add \
         'HKLM\System\CurrentControlSet\Services\SNMP\Parameters\TrapConfiguration\public' \
         /v 1 /t REG_SZ /d 127.0.0.1 >/dev/null
-    boot=$("$nrvmachine" fleet boot "$fleet" | sed -n 's/.* in \([0-9.]*\) s$/\1/p')
+    "$nrvmachine" fleet boot "$fleet" >"$run/boot.out" 2>"$run/boot.err" || true
+    boot=$(sed -n 's/.* in \([0-9.]*\) s$/\1/p' "$run/boot.out")
+    booted=$(sed -n 's/^\([0-9]*\) of .*/\1/p' "$run/boot.out")
+    [ -s "$run/boot.err" ] && { echo "bench fleet: at N = $n some machines did not boot:" >&2; head -20 "$run/boot.err" >&2; }
     "$nrvmachine" fleet targets "$fleet" "$run/nrv-targets.json" >/dev/null
     cp "$here/peers/fleet/nrv-alerts.rules.yml" "$run/"
     cat >"$run/prometheus.yml" <<YML
@@ -188,10 +191,10 @@ YML
     cpu=$(echo "scale=3; $cpu_after - $cpu_before" | bc)
     per=$(echo "scale=2; 1000 * $cpu / ($raised + ($raised == 0))" | bc)
     cpu_per_alert+=("$per")
-    down=$("$nrvmachine" fleet shutdown "$fleet" | sed -n 's/.* in \([0-9.]*\) s$/\1/p')
+    down=$("$nrvmachine" fleet shutdown "$fleet" 2>&1 | sed -n 's/.* in \([0-9.]*\) s$/\1/p')
     left=$(machine_pids | wc -l)
     fleet=""
-    rows+=("$(printf '%5s %7s %7s %6s %6s %11s %11s %6s %7s %9s %9s %7s %6s %5s %8s' "$n" "$boot" \
+    rows+=("$(printf '%5s %7s %7s %7s %6s %6s %11s %11s %6s %7s %9s %9s %7s %6s %5s %8s' "$n" "$boot" "$booted" \
         "$expected" "$raised" "$traps" "$f1/$r1" "$f2/$r2" "$left1/$left2" "$lost" "$targets_up/$n" \
         "$per" "$(echo "scale=1; $pss / $n / 1024" | bc)" "$mostfds" "$down" "$left")")
     for pid in "${managers[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -202,7 +205,7 @@ done
 echo
 echo "fleet bench: $flips temperature flips per machine, machine time x$scale, Prometheus scraping each 5 s,"
 echo "two clustered Alertmanagers, one snmptrapd (firing/resolved: alerts each Alertmanager received)"
-printf '%5s %7s %7s %6s %6s %11s %11s %6s %7s %9s %9s %7s %6s %5s %8s\n' N "boot s" flips raised traps \
+printf '%5s %7s %7s %7s %6s %6s %11s %11s %6s %7s %9s %9s %7s %6s %5s %8s\n' N "boot s" booted flips raised traps \
     "AM1 f/r" "AM2 f/r" active "lost" "scraped" "CPU ms/al" "MB/mach" "fds" "down" "left"
 for r in "${rows[@]}"; do echo "$r"; done
 if [ ${#counts[@]} -gt 1 ]; then
