@@ -71,6 +71,10 @@ int RunClick(const std::vector<std::string>& all) {
             input.drag = PointOf("--drag", all[++i]);
         else if (all[i] == "--double")
             input.twice = true;
+        else if (all[i] == "--right")
+            input.right = true;
+        else if (all[i] == "--shift")
+            input.shift = true;
         else
             args.push_back(all[i]);
     }
@@ -132,7 +136,8 @@ int RunClose(const std::vector<std::string>& args) {
 
 const CommandRegistrar kClick(
     {"click",
-     "click WINDOW CONTROL [--index N] [--at X,Y] [--double] | click WINDOW BAR-ITEM | "
+     "click WINDOW CONTROL [--index N] [--at X,Y] [--drag DX,DY] [--double] [--shift] "
+     "[--right] | click WINDOW BAR-ITEM | "
      "click menu ITEM",
      "Clicks a control with the left mouse button, in its middle.\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
@@ -146,7 +151,9 @@ const CommandRegistrar kClick(
      "scroll bar (--at 150,5 on a list 150 pixels wide), presses the bar there: an\n"
      "arrow scrolls a line, the track a page. --drag DX,DY moves the mouse DX,DY\n"
      "pixels with the button held before letting it go: on a scroll bar's thumb it\n"
-     "drags the thumb, in an edit it selects.\n\n"
+     "drags the thumb, in an edit it selects. --shift holds Shift (in an edit the\n"
+     "click extends the selection); --right clicks with the right button (an edit\n"
+     "opens its menu: Recortar, Copiar, Colar, Excluir, Selecionar tudo).\n\n"
      "In an open pop-up menu (the window `menu`, of class #32768) it chooses an item:\n"
      "ITEM is its command identifier or its text (without & marks), and the command\n"
      "goes to the menu's owner. A grayed item cannot be chosen. On a window with a\n"
