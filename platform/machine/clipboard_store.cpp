@@ -16,8 +16,7 @@ SqlDatabase& Database() {
     return MachineDatabase("clipboard", kSchema);
 }
 
-const InitStepRegistrar kClipboard(55, "clipboard",
-                                   [](const MachineSetupOptions&) { Database(); });
+const InitStepRegistrar kClipboard(55, "clipboard", [](const MachineSetupOptions&) { Database(); });
 
 }  // namespace
 

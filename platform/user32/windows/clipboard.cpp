@@ -164,7 +164,7 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 }
 
 int CountClipboardFormats() {
-    return static_cast<int>(
-        nrv::ApiCall(nrv::ApiFamily::Other, std::vector<std::uint32_t>{},
-                                [] { return nrv::ClipboardFormats(); }).size());
+    return static_cast<int>(nrv::ApiCall(nrv::ApiFamily::Other, std::vector<std::uint32_t>{}, [] {
+                                return nrv::ClipboardFormats();
+                            }).size());
 }

@@ -25,6 +25,11 @@
 
 namespace {
 
+using nrvtest::ClickAt;
+using nrvtest::KeyPress;
+using nrvtest::TypeInto;
+using nrvtest::WheelTurn;
+
 // Whether two pictures of the same window are the same, pixel for pixel.
 bool Same(nrv::ImageSurface& a, nrv::ImageSurface& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -110,21 +115,6 @@ TEST(Clipboard, OneThreadHasItOpenAtATime) {
     EXPECT_TRUE(CloseClipboard());
 }
 
-// The machine's open pop-up menu, or null.
-HWND OpenMenuWindow() {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            char cls[32] = {};
-            GetClassName(hwnd, cls, sizeof cls);
-            if (std::string(cls) != MENU_WINDOW_CLASS || !IsWindowVisible(hwnd)) return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 class EditByPerson : public ::testing::Test {
 protected:
     EditByPerson() : window("Texto", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE) {
@@ -141,69 +131,16 @@ protected:
     ~EditByPerson() override { DeleteObject(font); }
 
     HWND Make(int id, int y, DWORD style) {
-        HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | style,
-                                   10, y, 260, style & ES_MULTILINE ? 44 : 22, window.hwnd(),
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                                   nullptr);
+        HWND edit =
+            CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | style, 10, y, 260,
+                           style & ES_MULTILINE ? 44 : 22, window.hwnd(),
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return edit;
     }
 
-    // What a person does, from another thread through the input path, while this thread's loop
-    // handles it; MENU_ITEM, when given, is chosen in the menu the actions open.
-    std::string Do(std::vector<nrv::InputAction> actions, const std::string& menuItem = "") {
-        std::string problems;
-        std::atomic<bool> done{false};
-        DWORD loop = GetCurrentThreadId();
-        std::thread person([&] {
-            for (const auto& action : actions)
-                problems += nrv::SendInput(window.hwnd(), action, 5000);
-            if (!menuItem.empty()) {
-                HWND menu = nullptr;
-                for (int i = 0; i < 2000 && !menu; ++i) {
-                    menu = OpenMenuWindow();
-                    if (!menu) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                nrv::InputAction choose;
-                choose.action = "click";
-                choose.item = menuItem;
-                problems += menu ? nrv::SendInput(menu, choose, 5000) : "no menu";
-            }
-            done = true;
-            PostThreadMessage(loop, WM_NULL, 0, 0);
-        });
-        MSG msg{};
-        while (!done && GetMessage(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        person.join();
-        nrv::PumpMessages();
-        return problems;
-    }
-    static nrv::InputAction Click(int control, POINT at, std::optional<POINT> drag = {},
-                                  bool shift = false) {
-        nrv::InputAction a;
-        a.action = "click";
-        a.control = control;
-        a.at = at;
-        a.drag = drag;
-        a.shift = shift;
-        return a;
-    }
-    static nrv::InputAction Type(int control, const std::string& text) {
-        nrv::InputAction a;
-        a.action = "type";
-        a.control = control;
-        a.text = text;
-        return a;
-    }
-    static nrv::InputAction Key(UINT key, bool ctrl = false) {
-        nrv::InputAction a;
-        a.action = "key";
-        a.key = key;
-        a.ctrl = ctrl;
-        return a;
+    std::string Do(const std::vector<nrv::InputAction>& actions, const std::string& menuItem = "") {
+        return nrvtest::AsPerson(window.hwnd(), actions, menuItem);
     }
     static std::pair<DWORD, DWORD> Selection(HWND edit) {
         DWORD start = 0, end = 0;
@@ -226,22 +163,23 @@ protected:
 TEST_F(EditByPerson, ClicksDragsAndDoubleClicksSelectAndTheCaretBlinksOnlyWithTheFocus) {
     SetWindowText(first, "um dois tres quatro");
     // A drag from the start over two words; then a click with Shift extends it.
-    EXPECT_EQ(Do({Click(201, POINT{2, 5}, POINT{38, 0})}), "");
+    EXPECT_EQ(Do({ClickAt(201, POINT{2, 5}, POINT{38, 0})}), "");
     const auto dragged = Selection(first);
     EXPECT_EQ(dragged.first, 0u);
     EXPECT_GE(dragged.second, 6u);
     EXPECT_LE(dragged.second, 8u);
-    EXPECT_EQ(Do({Click(201, POINT{250, 5}, {}, true)}), "");
+    EXPECT_EQ(Do({ClickAt(201, POINT{250, 5}, {}, true)}), "");
     EXPECT_EQ(Selection(first), (std::pair<DWORD, DWORD>{0, 19}));
     // A double click selects the word under it.
-    nrv::InputAction twice = Click(201, POINT{30, 5});
+    nrv::InputAction twice = ClickAt(201, POINT{30, 5});
     twice.twice = true;
     EXPECT_EQ(Do({twice}), "");
     EXPECT_EQ(Selection(first), (std::pair<DWORD, DWORD>{3, 7}));
-    EXPECT_TRUE(nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "edit_selection"));
+    EXPECT_TRUE(
+        nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "edit_selection"));
 
     // The caret: shown, hidden a blink later, shown again; no timer once the focus is elsewhere.
-    EXPECT_EQ(Do({Click(201, POINT{2, 5})}), "");
+    EXPECT_EQ(Do({ClickAt(201, POINT{2, 5})}), "");
     auto shown = nrv::RenderWindow(window.hwnd(), true);
     nrv::AdvanceClock(530);
     auto hidden = nrv::RenderWindow(window.hwnd(), true);
@@ -253,30 +191,30 @@ TEST_F(EditByPerson, ClicksDragsAndDoubleClicksSelectAndTheCaretBlinksOnlyWithTh
 }
 
 TEST_F(EditByPerson, TheKeysAndTheMenuCopyCutAndPasteThroughTheMachinesClipboard) {
-    EXPECT_EQ(Do({Type(201, "Anote o código"), Key('A', true), Key('C', true)}), "");
+    EXPECT_EQ(Do({TypeInto(201, "Anote o código"), KeyPress('A', true), KeyPress('C', true)}), "");
     EXPECT_EQ(Take(CF_TEXT), nrv::Utf8ToCp1252("Anote o código") + '\0');
-    EXPECT_EQ(Do({Click(202, POINT{5, 5}), Key('V', true), Key('V', true)}), "");
+    EXPECT_EQ(Do({ClickAt(202, POINT{5, 5}), KeyPress('V', true), KeyPress('V', true)}), "");
     EXPECT_EQ(nrv::Cp1252ToUtf8(Text(second)), "Anote o códigoAnote o código");
     // Ctrl+X takes the selection away; the menu's "Colar" puts it back.
-    EXPECT_EQ(Do({Key('A', true), Key('X', true)}), "");
+    EXPECT_EQ(Do({KeyPress('A', true), KeyPress('X', true)}), "");
     EXPECT_EQ(Text(second), "");
-    nrv::InputAction right = Click(202, POINT{5, 5});
+    nrv::InputAction right = ClickAt(202, POINT{5, 5});
     right.right = true;
     EXPECT_EQ(Do({right}, "Colar"), "");
     EXPECT_EQ(nrv::Cp1252ToUtf8(Text(second)), "Anote o códigoAnote o código");
     // A single-line edit takes the first line of a text of several.
     Put(CF_TEXT, std::string("linha 1\r\nlinha 2") + '\0');
-    EXPECT_EQ(Do({Key('A', true), Key('V', true)}), "");
+    EXPECT_EQ(Do({KeyPress('A', true), KeyPress('V', true)}), "");
     EXPECT_EQ(Text(second), "linha 1");
 
     // A read-only edit selects and copies, and nothing cuts or pastes into it.
     SetWindowText(readOnly, "Modelo XR-1");
-    EXPECT_EQ(Do({Click(203, POINT{2, 5}, POINT{200, 0}), Key('C', true), Key('X', true),
-                  Key('V', true)}),
+    EXPECT_EQ(Do({ClickAt(203, POINT{2, 5}, POINT{200, 0}), KeyPress('C', true),
+                  KeyPress('X', true), KeyPress('V', true)}),
               "");
     EXPECT_EQ(Text(readOnly), "Modelo XR-1");
     EXPECT_EQ(Take(CF_TEXT), std::string("Modelo XR-1") + '\0');
-    EXPECT_EQ(Do({Click(203, POINT{5, 5}), Key(VK_DELETE), Key(VK_BACK)}), "");
+    EXPECT_EQ(Do({ClickAt(203, POINT{5, 5}), KeyPress(VK_DELETE), KeyPress(VK_BACK)}), "");
     EXPECT_EQ(Text(readOnly), "Modelo XR-1");
 }
 
