@@ -99,11 +99,13 @@ void ConvertProgramConsole() {
     if (!out || !err) return;
     stdout = out;
     stderr = err;
-    // The C++ streams wrote to the C streams they were made with; now to these.
-    static __gnu_cxx::stdio_sync_filebuf<char> outBuffer(out), errBuffer(err);
-    std::cout.rdbuf(&outBuffer);
-    std::cerr.rdbuf(&errBuffer);
-    std::clog.rdbuf(&errBuffer);
+    // The C++ streams wrote to the C streams they were made with; now to these. The buffers are
+    // never destroyed: the streams are flushed through them at exit, after static destruction.
+    static auto* outBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(out);
+    static auto* errBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(err);
+    std::cout.rdbuf(outBuffer);
+    std::cerr.rdbuf(errBuffer);
+    std::clog.rdbuf(errBuffer);
     g_converting = true;
 }
 
