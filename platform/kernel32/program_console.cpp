@@ -91,6 +91,8 @@ FILE* ConvertingStream(int fd, int buffering) {
 }  // namespace
 
 void ConvertProgramConsole() {
+    // Called while the libraries start, perhaps before the C++ streams are made: make them now.
+    static std::ios_base::Init streams;
     if (IsSystemCodePage(Codeset())) return;
     std::fflush(stdout);
     std::fflush(stderr);
