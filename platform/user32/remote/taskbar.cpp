@@ -21,8 +21,8 @@ namespace {
 // The era's metrics, in pixels of the 800 x 600 screen.
 constexpr int kItemTop = 3;  // the buttons and the notification area, from the bar's top
 constexpr int kItemHeight = 22;
-constexpr int kEdgeGap = 2;       // from the screen's left and right edges
-constexpr int kItemGap = 3;       // between the Start button, the window buttons and the tray
+constexpr int kEdgeGap = 2;  // from the screen's left and right edges
+constexpr int kItemGap = 3;  // between the Start button, the window buttons and the tray
 constexpr int kButtonWidest = 160;
 constexpr int kIconSize = 16;
 constexpr int kIconPitch = 20;
@@ -32,10 +32,10 @@ constexpr int kClockPadding = 6;  // each side of the clock's text
 const char* kStartText = "Iniciar";
 
 HFONT TaskbarFont(bool bold) {
-    static HFONT normal = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                                     "MS Sans Serif");
-    static HFONT heavy = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                                    "MS Sans Serif");
+    static HFONT normal =
+        CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    static HFONT heavy =
+        CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     return bold ? heavy : normal;
 }
 
@@ -132,15 +132,16 @@ TaskbarLayout LayOutTaskbar() {
         if (HasButton(w, byHandle)) shown.push_back(&w);
     // In the order they were made: handles are drawn from one counter.
     std::sort(shown.begin(), shown.end(), [](const auto* a, const auto* b) {
-        return reinterpret_cast<std::uintptr_t>(a->hwnd) < reinterpret_cast<std::uintptr_t>(b->hwnd);
+        return reinterpret_cast<std::uintptr_t>(a->hwnd) <
+               reinterpret_cast<std::uintptr_t>(b->hwnd);
     });
     int left = t.start.right + kItemGap, room = t.tray.left - kItemGap - left;
     if (!shown.empty()) {
         int n = static_cast<int>(shown.size());
         int each = std::min(kButtonWidest, (room - (n - 1) * kItemGap) / n);
         for (const auto* w : shown) {
-            t.buttons.push_back({w->hwnd, w->title, RECT{left, top, left + each, bottom},
-                                 w->hwnd == pressed});
+            t.buttons.push_back(
+                {w->hwnd, w->title, RECT{left, top, left + each, bottom}, w->hwnd == pressed});
             left += each + kItemGap;
         }
     }
@@ -164,8 +165,9 @@ void DrawTaskbar(ImageSurface& screen, const TaskbarLayout& t) {
         PaintScaled(screen, *logo,
                     RECT{start.left + 3, iconTop, start.left + 3 + kIconSize, iconTop + kIconSize});
     }
-    DrawLabel(hdc, kStartText, RECT{start.left + 4 + kIconSize, start.top, start.right, start.bottom},
-              true, DT_LEFT);
+    DrawLabel(hdc, kStartText,
+              RECT{start.left + 4 + kIconSize, start.top, start.right, start.bottom}, true,
+              DT_LEFT);
 
     for (const TaskbarButton& b : t.buttons) {
         RECT r = b.rect;
@@ -178,8 +180,8 @@ void DrawTaskbar(ImageSurface& screen, const TaskbarLayout& t) {
         }
         int shift = b.pressed ? 1 : 0;
         DrawLabel(hdc, b.title,
-                  RECT{r.left + 5 + shift, r.top + shift, r.right - 4, r.bottom + shift},
-                  b.pressed, DT_LEFT | DT_END_ELLIPSIS);
+                  RECT{r.left + 5 + shift, r.top + shift, r.right - 4, r.bottom + shift}, b.pressed,
+                  DT_LEFT | DT_END_ELLIPSIS);
     }
 
     RECT tray = t.tray;
@@ -207,7 +209,8 @@ const TaskbarButton* TaskbarButtonAt(const TaskbarLayout& layout, POINT at) {
 bool ActivateFromTaskbar(HWND window) {
     std::vector<desktop::TopLevelWindow> all;
     if (!ApiCall(ApiFamily::Other, [&] { all = desktop::TopLevelWindows(); })) return false;
-    auto self = std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.hwnd == window; });
+    auto self =
+        std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.hwnd == window; });
     if (self == all.end()) return false;
     // A disabled window gives way to the window it owns that takes its input.
     HWND target = window;

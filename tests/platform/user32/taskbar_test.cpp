@@ -16,7 +16,6 @@
 #include "tests/support/background_run.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
-#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -41,9 +40,8 @@ NOTIFYICONDATA Icon(HWND owner, UINT id, LPCSTR icon, const char* tip) {
 // A shown window of the dialog class, its face grey as a dialog's.
 struct Shown {
     Shown(const std::string& title, RECT r, HWND owner = nullptr, DWORD style = kShown)
-        : window(CreateWindowEx(0, WC_DIALOG, title.c_str(), style, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, owner, nullptr, nullptr,
-                                nullptr)) {}
+        : window(CreateWindowEx(0, WC_DIALOG, title.c_str(), style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, owner, nullptr, nullptr, nullptr)) {}
     ~Shown() { DestroyWindow(window); }
     HWND hwnd() const { return window; }
     HWND window;
@@ -56,20 +54,8 @@ protected:
         // 14:05 on the machine's clock, standing still.
         nrv::MakeMachineClockVirtual(1799157900LL * 1000000);
     }
-    // Runs nrvmachine while this thread answers its windows.
     int Run(const std::vector<std::string>& args, std::string& out) {
-        nrvtest::BackgroundRun run(machine.Root(), args);
-        std::optional<int> code;
-        nrvtest::WaitUntil(
-            [&] {
-                MSG msg{};
-                while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-                code = run.Wait(std::chrono::milliseconds(0));
-                return code.has_value();
-            },
-            std::chrono::seconds(20));
-        out = run.Out() + run.Err();
-        return code.value_or(-1);
+        return nrvtest::RunToolWhilePumping(machine.Root(), args, out);
     }
     std::string At(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
     POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -79,11 +65,11 @@ protected:
 TEST_F(Taskbar, ShowsTheWindowsToSwitchToTheTrayIconsAndTheClock) {
     TestWindow monitor("monitor", WS_OVERLAPPEDWINDOW);  // hidden: its alert gets a button
     Shown sheet("Propriedades do Alerta", RECT{20, 20, 340, 280});
-    Shown alert(nrv::Utf8ToCp1252(
-                    "Notificação sobre Falha Iminente da Unidade de Disco Rígido SMART"),
-                RECT{180, 140, 600, 400}, monitor.hwnd());
+    Shown alert(
+        nrv::Utf8ToCp1252("Notificação sobre Falha Iminente da Unidade de Disco Rígido SMART"),
+        RECT{180, 140, 600, 400}, monitor.hwnd());
     Shown tool("", RECT{700, 20, 760, 60}, nullptr, WS_POPUP | WS_VISIBLE);  // no caption: none
-    Shown print("Imprimir", RECT{300, 260, 520, 380}, alert.hwnd());  // owned by a shown one
+    Shown print("Imprimir", RECT{300, 260, 520, 380}, alert.hwnd());         // owned by a shown one
     NOTIFYICONDATA first = Icon(monitor.hwnd(), 128, IDI_ASTERISK, "Trelvane da Norvel");
     NOTIFYICONDATA second = Icon(monitor.hwnd(), 129, IDI_EXCLAMATION, "Outro");
     ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &first));
@@ -107,11 +93,12 @@ TEST_F(Taskbar, ShowsTheWindowsToSwitchToTheTrayIconsAndTheClock) {
     // messages; a right click at the first, the right button's.
     std::string out;
     ASSERT_EQ(Run({"click", "desktop", "--at", At(Middle(layout.icons[1].rect))}, out), 0) << out;
-    ASSERT_EQ(
-        Run({"click", "desktop", "--at", At(Middle(layout.icons[0].rect)), "--right"}, out), 0)
+    ASSERT_EQ(Run({"click", "desktop", "--at", At(Middle(layout.icons[0].rect)), "--right"}, out),
+              0)
         << out;
     std::vector<std::pair<WPARAM, LPARAM>> heard;
-    for (const auto& m : WindowLog::Instance().Of(kCallback)) heard.emplace_back(m.wParam, m.lParam);
+    for (const auto& m : WindowLog::Instance().Of(kCallback))
+        heard.emplace_back(m.wParam, m.lParam);
     EXPECT_EQ(heard, (std::vector<std::pair<WPARAM, LPARAM>>{{129, WM_LBUTTONDOWN},
                                                              {129, WM_LBUTTONUP},
                                                              {128, WM_RBUTTONDOWN},
