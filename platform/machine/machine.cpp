@@ -187,6 +187,11 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
     std::filesystem::create_directories(dir / "drive_c", ec);
     if (ec) throw MachineError("cannot create " + dir.string() + ": " + ec.message());
     std::filesystem::create_directories(dir / "state", ec);
+    // Its databases name what others could forge (the registered messages, the windows and
+    // their endpoints) and hold the registry: the machine is its owner's alone.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    if (ec) throw MachineError("cannot make " + dir.string() + " its owner's: " + ec.message());
     nlohmann::json j = {{"nrvmachine", 1},
                         {"id", NewMachineId()},
                         {"platform", PlatformKindName(s.platform)},
