@@ -11,6 +11,7 @@
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/user32/controls/popup_menu.h"
+#include "platform/user32/remote/taskbar.h"
 #include "platform/user32/remote/window_requests.h"
 #include "tools/nrvmachine/tray_places.h"
 
@@ -150,9 +151,14 @@ private:
     }
 
     // Outside every window: an icon's place in the notification area gets the taskbar's
-    // notifications; a press anywhere closes the open menus.
+    // notifications, a window's button brings it up; a press anywhere closes the open menus.
     void TaskbarPointer(const nrv::PointerEvent& p) {
         if (p.kind == nrv::PointerKind::Down) nrv::CancelOpenMenus(nullptr);
+        if (p.kind == nrv::PointerKind::Down && p.button == nrv::PointerButton::Left)
+            if (const auto* button = nrv::TaskbarButtonAt(nrv::LayOutTaskbar(), p.at)) {
+                nrv::ActivateFromTaskbar(button->window);
+                return;
+            }
         auto icons = PlacedIcons();
         const PlacedIcon* icon = IconAt(icons, p.at);
         if (!icon || icon->icon.callbackMessage == 0) return;
@@ -189,7 +195,14 @@ public:
         }
         for (auto& [hwnd, s] : shown_) x_.Destroy(s.window);
         shown_ = std::move(kept);
-        x_.Restack(stacking);
+        // Restacked only when the machine's order changed, so the person's other windows keep
+        // their places; a window the machine brought to the top comes to the top of the screen.
+        if (stacking != stacking_) {
+            if (!stacking.empty() && (stacking_.empty() || stacking.front() != stacking_.front()))
+                x_.Raise(stacking.front());
+            x_.Restack(stacking);
+            stacking_ = std::move(stacking);
+        }
     }
 
     void Handle(const Event& e) override {
@@ -264,6 +277,7 @@ private:
 
     nrv::x11::Connection& x_;
     std::map<HWND, Shown> shown_;
+    std::vector<nrv::x11::WindowId> stacking_;  // as last restacked, the top first
     PointerRoute route_;
 };
 
