@@ -7,6 +7,7 @@
 #include "agent/alerts/alert_catalogue.h"
 #include "agent/alerts/alert_detail.h"
 #include "agent/alerts/alert_locator.h"
+#include "agent/alerts/alert_type.h"
 #include "agent/alertui/alert_composition.h"
 #include "agent/alertui/app_string_format.h"
 #include "agent/alertui/asset_formatting.h"
@@ -71,6 +72,168 @@ bool TakeGuard(DWORD& word, DWORD bits) {
     return true;
 }
 
+// One alert as its window's rule reads it.
+struct AlertContext {
+    DWORD type;
+    const AlertDetail& detail;
+    DWORD locator;    // the locator's low 32 bits
+    DWORD guardWord;  // the guard word of the window's kind, with this alert's bits taken
+};
+
+// Where an alert's window stands among the open ones: the bits it takes in the guard word of its
+// kind, and the item it reports when it closes.
+struct Placement {
+    DWORD bits;
+    DWORD item;
+};
+
+// How one alert type opens its window: the kind of window, whether one window per kind and item
+// is open at a time (guarded) or one per alert up to a bound, its placement, and what fills the
+// asset texts from a fresh device record (false: no window opens).
+struct AlertWindowRule {
+    AlertType type;
+    DWORD kind;
+    bool guarded;
+    Placement (*place)(DWORD locator);
+    bool (*compose)(const AlertContext& alert, LocalAlertTexts& texts);
+};
+
+Placement Unplaced(DWORD) {
+    return {0, 0};
+}
+
+Placement AtLocator(DWORD locator) {
+    return {0, locator};
+}
+
+Placement MonitorLane(DWORD locator) {
+    const DWORD monitor = locator >> 16;
+    return {1u << LaneShift(monitor), monitor};
+}
+
+Placement MonitorConditionLane(DWORD locator) {
+    const DWORD monitor = locator >> 16;
+    return {(locator & 0xFFFF) << LaneShift(monitor), monitor};
+}
+
+// A bit per item (ECC sockets, CPUs), which the window reports as its item.
+Placement ItemBit(DWORD item) {
+    const DWORD bit = 1u << (item % 32);
+    return {bit, bit};
+}
+
+bool BlockTextsOnly(const AlertContext&, LocalAlertTexts&) {
+    return true;
+}
+
+bool ComposeDrive(const AlertContext& alert, LocalAlertTexts& texts) {
+    std::string letters;
+    if (alert.type == kAlertDriveFailurePredicted && alert.detail.subKind == kSubKindScsiDrive) {
+        CScsiDriveInfo drive;
+        drive.Query(PackedScsiAddressOf(alert.detail));
+        letters = drive.GetDriveLetters();
+        texts.assetInformation = FormatScsiDriveInfo(drive);
+    } else {
+        CIdeDriveInfo drive;
+        drive.Query(DriveIndexOf(alert.locator));
+        letters = drive.GetDriveLetters();
+        texts.assetInformation = FormatIdeDriveInfo(drive);
+    }
+    texts.headerMessage = FormatText(texts.headerMessage, letters.c_str());
+    return true;
+}
+
+bool ComposeMemoryModule(const AlertContext& alert, LocalAlertTexts& texts) {
+    const WORD socket = static_cast<WORD>(alert.locator & 0xFFFF);
+    CMemoryModuleInfo module;
+    if (socket != kUnknownMemorySocket) module.Query(static_cast<BYTE>(socket));
+    texts.assetInformation = FormatMemoryModuleInfo(module, socket);
+    return true;
+}
+
+bool ComposeMonitorTemperature(const AlertContext& alert, LocalAlertTexts& texts) {
+    CMonitorInfo record;
+    record.Query(static_cast<BYTE>(alert.locator >> 16));
+    texts.assetInformation = FormatMonitorInfo(record, 1);
+    return true;
+}
+
+// Every condition recorded for the monitor so far, not only the new one.
+bool ComposeMonitorFailure(const AlertContext& alert, LocalAlertTexts& texts) {
+    const DWORD monitor = alert.locator >> 16;
+    CMonitorInfo record;
+    record.Query(static_cast<BYTE>(monitor));
+    texts.assetInformation =
+        FormatMonitorInfo(record, (alert.guardWord >> LaneShift(monitor)) & 0xFF);
+    return true;
+}
+
+bool ComposeMemoryChange(const AlertContext&, LocalAlertTexts& texts) {
+    texts.assetInformation = FormatMemoryChange();
+    return true;
+}
+
+bool ComposeProcessor(const AlertContext& alert, LocalAlertTexts& texts) {
+    CProcessorInfo cpu;
+    cpu.Query(alert.locator);
+    texts.assetInformation = FormatProcessorInfo(cpu);
+    return true;
+}
+
+bool ComposeBattery(const AlertContext& alert, LocalAlertTexts& texts) {
+    CBatteryInfo battery;
+    battery.Query(alert.locator);
+    texts.assetInformation =
+        FormatBatteryInfo(battery, alert.type == kAlertBatteryCapacityDegraded);
+    return true;
+}
+
+// A slot back to safe needs only the slot to exist; its card may be gone.
+bool ComposePcCardSlot(const AlertContext& alert, LocalAlertTexts& texts) {
+    CPcCardInfo card;
+    if (card.Query(alert.locator) == kPcCardNoSuchSlot) return false;
+    texts.assetInformation = FormatAppString(IDS_PCCARD_SLOT, static_cast<int>(alert.locator));
+    return true;
+}
+
+bool ComposePcCard(const AlertContext& alert, LocalAlertTexts& texts) {
+    CPcCardInfo card;
+    if (card.Query(alert.locator) != 0) return false;
+    texts.assetInformation = FormatPcCardInfo(card);
+    return true;
+}
+
+// The alert types that open a window; the others reach every other channel only.
+const AlertWindowRule kAlertWindowRules[] = {
+    {kAlertDriveFailurePredicted, kDialogDrive, false, Unplaced, ComposeDrive},
+    {kAlertTemperatureCritical, kDialogSystemTemperature, true,
+     [](DWORD) {
+         return Placement{1, 0};
+     },
+     BlockTextsOnly},
+    {kAlertEccExcessiveErrors, kDialogEccMemory, true,
+     [](DWORD locator) { return ItemBit(locator & 0xFFFF); }, ComposeMemoryModule},
+    {kAlertMonitorThermalFault, kDialogMonitorTemperature, true, MonitorLane,
+     ComposeMonitorTemperature},
+    {kAlertMonitorHardwareFailure, kDialogMonitorFailure, true, MonitorConditionLane,
+     ComposeMonitorFailure},
+    {kAlertMemoryConfigurationChanged, kDialogMemoryChange, false, Unplaced, ComposeMemoryChange},
+    {kAlertCpuCorrectableErrors, kDialogCpu, true, ItemBit, ComposeProcessor},
+    {kAlertUltraAtaCrcErrors, kDialogUltraAta, false, Unplaced, ComposeDrive},
+    {kAlertBatteryCapacityDegraded, kDialogBattery, false, AtLocator, ComposeBattery},
+    {kAlertBatteryChargeFailure, kDialogBattery, false, AtLocator, ComposeBattery},
+    {kAlertBatteryFailed, kDialogBattery, false, AtLocator, ComposeBattery},
+    {kAlertPcCardTemperatureSafe, kDialogPcCardSafe, false, AtLocator, ComposePcCardSlot},
+    {kAlertPcCardTemperatureWarning, kDialogPcCardWarning, false, AtLocator, ComposePcCard},
+    {kAlertPcCardTemperatureCritical, kDialogPcCardCritical, false, AtLocator, ComposePcCard},
+};
+
+const AlertWindowRule* FindAlertWindowRule(DWORD type) {
+    for (const AlertWindowRule& rule : kAlertWindowRules)
+        if (rule.type == type) return &rule;
+    return nullptr;
+}
+
 }  // namespace
 
 LRESULT CMainFrame::OnLocalAlert(WPARAM wParam, LPARAM lParam) {
@@ -85,134 +248,34 @@ LRESULT CMainFrame::OnLocalAlert(WPARAM wParam, LPARAM lParam) {
     settings.ReadLocalAlertMask(mask);
     if (!IsLocalAlertEnabled(mask, type, detail->subKind)) return 0;
     const LocalAlertInfo& alert = *FindLocalAlert(type, detail->subKind);
-    const DWORD locator = LocatorBits(detail->locator);
-    AlertWindowOpener opener(*this, settings);
-
-    // Windows of the unguarded kinds open one per alert, up to a bound: a storm of alerts
-    // still reaches every other channel but opens no further window until one closes.
-    const auto unguardedFull = [] {
-        return CLocalAlertDlg::OpenUnguardedCount() >= kMaxUnguardedAlertWindows;
-    };
-
-    switch (type) {
-        case 1:
-        case 16: {
-            if (unguardedFull()) return 0;
-            LocalAlertTexts texts = opener.Block(alert);
-            std::string letters;
-            if (type == 1 && detail->subKind == kSubKindScsiDrive) {
-                CScsiDriveInfo drive;
-                drive.Query(PackedScsiAddressOf(*detail));
-                letters = drive.GetDriveLetters();
-                texts.assetInformation = FormatScsiDriveInfo(drive);
-            } else {
-                CIdeDriveInfo drive;
-                drive.Query(DriveIndexOf(locator));
-                letters = drive.GetDriveLetters();
-                texts.assetInformation = FormatIdeDriveInfo(drive);
-            }
-            texts.headerMessage = FormatText(texts.headerMessage, letters.c_str());
-            opener.Open(texts, type == 1 ? kDialogDrive : kDialogUltraAta, 0);
-            break;
-        }
-        case 3: {
-            if (!TakeGuard(m_popupState[0], 1)) return 0;
-            opener.Open(opener.Block(alert), kDialogSystemTemperature, 0);
-            break;
-        }
-        case 8: {
-            const WORD socket = static_cast<WORD>(locator & 0xFFFF);
-            const DWORD bit = 1u << (socket % 32);
-            if (!TakeGuard(m_popupState[3], bit)) return 0;
-            CMemoryModuleInfo module;
-            if (socket != kUnknownMemorySocket) module.Query(static_cast<BYTE>(socket));
-            LocalAlertTexts texts = opener.Block(alert);
-            texts.assetInformation = FormatMemoryModuleInfo(module, socket);
-            opener.Open(texts, kDialogEccMemory, bit);
-            break;
-        }
-        case 10: {
-            const DWORD monitor = locator >> 16;
-            if (!TakeGuard(m_popupState[4], 1u << LaneShift(monitor))) return 0;
-            CMonitorInfo record;
-            record.Query(static_cast<BYTE>(monitor));
-            LocalAlertTexts texts = opener.Block(alert);
-            texts.assetInformation = FormatMonitorInfo(record, 1);
-            opener.Open(texts, kDialogMonitorTemperature, monitor);
-            break;
-        }
-        case 11: {
-            const DWORD monitor = locator >> 16;
-            const DWORD condition = locator & 0xFFFF;
-            if (!TakeGuard(m_popupState[5], condition << LaneShift(monitor))) return 0;
-            CMonitorInfo record;
-            record.Query(static_cast<BYTE>(monitor));
-            LocalAlertTexts texts = opener.Block(alert);
-            texts.assetInformation =
-                FormatMonitorInfo(record, (m_popupState[5] >> LaneShift(monitor)) & 0xFF);
-            // The window open for this monitor lists the new condition too.
-            auto* open =
-                static_cast<CLocalAlertDlg*>(monitor < 8 ? m_ownedPopups[monitor] : nullptr);
-            if (open) {
-                open->ReplaceAssetInformation(texts.assetInformation);
-                break;
-            }
-            CLocalAlertDlg* dialog = opener.Open(texts, kDialogMonitorFailure, monitor);
-            if (dialog && monitor < 8) m_ownedPopups[monitor] = dialog;
-            break;
-        }
-        case 12: {
-            if (unguardedFull()) return 0;
-            LocalAlertTexts texts = opener.Block(alert);
-            texts.assetInformation = FormatMemoryChange();
-            opener.Open(texts, kDialogMemoryChange, 0);
-            break;
-        }
-        case 15: {
-            const DWORD bit = 1u << (locator % 32);
-            if (!TakeGuard(m_popupState[7], bit)) return 0;
-            CProcessorInfo cpu;
-            cpu.Query(locator);
-            LocalAlertTexts texts = opener.Block(alert);
-            texts.assetInformation = FormatProcessorInfo(cpu);
-            opener.Open(texts, kDialogCpu, bit);
-            break;
-        }
-        case 18:
-        case 19:
-        case 20: {
-            if (unguardedFull()) return 0;
-            CBatteryInfo battery;
-            battery.Query(locator);
-            LocalAlertTexts texts = opener.Block(alert);
-            texts.assetInformation = FormatBatteryInfo(battery, type == 18);
-            opener.Open(texts, kDialogBattery, locator);
-            break;
-        }
-        case 21:
-        case 22:
-        case 23: {
-            if (unguardedFull()) return 0;
-            CPcCardInfo card;
-            const DWORD answer = card.Query(locator);
-            LocalAlertTexts texts = opener.Block(alert);
-            if (type == 21) {
-                if (answer == kPcCardNoSuchSlot) return 0;
-                texts.assetInformation =
-                    FormatAppString(IDS_PCCARD_SLOT, static_cast<int>(locator));
-            } else {
-                if (answer != 0) return 0;
-                texts.assetInformation = FormatPcCardInfo(card);
-            }
-            opener.Open(texts,
-                        type == 21   ? kDialogPcCardSafe
-                        : type == 22 ? kDialogPcCardWarning
-                                     : kDialogPcCardCritical,
-                        locator);
-            break;
-        }
-        default:
-            break;
+    const AlertWindowRule* rule = FindAlertWindowRule(type);
+    if (!rule) return 0;
+    const Placement placement = rule->place(LocatorBits(detail->locator));
+    DWORD guardWord = 0;
+    if (rule->guarded) {
+        DWORD& word = PopupGuard(rule->kind);
+        if (!TakeGuard(word, placement.bits)) return 0;
+        guardWord = word;
+    } else if (CLocalAlertDlg::OpenUnguardedCount() >= kMaxUnguardedAlertWindows) {
+        // Windows of the unguarded kinds open one per alert, up to a bound: a storm of alerts
+        // still reaches every other channel but opens no further window until one closes.
+        return 0;
     }
+    AlertWindowOpener opener(*this, settings);
+    LocalAlertTexts texts = opener.Block(alert);
+    if (!rule->compose({type, *detail, LocatorBits(detail->locator), guardWord}, texts)) return 0;
+    if (rule->kind == kDialogMonitorFailure) {
+        // The window open for this monitor lists the new condition too.
+        const DWORD monitor = placement.item;
+        if (auto* open =
+                static_cast<CLocalAlertDlg*>(monitor < 8 ? m_ownedPopups[monitor] : nullptr)) {
+            open->ReplaceAssetInformation(texts.assetInformation);
+            return 0;
+        }
+        CLocalAlertDlg* dialog = opener.Open(texts, rule->kind, monitor);
+        if (dialog && monitor < 8) m_ownedPopups[monitor] = dialog;
+        return 0;
+    }
+    opener.Open(texts, rule->kind, placement.item);
     return 0;
 }

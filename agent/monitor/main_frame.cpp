@@ -56,6 +56,52 @@ void CloseProcessHandles(PROCESS_INFORMATION& pi) {
     CloseHandle(pi.hProcess);
 }
 
+// What a tick of each source runs, in the order of kSourceOrder: on the first tick the probe
+// (whether the hardware is there) and the reset of the source's state table, on every tick the
+// poll. A one-shot check (cover, memory) has neither probe nor reset: it runs once, on its first
+// tick. The ECC source has no timer of its own: it is polled when another program asks.
+struct SourceSteps {
+    UINT source;
+    BOOL (CHardwareProbe::*probe)();
+    bool (*reset)(CMainFrame& frame);  // false: the table could not be made, try again next tick
+    void (CMainFrame::*poll)();
+};
+
+template <void (CMainFrame::*Reset)()>
+bool AlwaysReset(CMainFrame& frame) {
+    (frame.*Reset)();
+    return true;
+}
+
+constexpr SourceSteps kSourceSteps[kSourceCount] = {
+    {kSourceTemperature, &CHardwareProbe::HasTemperatureSensor,
+     AlwaysReset<&CMainFrame::ResetTemperatureState>, &CMainFrame::PollTemperature},
+    {kSourceIde, &CHardwareProbe::HasIdeDrives, AlwaysReset<&CMainFrame::ResetIdeStates>,
+     &CMainFrame::PollIdeDrives},
+    {kSourceScsi, &CHardwareProbe::HasScsiDrives,
+     [](CMainFrame& frame) { return frame.ResetScsiTables() != FALSE; },
+     &CMainFrame::PollScsiDrives},
+    {kSourceEcc, &CHardwareProbe::HasEccMemory, AlwaysReset<&CMainFrame::ResetEccStates>,
+     &CMainFrame::PollEccMemory},
+    {kSourceMonitors, &CHardwareProbe::HasMonitors, AlwaysReset<&CMainFrame::ResetMonitorStates>,
+     &CMainFrame::PollMonitors},
+    {kSourceMemory, nullptr, nullptr, &CMainFrame::CheckMemoryConfiguration},
+    {kSourceCover, nullptr, nullptr, &CMainFrame::CheckCoverRemoval},
+    {kSourceCpus, &CHardwareProbe::HasCpuStatus, AlwaysReset<&CMainFrame::ResetCpuStates>,
+     &CMainFrame::PollCpus},
+    {kSourceBatteries, &CHardwareProbe::HasBatteries, AlwaysReset<&CMainFrame::ResetBatteryStates>,
+     &CMainFrame::PollBatteries},
+    {kSourcePcCards, &CHardwareProbe::HasPcCardSlots, AlwaysReset<&CMainFrame::ResetPcCardStates>,
+     &CMainFrame::PollPcCards},
+};
+
+constexpr bool StepsFollowSourceOrder() {
+    for (int slot = 0; slot < kSourceCount; ++slot)
+        if (kSourceSteps[slot].source != kSourceOrder[slot]) return false;
+    return true;
+}
+static_assert(StepsFollowSourceOrder(), "kSourceSteps lists the sources in kSourceOrder");
+
 }  // namespace
 
 int SourceSlot(UINT source) {
@@ -159,111 +205,27 @@ UINT_PTR CMainFrame::RearmPollTimer(UINT_PTR timer, DWORD minutes) {
 void CMainFrame::OnTimer(UINT_PTR source) {
     const int slot = SourceSlot(static_cast<UINT>(source));
     if (slot < 0) return;  // source 3 and unknown timers do nothing
-    CHardwareProbe probe;
-
-    if (source == kSourceCover || source == kSourceMemory) {
-        if (m_firstTick[slot]) {
-            ::KillTimer(g_timerOwnerWindow, m_timer[slot]);
-            m_timer[slot] = 0;
-            m_firstTick[slot] = FALSE;
-        }
-        if (source == kSourceCover)
-            CheckCoverRemoval();
-        else
-            CheckMemoryConfiguration();
-        return;
-    }
-
+    const SourceSteps& steps = kSourceSteps[slot];
     if (m_firstTick[slot]) {
-        bool present = false;
-        switch (source) {
-            case kSourceTemperature:
-                present = probe.HasTemperatureSensor();
-                break;
-            case kSourceIde:
-                present = probe.HasIdeDrives();
-                break;
-            case kSourceScsi:
-                present = probe.HasScsiDrives();
-                break;
-            case kSourceEcc:
-                present = probe.HasEccMemory();
-                break;
-            case kSourceMonitors:
-                present = probe.HasMonitors();
-                break;
-            case kSourceCpus:
-                present = probe.HasCpuStatus();
-                break;
-            case kSourceBatteries:
-                present = probe.HasBatteries();
-                break;
-            case kSourcePcCards:
-                present = probe.HasPcCardSlots();
-                break;
-        }
-        if (!present) {
+        CHardwareProbe probe;
+        const bool oneShot = steps.probe == nullptr;
+        if (!oneShot && !(probe.*steps.probe)()) {
+            // Absent hardware: the source is off for the life of the process.
             if (source != kSourceEcc) ::KillTimer(g_timerOwnerWindow, m_timer[slot]);
             m_timer[slot] = 0;
             m_firstTick[slot] = FALSE;
             return;
         }
-        switch (source) {
-            case kSourceTemperature:
-                ResetTemperatureState();
-                break;
-            case kSourceIde:
-                ResetIdeStates();
-                break;
-            case kSourceScsi:
-                if (!ResetScsiTables()) return;
-                break;
-            case kSourceEcc:
-                ResetEccStates();
-                break;
-            case kSourceMonitors:
-                ResetMonitorStates();
-                break;
-            case kSourceCpus:
-                ResetCpuStates();
-                break;
-            case kSourceBatteries:
-                ResetBatteryStates();
-                break;
-            case kSourcePcCards:
-                ResetPcCardStates();
-                break;
+        if (oneShot) {
+            ::KillTimer(g_timerOwnerWindow, m_timer[slot]);
+            m_timer[slot] = 0;
+        } else {
+            if (!steps.reset(*this)) return;
+            if (source != kSourceEcc) m_timer[slot] = RearmPollTimer(m_timer[slot], 0);
         }
-        if (source != kSourceEcc) m_timer[slot] = RearmPollTimer(m_timer[slot], 0);
         m_firstTick[slot] = FALSE;
     }
-
-    switch (source) {
-        case kSourceTemperature:
-            PollTemperature();
-            break;
-        case kSourceIde:
-            PollIdeDrives();
-            break;
-        case kSourceScsi:
-            PollScsiDrives();
-            break;
-        case kSourceEcc:
-            PollEccMemory();
-            break;
-        case kSourceMonitors:
-            PollMonitors();
-            break;
-        case kSourceCpus:
-            PollCpus();
-            break;
-        case kSourceBatteries:
-            PollBatteries();
-            break;
-        case kSourcePcCards:
-            PollPcCards();
-            break;
-    }
+    (this->*steps.poll)();
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -324,17 +286,17 @@ LRESULT CMainFrame::OnPopupClosed(WPARAM wParam, LPARAM lParam) {
     const DWORD item = static_cast<DWORD>(lParam);
     switch (kind) {
         case 1:
-            m_popupState[0] = 0;
+            PopupGuard(kind) = 0;
             break;
         case 2:
         case 3:
         case 4:
         case 8:
-            m_popupState[kind - 1] &= ~item;
+            PopupGuard(kind) &= ~item;
             break;
         case 5:
         case 6:
-            m_popupState[kind - 1] &= ~(0xFFu << ((8 * item) % 32));
+            PopupGuard(kind) &= ~(0xFFu << ((8 * item) % 32));
             if (kind == 6 && item < 8) m_ownedPopups[item] = nullptr;
             break;
         case 20:

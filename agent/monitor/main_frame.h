@@ -123,6 +123,9 @@ public:
     // The tray icon's context menu (menu 129's pop-up) at the cursor; its commands come back as
     // WM_COMMAND 200 and 202.
     void ShowTrayMenu();
+    // The guard word of a guarded kind of alert window (AlertDialogKind 1..8): the bits or lanes
+    // of the items whose window is open.
+    DWORD& PopupGuard(DWORD kind) { return m_popupState[(kind - 1) % 8]; }
 
     // The state, in this order.
     BYTE m_scsiControllerCount = 0;
@@ -141,7 +144,7 @@ public:
     BYTE m_pcCardStates[4] = {};
     BOOL m_firstTick[kSourceCount] = {};
     UINT_PTR m_timer[kSourceCount] = {};
-    DWORD m_popupState[8] = {};
+    DWORD m_popupState[8] = {};  // the guard word of each guarded window kind: PopupGuard
     HMODULE m_dmiLibrary = nullptr;
     CWnd* m_ownedPopups[8] = {};
     CWnd* m_settingsSheet = nullptr;  // the open settings sheet, or null

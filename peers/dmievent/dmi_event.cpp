@@ -1,6 +1,7 @@
 // NRVDMIEV.DLL: the DMI event library. Where the maker's library would raise a DMI event, this
 // one records the call in the machine, for `nrvmachine notices` to show.
 #include "peers/notices_store/notice_recorder.h"
+#include "platform/include/nrv/machine_dll.h"
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
@@ -12,7 +13,7 @@ NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],
 
 // One alert as a DMI event: the AlertType and the argument the agent derived from it. The caller
 // removes the arguments.
-extern "C" BOOL SendDmiEvent(DWORD alertType, DWORD argument) {
+NRV_DLL_EXPORT BOOL SendDmiEvent(DWORD alertType, DWORD argument) {
     return nrvpeer::RecordNotice("NRVDMIEV.DLL", nrvpeer::NoticeChannel::Dmi, alertType, argument,
                                  std::nullopt)
                ? TRUE

@@ -2,6 +2,7 @@
 
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
+#include "platform/machine/store_changes.h"
 
 namespace nrvpeer {
 namespace {
@@ -42,7 +43,9 @@ std::int64_t AppendNotice(const Notice& notice) {
     else
         insert->BindNull(5);
     insert->Step();
-    return db.LastInsertId();
+    const std::int64_t record = db.LastInsertId();
+    nrv::NoteStoreChanged(nrv::kNoticesStore);
+    return record;
 }
 
 std::vector<Notice> ReadNotices(std::int64_t afterRecord, std::size_t limit) {

@@ -9,6 +9,7 @@
 #include "peers/notices_store/notice_recorder.h"
 #include "peers/snmpagent/trap_queue.h"
 #include "platform/include/machine_time.h"
+#include "platform/include/nrv/machine_dll.h"
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
 
@@ -38,7 +39,7 @@ std::optional<std::string_view> TextAt(LPCSTR text) {
 
 // The alert notice: the AlertType and its SNMP value. The value travels in a pointer-sized
 // word because for code 12 it is the address of the summary text.
-extern "C" BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue) {
+NRV_DLL_EXPORT BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue) {
     std::optional<std::string_view> text;
     if (alertType == kMemoryConfigurationChanged)
         text = TextAt(reinterpret_cast<LPCSTR>(snmpValue));
@@ -51,7 +52,7 @@ extern "C" BOOL WINAPI SnmpExtensionNotify(DWORD alertType, DWORD_PTR snmpValue)
 
 // The test trap of the settings console: the address of a zero-terminated text; the caller
 // removes the argument.
-extern "C" BOOL NrvGenericTrap(LPCSTR text) {
+NRV_DLL_EXPORT BOOL NrvGenericTrap(LPCSTR text) {
     if (!nrvpeer::RecordNotice(kModuleName, nrvpeer::NoticeChannel::SnmpTest, 0, 0, TextAt(text)))
         return FALSE;
     nrvagent::SignalTrapPending();
@@ -81,8 +82,8 @@ snmpext::AsnObjectIdentifier Oid(std::array<UINT, N>& ids) {
 }  // namespace
 
 // The SNMP agent takes the extension up: the traps it hands over are those noticed from now on.
-extern "C" BOOL WINAPI SnmpExtensionInit(DWORD uptimeReference, HANDLE* trapEvent,
-                                         snmpext::AsnObjectIdentifier* supportedRegion) {
+NRV_DLL_EXPORT BOOL WINAPI SnmpExtensionInit(DWORD uptimeReference, HANDLE* trapEvent,
+                                             snmpext::AsnObjectIdentifier* supportedRegion) {
     if (!trapEvent) return FALSE;
     g_uptimeReference = uptimeReference;
     *trapEvent = g_queue.Start();
@@ -94,9 +95,10 @@ extern "C" BOOL WINAPI SnmpExtensionInit(DWORD uptimeReference, HANDLE* trapEven
 }
 
 // The next trap: enterprise-specific, the alert type as its code, the value and the text.
-extern "C" BOOL WINAPI SnmpExtensionTrap(snmpext::AsnObjectIdentifier* enterprise,
-                                         LONG* genericTrap, LONG* specificTrap, DWORD* timeStamp,
-                                         snmpext::SnmpVarBindList* variables) {
+NRV_DLL_EXPORT BOOL WINAPI SnmpExtensionTrap(snmpext::AsnObjectIdentifier* enterprise,
+                                             LONG* genericTrap, LONG* specificTrap,
+                                             DWORD* timeStamp,
+                                             snmpext::SnmpVarBindList* variables) {
     if (!enterprise || !genericTrap || !specificTrap || !timeStamp || !variables) return FALSE;
     nrvagent::AlertTrap trap;
     if (!g_queue.Next(trap)) return FALSE;

@@ -150,4 +150,8 @@ std::string Utf8ToUtf16Le(const std::string& utf8) {
     return out;
 }
 
+int Cp1252ByteOf(std::uint32_t codePoint) {
+    return ByteFor(codePoint);
+}
+
 }  // namespace nrv

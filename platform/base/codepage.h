@@ -3,6 +3,7 @@
 // from UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/include/nrv/extensions.h"  // Cp1252ToUtf8, Utf8ToCp1252
@@ -14,5 +15,7 @@ bool IsUtf8(const std::string& text);
 bool Utf16LeToUtf8(const std::string& utf16, std::string& utf8);
 // Malformed UTF-8 becomes U+FFFD.
 std::string Utf8ToUtf16Le(const std::string& utf8);
+// The Windows-1252 byte of a Unicode character; -1 when the page has none.
+int Cp1252ByteOf(std::uint32_t codePoint);
 
 }  // namespace nrv

@@ -40,7 +40,11 @@ DWORD FileErrorFromErrno(int error, DWORD fallback) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case EXDEV:  // opened beneath the drive: the way leads out of it
+        case ELOOP:  // a magic link, or links without end
             return ERROR_ACCESS_DENIED;
+        case ETXTBSY:
+            return ERROR_SHARING_VIOLATION;
         case ENOSPC:
         case EDQUOT:
             return ERROR_DISK_FULL;

@@ -1,20 +1,27 @@
 // The tree view: items under items, expanded or not, one selection, pictures from an image list,
-// lines and buttons, and editing an item's label in place.
+// lines and buttons, a vertical scroll bar of its own while its rows do not fit (the wheel and
+// the keys scroll it too, keeping the selection in view), and editing an item's label in place:
+// F2, or a click on the selected item's label that no second click follows within the
+// double-click time.
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/include/commctrl.h"
+#include "platform/include/user_timers.h"
 #include "platform/user32/controls/control_support.h"
 #include "platform/user32/controls/system_classes.h"
+#include "platform/user32/windows/scroll_bars.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
 namespace {
 
 constexpr int kIndent = 19;
+constexpr UINT_PTR kEditTimer = 1;  // a click on the selected label waits for a second one
 
 struct Item {
     HTREEITEM parent = nullptr;
@@ -34,6 +41,8 @@ struct TreeState : ClassState {
     HWND edit = nullptr;
     HIMAGELIST images = nullptr;
     std::uintptr_t next = 1;
+    int top = 0;                   // the first row shown
+    bool clickedSelected = false;  // the button went down on the label of the selected item
 };
 
 template <class F>
@@ -128,7 +137,7 @@ LRESULT CALLBACK LabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
 }
 
 RECT LabelRect(HWND hwnd, const TreeState& s, HTREEITEM h) {
-    int row = RowHeight(hwnd, s), y = 0, cx = 0, cy = 0;
+    int row = RowHeight(hwnd, s), y = -s.top * row, cx = 0, cy = 0;
     if (s.images) ImageList_GetIconSize(s.images, &cx, &cy);
     bool root = (WindowStyle(hwnd) & TVS_LINESATROOT) != 0;
     for (const auto& [item, depth] : Visible(s)) {
@@ -205,6 +214,8 @@ void EndEdit(HWND tree, bool keep) {
     if (GetFocus() == nullptr || GetFocus() == edit) SetFocus(tree);
 }
 
+void UpdateScrollBar(HWND hwnd);
+
 LRESULT InsertItem(HWND hwnd, const TVINSERTSTRUCT* insert) {
     if (!insert) return 0;
     LRESULT handle = With(hwnd, [&](TreeState& s) -> LRESULT {
@@ -235,7 +246,7 @@ LRESULT InsertItem(HWND hwnd, const TVINSERTSTRUCT* insert) {
         s.items[h] = item;
         return reinterpret_cast<LRESULT>(h);
     });
-    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateScrollBar(hwnd);
     return handle;
 }
 
@@ -280,7 +291,7 @@ LRESULT DeleteItem(HWND hwnd, HTREEITEM h) {
         NMTREEVIEW nm{};
         Notify(hwnd, TVN_SELCHANGED, &nm);
     }
-    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateScrollBar(hwnd);
     return ok ? TRUE : FALSE;
 }
 
@@ -292,6 +303,12 @@ LRESULT NextItem(HWND hwnd, UINT relation, HTREEITEM h) {
                 return s.roots.empty() ? 0 : handle(s.roots.front());
             case TVGN_CARET:
                 return handle(s.selected);
+            case TVGN_FIRSTVISIBLE: {
+                auto visible = Visible(s);
+                return s.top < static_cast<int>(visible.size())
+                           ? handle(visible[static_cast<std::size_t>(s.top)].first)
+                           : 0;
+            }
             default:
                 break;
         }
@@ -360,8 +377,12 @@ void PaintTree(HWND hwnd) {
     if (s.images) ImageList_GetIconSize(s.images, &cx, &cy);
     bool root = (style & TVS_LINESATROOT) != 0, focused = GetFocus() == hwnd;
     SetBkMode(dc, TRANSPARENT);
-    int y = 0;
+    int y = -s.top * row;
     for (const auto& [h, depth] : Visible(s)) {
+        if (y < 0) {
+            y += row;
+            continue;
+        }
         const Item& item = s.items.at(h);
         int level = depth + (root ? 1 : 0);
         int mid = y + row / 2, x = level * kIndent;
@@ -422,11 +443,60 @@ HTREEITEM ItemAtRow(HWND hwnd, int y) {
     return With(hwnd, [&](TreeState& s) -> HTREEITEM {
         int row = RowHeight(hwnd, s);
         auto visible = Visible(s);
-        int index = y / std::max(row, 1);
+        int index = y / std::max(row, 1) + s.top;
         return y >= 0 && index < static_cast<int>(visible.size())
                    ? visible[static_cast<std::size_t>(index)].first
                    : nullptr;
     });
+}
+
+int RowsShown(HWND hwnd, const TreeState& s) {
+    return std::max(1,
+                    static_cast<int>(ClientRectOf(hwnd).bottom / std::max(RowHeight(hwnd, s), 1)));
+}
+
+// The bar shows the rows: all of them its range, those that fit its page, the top its
+// position; it goes while every row fits, which gives the rows its width back.
+void UpdateScrollBar(HWND hwnd) {
+    for (int round = 0; round < 2; ++round) {
+        auto [rows, shown, top] = With(hwnd, [&](TreeState& s) {
+            int count = static_cast<int>(Visible(s).size()), fit = RowsShown(hwnd, s);
+            s.top = std::clamp(s.top, 0, std::max(0, count - fit));
+            return std::tuple{count, fit, s.top};
+        });
+        if (WindowStyle(hwnd) & TVS_NOSCROLL) break;
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      std::max(0, rows - 1),
+                      static_cast<UINT>(shown),
+                      top,
+                      0};
+        SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SetTop(HWND hwnd, int top) {
+    With(hwnd, [&](TreeState& s) { return s.top = top; });
+    UpdateScrollBar(hwnd);
+}
+
+// Opens the item's ancestors and scrolls the least that shows its row.
+void EnsureVisible(HWND hwnd, HTREEITEM h) {
+    int top = With(hwnd, [&](TreeState& s) {
+        if (!s.items.count(h)) return s.top;
+        for (HTREEITEM p = s.items[h].parent; p; p = s.items[p].parent) s.items[p].expanded = true;
+        auto visible = Visible(s);
+        auto row = static_cast<int>(std::find_if(visible.begin(), visible.end(),
+                                                 [&](const auto& v) { return v.first == h; }) -
+                                    visible.begin());
+        int fit = RowsShown(hwnd, s);
+        if (row < s.top) return row;
+        if (row >= s.top + fit) return row - fit + 1;
+        return s.top;
+    });
+    SetTop(hwnd, top);
 }
 
 void Expand(HWND hwnd, HTREEITEM h, UINT how) {
@@ -436,12 +506,75 @@ void Expand(HWND hwnd, HTREEITEM h, UINT how) {
         item.expanded = how == TVE_EXPAND ? true : how == TVE_COLLAPSE ? false : !item.expanded;
         return 0;
     });
-    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateScrollBar(hwnd);
+}
+
+// The keys: up and down a row, Page Up and Page Down a page, Home and End; right opens an item
+// or goes to its first child, left closes it or goes to its parent; F2 edits the label.
+void KeyDown(HWND hwnd, WPARAM key) {
+    if (key == VK_F2) {
+        HTREEITEM current = With(hwnd, [](TreeState& s) { return s.selected; });
+        if (current && (WindowStyle(hwnd) & TVS_EDITLABELS)) BeginEdit(hwnd, current);
+        return;
+    }
+    auto [visible, current, page] = With(hwnd, [&](TreeState& s) {
+        return std::tuple{Visible(s), s.selected, RowsShown(hwnd, s)};
+    });
+    if (visible.empty()) return;
+    auto at = std::find_if(visible.begin(), visible.end(),
+                           [&](const auto& v) { return v.first == current; });
+    auto last = static_cast<std::ptrdiff_t>(visible.size()) - 1;
+    std::ptrdiff_t i = at == visible.end() ? 0 : at - visible.begin(), next = i;
+    auto [hasChildren, expanded, parent] = With(hwnd, [&](TreeState& s) {
+        if (!current || !s.items.count(current)) return std::tuple{false, false, HTREEITEM{}};
+        const Item& item = s.items[current];
+        return std::tuple{!item.children.empty(), item.expanded, item.parent};
+    });
+    switch (key) {
+        case VK_DOWN:
+            next = std::min(i + 1, last);
+            break;
+        case VK_UP:
+            next = std::max<std::ptrdiff_t>(i - 1, 0);
+            break;
+        case VK_NEXT:
+            next = std::min(i + page - 1, last);
+            break;
+        case VK_PRIOR:
+            next = std::max<std::ptrdiff_t>(i - page + 1, 0);
+            break;
+        case VK_HOME:
+            next = 0;
+            break;
+        case VK_END:
+            next = last;
+            break;
+        case VK_RIGHT:
+            if (hasChildren && !expanded) Expand(hwnd, current, TVE_EXPAND);
+            if (hasChildren && expanded) next = std::min(i + 1, last);
+            break;
+        case VK_LEFT:
+            if (hasChildren && expanded) {
+                Expand(hwnd, current, TVE_COLLAPSE);
+            } else if (parent) {
+                Select(hwnd, parent, TVC_BYKEYBOARD);
+                EnsureVisible(hwnd, parent);
+            }
+            return;
+        default:
+            return;
+    }
+    HTREEITEM target = visible[static_cast<std::size_t>(next)].first;
+    if (target != current) Select(hwnd, target, TVC_BYKEYBOARD);
+    EnsureVisible(hwnd, target);
 }
 
 LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (HandleFontMessage(hwnd, message, wParam, lParam, result)) return result;
+    if (HandleFontMessage(hwnd, message, wParam, lParam, result)) {
+        if (message == WM_SETFONT) UpdateScrollBar(hwnd);
+        return result;
+    }
     auto item = reinterpret_cast<HTREEITEM>(lParam);
     switch (message) {
         case TVM_INSERTITEM:
@@ -458,7 +591,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 return reinterpret_cast<LRESULT>(
                     std::exchange(s.images, reinterpret_cast<HIMAGELIST>(lParam)));
             });
-            InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateScrollBar(hwnd);
             return old;
         }
         case TVM_GETIMAGELIST:
@@ -468,6 +601,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case TVM_SELECTITEM:
             if (wParam != TVGN_CARET) return FALSE;
             Select(hwnd, item, TVC_UNKNOWN);
+            if (item) EnsureVisible(hwnd, item);
             return TRUE;
         case TVM_GETITEM:
             return GetOrSetItem(hwnd, reinterpret_cast<TVITEM*>(lParam), false);
@@ -496,31 +630,59 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             bool hasChildren =
                 With(hwnd, [&](TreeState& s) { return !s.items[hit].children.empty(); });
             RECT label = With(hwnd, [&](TreeState& s) { return LabelRect(hwnd, s, hit); });
-            if (hasChildren && GET_X_LPARAM(lParam) < label.left - 2) Expand(hwnd, hit, TVE_TOGGLE);
+            int x = GET_X_LPARAM(lParam);
+            With(hwnd, [&](TreeState& s) {
+                return s.clickedSelected = s.selected == hit && x >= label.left && x < label.right;
+            });
+            if (hasChildren && x < label.left - 2) Expand(hwnd, hit, TVE_TOGGLE);
             Select(hwnd, hit, TVC_BYMOUSE);
+            EnsureVisible(hwnd, hit);
             return 0;
         }
+        case WM_LBUTTONUP:
+            // A click on the label of the item already selected edits it, unless it becomes a
+            // double click.
+            if (With(hwnd, [](TreeState& s) { return std::exchange(s.clickedSelected, false); }) &&
+                (WindowStyle(hwnd) & TVS_EDITLABELS))
+                SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kEditTimer) {
+                KillTimer(hwnd, kEditTimer);
+                if (HTREEITEM current = With(hwnd, [](TreeState& s) { return s.selected; }))
+                    BeginEdit(hwnd, current);
+            }
+            return 0;
+        case WM_VSCROLL:
+            if (LOWORD(wParam) != SB_ENDSCROLL)
+                SetTop(hwnd, RequestedScrollPos(hwnd, SB_VERT, wParam));
+            return 0;
+        case WM_MOUSEWHEEL: {
+            int top = With(hwnd, [](TreeState& s) { return s.top; });
+            SetTop(hwnd, top - GET_WHEEL_DELTA_WPARAM(wParam) * WHEEL_SCROLL_LINES / WHEEL_DELTA);
+            return 0;
+        }
+        case WM_SIZE:
+            UpdateScrollBar(hwnd);
+            return 0;
+        case TVM_ENSUREVISIBLE:
+            if (!With(hwnd, [&](TreeState& s) { return s.items.count(item) != 0; })) return FALSE;
+            EnsureVisible(hwnd, item);
+            return TRUE;
+        case TVM_GETVISIBLECOUNT:
+            return With(hwnd,
+                        [&](TreeState& s) { return static_cast<LRESULT>(RowsShown(hwnd, s)); });
         case WM_LBUTTONDBLCLK: {
+            KillTimer(hwnd, kEditTimer);
             HTREEITEM hit = ItemAtRow(hwnd, GET_Y_LPARAM(lParam));
             if (hit) Expand(hwnd, hit, TVE_TOGGLE);
             NMHDR nm{};
             Notify(hwnd, NM_DBLCLK, &nm);
             return 0;
         }
-        case WM_KEYDOWN: {
-            auto visible = With(hwnd, [](TreeState& s) { return Visible(s); });
-            HTREEITEM current = With(hwnd, [](TreeState& s) { return s.selected; });
-            auto at = std::find_if(visible.begin(), visible.end(),
-                                   [&](const auto& v) { return v.first == current; });
-            std::ptrdiff_t i = at - visible.begin();
-            if (wParam == VK_DOWN && i + 1 < static_cast<std::ptrdiff_t>(visible.size()))
-                Select(hwnd, visible[static_cast<std::size_t>(i + 1)].first, TVC_BYKEYBOARD);
-            if (wParam == VK_UP && at != visible.end() && i > 0)
-                Select(hwnd, visible[static_cast<std::size_t>(i - 1)].first, TVC_BYKEYBOARD);
-            if (wParam == VK_RIGHT && current) Expand(hwnd, current, TVE_EXPAND);
-            if (wParam == VK_LEFT && current) Expand(hwnd, current, TVE_COLLAPSE);
+        case WM_KEYDOWN:
+            KeyDown(hwnd, wParam);
             return 0;
-        }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:

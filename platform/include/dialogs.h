@@ -3,6 +3,7 @@
 // notifications (static, button, edit, list box).
 #pragma once
 
+#include "platform/include/scroll_bars.h"
 #include "platform/include/winuser_draw.h"
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -65,6 +66,8 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 // Keys beyond user_messages.h, and the mouse.
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
 #define VK_END 0x23
 #define VK_HOME 0x24
 #define VK_LEFT 0x25
@@ -73,7 +76,13 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F2 0x71
 #define MK_LBUTTON 0x0001
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define WM_CONTEXTMENU 0x007B
+// How long after a click a second one makes a double click, in milliseconds.
+UINT GetDoubleClickTime();
 // The key's state as the calling thread has taken its key messages: negative while it is down.
 SHORT GetKeyState(int nVirtKey);
 #define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
@@ -151,10 +160,18 @@ SHORT GetKeyState(int nVirtKey);
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
 #define EM_LINESCROLL 0x00B6
+#define EM_SCROLLCARET 0x00B7
 #define EM_GETMODIFY 0x00B8
 #define EM_SETMODIFY 0x00B9
 #define EM_GETLINECOUNT 0x00BA
 #define EM_GETFIRSTVISIBLELINE 0x00CE
+#define EM_LINEINDEX 0x00BB
+#define EM_LINEFROMCHAR 0x00C9
+// The clipboard's messages, which an edit control answers.
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
 #define EM_REPLACESEL 0x00C2
 #define EM_LIMITTEXT 0x00C5
 #define EM_SETLIMITTEXT EM_LIMITTEXT
@@ -188,6 +205,7 @@ SHORT GetKeyState(int nVirtKey);
 #define LB_GETCOUNT 0x018B
 #define LB_GETTOPINDEX 0x018E
 #define LB_FINDSTRING 0x018F
+#define LB_GETHORIZONTALEXTENT 0x0193
 #define LB_SETHORIZONTALEXTENT 0x0194
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMRECT 0x0198

@@ -49,6 +49,7 @@ typedef DWORD* PDWORD;
 typedef LONG* PLONG;
 typedef WORD* LPWORD;
 typedef UINT* PUINT;
+typedef INT* LPINT;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef char* LPTSTR;

@@ -1,9 +1,11 @@
 #include "platform/kernel32/machine_programs.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/error_mapping.h"
 #include "platform/machine/drive_files.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
@@ -44,26 +47,15 @@ DWORD MissingPathError(const std::string& windowsPath) {
                                                                  : ERROR_PATH_NOT_FOUND;
 }
 
+// A program that cannot be started for want of processes counts as short of memory, as on
+// Windows; anything that is no file error means the file is no program.
 DWORD SpawnError(int err) {
-    switch (err) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return ERROR_ACCESS_DENIED;
-        case ENOMEM:
-        case EAGAIN:
-            return ERROR_NOT_ENOUGH_MEMORY;
-        case ETXTBSY:
-            return ERROR_SHARING_VIOLATION;
-        default:
-            return ERROR_BAD_EXE_FORMAT;
-    }
+    return err == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : FileErrorFromErrno(err, ERROR_BAD_EXE_FORMAT);
 }
 
 bool IsOurVariable(const char* entry) {
-    for (const char* name :
-         {kMachineEnv, kImagePathEnv, kCommandLineEnv, kCurrentDirEnv, kIdentityEnv}) {
+    for (const char* name : {kMachineEnv, kMachineIdEnv, kImagePathEnv, kCommandLineEnv,
+                             kCurrentDirEnv, kIdentityEnv}) {
         std::size_t n = std::strlen(name);
         if (std::strncmp(entry, name, n) == 0 && entry[n] == '=') return true;
     }
@@ -77,6 +69,7 @@ std::vector<std::string> ProgramEnvironment(const ProgramLaunch& launch, const s
     for (char** e = environ; e && *e; ++e)
         if (!IsOurVariable(*e)) env.emplace_back(*e);
     env.push_back(std::string(kMachineEnv) + "=" + Machine::Current().Root().string());
+    env.push_back(std::string(kMachineIdEnv) + "=" + Machine::Current().Id());
     env.push_back(std::string(kImagePathEnv) + "=" + image);
     env.push_back(std::string(kCommandLineEnv) + "=" + launch.commandLine);
     env.push_back(std::string(kCurrentDirEnv) + "=" + cwd);
@@ -89,6 +82,36 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     for (auto& s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;
+}
+
+// A program, not a library: a script, a static executable, or one the dynamic loader starts (a
+// shared library such as a machine DLL has no interpreter and would only crash).
+bool IsProgramHeader(int fd) {
+    unsigned char head[2] = {};
+    if (pread(fd, head, sizeof head, 0) == 2 && head[0] == '#' && head[1] == '!') return true;
+    Elf64_Ehdr header{};
+    if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        return false;
+    if (header.e_type == ET_EXEC) return true;
+    if (header.e_type != ET_DYN || header.e_phentsize != sizeof(Elf64_Phdr)) return false;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr entry{};
+        const off_t at = static_cast<off_t>(header.e_phoff + i * sizeof entry);
+        if (pread(fd, &entry, sizeof entry, at) != static_cast<ssize_t>(sizeof entry)) return false;
+        if (entry.p_type == PT_INTERP) return true;
+    }
+    return false;
+}
+
+// The image by its descriptor (opened only to be found), read through a descriptor of its own.
+bool IsProgramImage(int pathFd) {
+    const std::string path = "/proc/self/fd/" + std::to_string(pathFd);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // unreadable: starting it tells
+    const bool program = IsProgramHeader(fd);
+    close(fd);
+    return program;
 }
 
 // posix_spawn's attributes and file actions, released however the start ends.
@@ -134,6 +157,7 @@ DWORD StartMachineProgram(const ProgramLaunch& launch, ProcessKey& started) {
         OpenInDrive(image, O_PATH, imageFile) != ERROR_SUCCESS || fstat(imageFile.Fd(), &st) != 0 ||
         !S_ISREG(st.st_mode))
         return ERROR_FILE_NOT_FOUND;
+    if (!IsProgramImage(imageFile.Fd())) return ERROR_BAD_EXE_FORMAT;
     std::string cwd =
         launch.currentDirectory.empty() ? CurrentDirectory() : launch.currentDirectory;
     if (ResolveWindowsPath(cwd, cwdHost) != ERROR_SUCCESS ||
@@ -209,7 +233,7 @@ std::string ProgramStartErrorText(DWORD error) {
         case ERROR_DIRECTORY:
             return "the current directory does not exist";
         case ERROR_BAD_EXE_FORMAT:
-            return "not a program that runs on this machine";
+            return "not a program (a library, or a file of another kind)";
         case ERROR_NOT_ENOUGH_MEMORY:
             return "not enough memory";
         case ERROR_SHARING_VIOLATION:

@@ -3,19 +3,16 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ext/stdio_sync_filebuf.h>
 #include <iostream>
 #include <vector>
 
 #include "platform/base/codepage.h"
-#include "platform/machine/paths.h"
 
 namespace nrv {
 namespace {
@@ -91,39 +88,24 @@ FILE* ConvertingStream(int fd, int buffering) {
     return stream;
 }
 
-// The process name the kernel shows (ps, top, its log) and the first word of its command line
-// are the image's name, not the descriptor it was started from.
-void NameProcess(const std::string& imagePath) {
-    const std::size_t slash = imagePath.find_last_of("\\/");
-    const std::string name = slash == std::string::npos ? imagePath : imagePath.substr(slash + 1);
-    prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
-}
-
-// Runs before the program's own code: a process the machine started (it names its image) gets
-// its name and its console.
-struct MachineProgramStart {
-    MachineProgramStart() {
-        const char* image = std::getenv(kImagePathEnv);
-        if (!image || !*image) return;
-        NameProcess(image);
-        if (IsSystemCodePage(Codeset())) return;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        FILE* out = ConvertingStream(STDOUT_FILENO, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF);
-        FILE* err = ConvertingStream(STDERR_FILENO, _IONBF);
-        if (!out || !err) return;
-        stdout = out;
-        stderr = err;
-        // The C++ streams wrote to the C streams they were made with; now to these.
-        static __gnu_cxx::stdio_sync_filebuf<char> outBuffer(out), errBuffer(err);
-        std::cout.rdbuf(&outBuffer);
-        std::cerr.rdbuf(&errBuffer);
-        std::clog.rdbuf(&errBuffer);
-        g_converting = true;
-    }
-} g_machineProgramStart;
-
 }  // namespace
+
+void ConvertProgramConsole() {
+    if (IsSystemCodePage(Codeset())) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    FILE* out = ConvertingStream(STDOUT_FILENO, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF);
+    FILE* err = ConvertingStream(STDERR_FILENO, _IONBF);
+    if (!out || !err) return;
+    stdout = out;
+    stderr = err;
+    // The C++ streams wrote to the C streams they were made with; now to these.
+    static __gnu_cxx::stdio_sync_filebuf<char> outBuffer(out), errBuffer(err);
+    std::cout.rdbuf(&outBuffer);
+    std::cerr.rdbuf(&errBuffer);
+    std::clog.rdbuf(&errBuffer);
+    g_converting = true;
+}
 
 std::string HostConsoleText(const std::string& cp1252) {
     bool ascii = true;

@@ -9,6 +9,9 @@
 
 namespace nrv {
 
+// Makes this process's standard output and error convert (a machine program's, at its start).
+void ConvertProgramConsole();
+
 // The host's form of a code-page text, for the few writers beneath the program's streams.
 std::string HostConsoleText(const std::string& cp1252);
 

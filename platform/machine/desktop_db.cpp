@@ -8,6 +8,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
 #include "platform/machine/process_identity.h"
+#include "platform/machine/screen_changes.h"
 
 namespace nrv::desktop {
 namespace {
@@ -235,6 +236,7 @@ void AddTopLevel(const TopLevelWindow& w) {
         .Bind(13, w.processStart);
     add->Step();
     tx.Commit();
+    NoteScreenChange();
 }
 
 void RemoveTopLevel(HWND hwnd) {
@@ -242,6 +244,7 @@ void RemoveTopLevel(HWND hwnd) {
     auto del = db.Prepare("DELETE FROM desktop_windows WHERE hwnd = ?1");
     del->Bind(1, Key(hwnd));
     del->Step();
+    NoteScreenChange();
 }
 
 void SetTopLevelFacts(HWND hwnd, const TopLevelFacts& facts) {
@@ -254,6 +257,7 @@ void SetTopLevelFacts(HWND hwnd, const TopLevelFacts& facts) {
         .Bind(4, facts.disabled ? 1 : 0)
         .Bind(5, facts.caption ? 1 : 0);
     up->Step();
+    NoteScreenChange();
 }
 
 void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost) {
@@ -261,6 +265,7 @@ void RaiseTopLevel(HWND hwnd, std::optional<bool> topmost) {
     SqlTransaction tx(db);
     Raise(db, hwnd, topmost);
     tx.Commit();
+    NoteScreenChange();
 }
 
 void RaiseTopLevels(const std::vector<std::pair<HWND, bool>>& bottomToTop) {
@@ -268,6 +273,7 @@ void RaiseTopLevels(const std::vector<std::pair<HWND, bool>>& bottomToTop) {
     SqlTransaction tx(db);
     for (const auto& [hwnd, topmost] : bottomToTop) Raise(db, hwnd, topmost);
     tx.Commit();
+    NoteScreenChange();
 }
 
 void LowerTopLevel(HWND hwnd) {
@@ -276,6 +282,7 @@ void LowerTopLevel(HWND hwnd) {
         "?1");
     up->Bind(1, Key(hwnd));
     up->Step();
+    NoteScreenChange();
 }
 
 std::vector<TopLevelWindow> TopLevelWindows() {
@@ -317,12 +324,14 @@ void RemoveThreadWindows(DWORD pid, DWORD tid) {
     auto del = db.Prepare("DELETE FROM desktop_windows WHERE pid = ?1 AND tid = ?2");
     del->Bind(1, static_cast<std::int64_t>(pid)).Bind(2, static_cast<std::int64_t>(tid));
     del->Step();
+    NoteScreenChange();
 }
 
 void DropProcess(DWORD pid, std::int64_t processStart) {
     auto del = Db().Prepare("DELETE FROM desktop_windows WHERE pid = ?1 AND process_start = ?2");
     del->Bind(1, static_cast<std::int64_t>(pid)).Bind(2, processStart);
     del->Step();
+    NoteScreenChange();
 }
 
 void SetForeground(HWND hwnd) {
@@ -334,6 +343,7 @@ void SetForeground(HWND hwnd) {
     up->Bind(1, Key(hwnd));
     up->Step();
     tx.Commit();
+    NoteScreenChange();
 }
 
 HWND Foreground() {

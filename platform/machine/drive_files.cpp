@@ -28,17 +28,7 @@ int OpenBeneath(int dirFd, const std::string& relative, int flags) {
 }
 
 DWORD OpenError(int error) {
-    switch (error) {
-        case EXDEV:  // the way leads out of the drive
-        case ELOOP:  // a magic link, or links without end
-            return ERROR_ACCESS_DENIED;
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        default:
-            return FileErrorFromErrno(error, ERROR_ACCESS_DENIED);
-    }
+    return FileErrorFromErrno(error, ERROR_ACCESS_DENIED);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/machine/machine_db.h"
 #include "platform/machine/machine_setup.h"
 #include "platform/machine/paths.h"
+#include "platform/machine/store_changes.h"
 
 namespace nrv {
 namespace {
@@ -65,8 +66,9 @@ std::vector<std::string> UnpackStrings(const std::vector<unsigned char>& packed,
     return strings;
 }
 
-const InitStepRegistrar kEventLogStore(52, "event log",
-                                       [](const MachineSetupOptions&) { CreateEventLogStore(); });
+const InitStepRegistrar kEventLogStoreStep(52, "event log", [](const MachineSetupOptions&) {
+    CreateEventLogStore();
+});
 
 }  // namespace
 
@@ -103,6 +105,7 @@ std::int64_t AppendEventLogEntry(EventLogEntry entry) {
         .BindBlob(13, entry.data.data(), entry.data.size());
     insert->Step();
     transaction.Commit();
+    NoteStoreChanged(kEventLogStore);
     return entry.record;
 }
 

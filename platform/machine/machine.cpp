@@ -1,10 +1,12 @@
 #include "platform/machine/machine.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +52,16 @@ bool ParsePlatformKind(const std::string& name, PlatformKind& kind) {
     return false;
 }
 
+const char* MessageBoxModeName(MessageBoxMode mode) {
+    return mode == MessageBoxMode::Wait ? "wait" : "answer";
+}
+
+bool ParseMessageBoxMode(const std::string& name, MessageBoxMode& mode) {
+    if (name != "answer" && name != "wait") return false;
+    mode = name == "wait" ? MessageBoxMode::Wait : MessageBoxMode::Answer;
+    return true;
+}
+
 bool IsNtKind(PlatformKind kind) {
     return kind != PlatformKind::Win95 && kind != PlatformKind::Win98;
 }
@@ -92,12 +104,22 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         settings_.openUrls = j.value("openUrls", false);
         settings_.webAgent = j.value("webAgent", false);
         settings_.webAgentPort = j.value("webAgentPort", kWebAgentPort);
+        if (!ParseMessageBoxMode(j.value("messageBoxes", "answer"), settings_.messageBoxes))
+            throw std::runtime_error("messageBoxes must be answer or wait");
         if (settings_.webAgentPort < 0 || settings_.webAgentPort > 65535)
             throw std::runtime_error("web agent port must be 0..65535");
         if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");
+        id_ = j.value("id", "");
     } catch (const std::exception& e) {
         throw MachineError("damaged machine at " + root_.string() + ": machine.json: " + e.what());
     }
+    // A program started on a machine that was removed and made again never uses the new one.
+    const char* startedOn = std::getenv(kMachineIdEnv);
+    const char* startedAt = std::getenv(kMachineEnv);
+    if (startedOn && *startedOn && startedAt && root_ == std::filesystem::path(startedAt) &&
+        id_ != startedOn)
+        throw MachineError("the machine at " + root_.string() +
+                           " is not the one this program was started on");
 }
 
 Machine& Machine::Current() {
@@ -146,14 +168,32 @@ Identity Machine::CurrentIdentity() const {
     return id;
 }
 
+namespace {
+
+std::string NewMachineId() {
+    std::random_device random;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), random());
+    return text;
+}
+
+}  // namespace
+
 void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s) {
     std::error_code ec;
     if (std::filesystem::exists(SettingsFile(dir), ec))
-        throw MachineError("a machine already exists at " + dir.string());
+        throw MachineError("a machine already exists at " + dir.string() +
+                           " (init --force replaces it once it is shut down)");
     std::filesystem::create_directories(dir / "drive_c", ec);
     if (ec) throw MachineError("cannot create " + dir.string() + ": " + ec.message());
     std::filesystem::create_directories(dir / "state", ec);
+    // Its databases name what others could forge (the registered messages, the windows and
+    // their endpoints) and hold the registry: the machine is its owner's alone.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    if (ec) throw MachineError("cannot make " + dir.string() + " its owner's: " + ec.message());
     nlohmann::json j = {{"nrvmachine", 1},
+                        {"id", NewMachineId()},
                         {"platform", PlatformKindName(s.platform)},
                         {"user", s.user},
                         {"admin", s.admin},
@@ -166,7 +206,8 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
                         {"journal", s.journal},
                         {"openUrls", s.openUrls},
                         {"webAgent", s.webAgent},
-                        {"webAgentPort", s.webAgentPort}};
+                        {"webAgentPort", s.webAgentPort},
+                        {"messageBoxes", MessageBoxModeName(s.messageBoxes)}};
     auto tmp = SettingsFile(dir).string() + ".tmp";
     {
         std::ofstream out(tmp);

@@ -28,6 +28,12 @@ bool IsNtKind(PlatformKind kind);
 // The port the web agent's pages are addressed at.
 constexpr int kWebAgentPort = 2301;
 
+// What a message box does on the machine: shown, recorded and answered with its default button at
+// once (tests and the demo), or kept open until someone answers it.
+enum class MessageBoxMode { Answer, Wait };
+const char* MessageBoxModeName(MessageBoxMode mode);
+bool ParseMessageBoxMode(const std::string& name, MessageBoxMode& mode);
+
 // The settings `nrvmachine init` writes into machine.json.
 struct MachineSettings {
     PlatformKind platform = PlatformKind::Nt4;
@@ -43,6 +49,7 @@ struct MachineSettings {
     bool webAgent = false;             // the web agent is installed and started at boot
     int webAgentPort = kWebAgentPort;  // its loopback port; 0: any free port
     bool journal = false;              // every event log entry also goes to the host's journal
+    MessageBoxMode messageBoxes = MessageBoxMode::Answer;
 
     static MachineSettings Defaults(PlatformKind platform);
 };
@@ -67,6 +74,10 @@ public:
         return root_ / (name + ".db");
     }
 
+    // What tells this machine from another made later at the same path (machine.json's "id",
+    // drawn by init; empty for a machine made before there was one).
+    const std::string& Id() const { return id_; }
+
     // The identity of this process: LocalSystem when started as a service, else the logged-on user.
     Identity CurrentIdentity() const;
 
@@ -78,10 +89,13 @@ private:
     std::filesystem::path root_;
     std::filesystem::path realDrive_;
     MachineSettings settings_;
+    std::string id_;
 };
 
 // Environment variable that selects the machine, and the one that marks a service process.
 constexpr const char* kMachineEnv = "NRV_MACHINE";
 constexpr const char* kIdentityEnv = "NRV_IDENTITY";
+// The id of the machine a program was started on: a program finds no other machine at that path.
+constexpr const char* kMachineIdEnv = "NRV_MACHINE_ID";
 
 }  // namespace nrv

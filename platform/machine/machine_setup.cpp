@@ -115,6 +115,8 @@ void ShutdownMachine() {
     RunSteps(ShutdownSteps(), {});
     std::error_code ec;
     std::filesystem::remove(BootedMarkPath(), ec);
+    // A machine switched off keeps no stopped clock: its next boot runs on real time.
+    MakeMachineClockReal();
 }
 
 std::filesystem::path PayloadDirectory() {

@@ -1,11 +1,15 @@
 #include "platform/machine/notification_area.h"
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 
 #include "platform/base/guarded.h"
+#include "platform/machine/desktop_db.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/machine_db.h"
 #include "platform/machine/process_identity.h"
+#include "platform/machine/screen_changes.h"
 #include "platform/machine/shared_record.h"
 
 namespace nrv::tray {
@@ -42,6 +46,7 @@ SharedRecord<ChangesRecord> g_changes("tray-changed", [](void*) {});
 
 void Changed() {
     BumpFutexWord(AreaChanges());
+    NoteScreenChange();  // the taskbars that show the area draw it again
 }
 
 // The icon this process last found already there, and the area's word at that look: while the
@@ -119,6 +124,8 @@ bool DeleteIcon(HWND owner, UINT id) {
     del->Bind(1, Key(owner)).Bind(2, static_cast<std::int64_t>(id));
     del->Step();
     const bool deleted = Db().Changes() == 1;
+    std::error_code ec;
+    std::filesystem::remove(IconPictureFile(owner, id), ec);
     if (deleted) Changed();
     return deleted;
 }
@@ -151,6 +158,11 @@ std::vector<NotifyIcon> Icons() {
     }
     if (!dead.empty()) Changed();
     return icons;
+}
+
+std::filesystem::path IconPictureFile(HWND owner, UINT id) {
+    return Machine::Current().StateDir() / "tray" /
+           (std::to_string(Key(owner)) + "-" + std::to_string(id) + ".png");
 }
 
 void ForgetAllIcons() {

@@ -5,6 +5,7 @@
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_db.h"
 #include "platform/machine/machine_setup.h"
+#include "platform/machine/store_changes.h"
 
 namespace nrv {
 namespace {
@@ -75,6 +76,7 @@ std::int64_t SpoolPrintJob(PrintJob job, const std::string& pdf) {
     update->Bind(1, name).Bind(2, record);
     update->Step();
     transaction.Commit();
+    NoteStoreChanged(kSpoolStore);
     return record;
 }
 

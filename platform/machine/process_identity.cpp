@@ -1,13 +1,17 @@
 #include "platform/machine/process_identity.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+
+#include "platform/base/guarded.h"
 
 namespace nrv {
 namespace {
@@ -63,6 +67,61 @@ T CachedPerFork(T& value, unsigned& seenFork, Compute compute) {
     return value;
 }
 
+// What this process knows of the processes it asked about: a pidfd for each one found alive,
+// which turns readable when that process ends, so asking again costs one poll instead of a read
+// of /proc; and those found dead, which stay dead. Bounded: past its size, the dead are forgotten
+// and, if that is not enough, a process is looked up in /proc without being remembered.
+class Liveness {
+public:
+    static constexpr std::size_t kMostKnown = 256;
+
+    bool Alive(const ProcessKey& key) {
+        auto known = known_.Lock();
+        auto it = known->find({key.pid, key.startTicks});
+        if (it != known->end()) {
+            if (it->second < 0 || !Ended(it->second)) return it->second >= 0;
+            close(it->second);
+            it->second = kDead;
+            return false;
+        }
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, key.pid, 0));
+        auto f = ReadStat(StatPath(key.pid));
+        const bool alive = f && !Gone(f->state) && f->startTicks == key.startTicks;
+        // The pidfd names the process of that pid when it was opened; the start time read after
+        // it names that same one unless it ended in between (then the fd is readable already).
+        if (!alive || fd < 0 || Ended(fd)) {
+            if (fd >= 0) close(fd);
+            if (!alive) Remember(*known, key, kDead);
+            return alive;
+        }
+        if (!Remember(*known, key, fd)) close(fd);
+        return true;
+    }
+
+private:
+    using Known = std::map<std::pair<int, std::int64_t>, int>;
+    static constexpr int kDead = -1;
+
+    static bool Ended(int pidfd) {
+        pollfd p{pidfd, POLLIN, 0};
+        return poll(&p, 1, 0) != 0;
+    }
+    static bool Remember(Known& known, const ProcessKey& key, int fd) {
+        if (known.size() >= kMostKnown) {
+            std::erase_if(known, [](const auto& entry) { return entry.second == kDead; });
+            if (known.size() >= kMostKnown) return false;
+        }
+        known.emplace(std::make_pair(key.pid, key.startTicks), fd);
+        return true;
+    }
+    Guarded<Known> known_;
+};
+
+Liveness& KnownProcesses() {
+    static auto* liveness = new Liveness;  // used by threads until the process ends
+    return *liveness;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ProcessStartTicks(int pid) {
@@ -74,8 +133,7 @@ std::optional<std::int64_t> ProcessStartTicks(int pid) {
 
 bool IsProcessAlive(const ProcessKey& key) {
     if (key.pid <= 0) return false;
-    auto f = ReadStat(StatPath(key.pid));
-    return f && !Gone(f->state) && f->startTicks == key.startTicks;
+    return KnownProcesses().Alive(key);
 }
 
 ProcessKey CurrentProcessKey() {

@@ -3,6 +3,7 @@
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_db.h"
 #include "platform/machine/machine_setup.h"
+#include "platform/machine/store_changes.h"
 
 namespace nrv {
 namespace {
@@ -52,6 +53,7 @@ std::int64_t AppendShellRequest(ShellRequest request) {
     insert->Step();
     std::int64_t record = db.LastInsertId();
     transaction.Commit();
+    NoteStoreChanged(kShellStore);
     return record;
 }
 

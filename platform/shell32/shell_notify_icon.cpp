@@ -1,6 +1,7 @@
 #include "platform/include/shell_notify_icon.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/base/error_mapping.h"
 #include "platform/include/handles.h"
@@ -9,6 +10,8 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/notification_area.h"
 #include "platform/machine/process_identity.h"
+#include "platform/machine/screen_changes.h"
+#include "platform/user32/painting/icons.h"
 
 namespace {
 
@@ -25,12 +28,29 @@ nrv::tray::NotifyIcon IconOf(const NOTIFYICONDATA& data) {
     return icon;
 }
 
+// The icon's picture, for taskbars drawn by other processes (a display's tray among them).
+void LeavePicture(const NOTIFYICONDATA& data) {
+    auto file = nrv::tray::IconPictureFile(data.hWnd, data.uID);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    auto image = nrv::IconImage(data.hIcon);
+    if (image && image->WritePng(file.string() + ".new"))
+        std::filesystem::rename(file.string() + ".new", file, ec);
+    else
+        std::filesystem::remove(file, ec);
+    nrv::NoteScreenChange();
+}
+
 bool ChangeArea(DWORD message, const NOTIFYICONDATA& data) {
     switch (message) {
         case NIM_ADD:
-            return nrv::tray::AddIcon(IconOf(data));
+            if (!nrv::tray::AddIcon(IconOf(data))) return false;
+            if (data.uFlags & NIF_ICON) LeavePicture(data);
+            return true;
         case NIM_MODIFY:
-            return nrv::tray::ModifyIcon(IconOf(data), data.uFlags);
+            if (!nrv::tray::ModifyIcon(IconOf(data), data.uFlags)) return false;
+            if (data.uFlags & NIF_ICON) LeavePicture(data);
+            return true;
         default:
             return nrv::tray::DeleteIcon(data.hWnd, data.uID);
     }

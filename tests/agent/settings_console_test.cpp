@@ -25,6 +25,7 @@
 #include "platform/user32/remote/window_render.h"
 #include "tests/agent/monitor_window_fixture.h"
 #include "tests/agent/registry_values.h"
+#include "tests/support/check_list_clicks.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/scripted_clicks.h"
 
@@ -121,18 +122,9 @@ void Click(HWND button) {
     SendMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
 }
 
-RECT LineRect(HWND list, int line) {
-    RECT r{};
-    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&r));
-    return r;
-}
-
 // A click into a line's check box, or onto its text.
 void ClickLine(HWND list, int line, bool onCheckBox) {
-    RECT r = LineRect(list, line);
-    LPARAM at = MAKELPARAM(onCheckBox ? r.left + 6 : r.right - 10, (r.top + r.bottom) / 2);
-    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessage(list, WM_LBUTTONUP, 0, at);
+    nrvtest::ClickCheckListLine(list, line, onCheckBox);
 }
 
 int Checked(HWND list, int line) {

@@ -171,4 +171,41 @@ TEST_F(LocalAlertWindow, ATemperatureWindowStaysAloneUntilClosedAndShowsTheUsers
     EXPECT_TRUE(WaitForWindows(1)) << agent.Err();
 }
 
+// The recommended actions of the temperature window are longer than their box: its last step
+// comes into view by the mouse wheel, and by the keys once the box has the focus.
+TEST_F(LocalAlertWindow, TheTemperatureWindowsLastStepIsReachedByTheWheelAndByTheKeys) {
+    RunningAgent agent(m);
+    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
+    Advance(60);
+    ASSERT_EQ(m.Tool({"hw", "set", "temperature/status", "critical"}).exitCode, 0);
+    Advance(60);
+    ASSERT_TRUE(WaitForWindows(1)) << agent.Err();
+    const std::string window = Handle(AlertWindows(m)[0]);
+    auto bar = [&] {
+        return (*Control(AlertWindows(m).at(0), 1101)).value("vscroll", json::object());
+    };
+    auto atEnd = [&] {
+        json b = bar();
+        return b.value("pos", -1) + b.value("page", 0) - 1 == b.value("max", -2);
+    };
+    const std::string actions = Control(AlertWindows(m)[0], 1101)->value("text", "");
+    ASSERT_NE(actions.find("7) " + AgentString(m, 3009)), std::string::npos) << actions;
+    ASSERT_EQ(bar().value("pos", -1), 0) << bar();
+    ASSERT_FALSE(atEnd()) << bar();  // step 7 lies below the box
+
+    ASSERT_EQ(m.Tool({"wheel", window, "1101", "-5"}).exitCode, 0);
+    EXPECT_TRUE(atEnd()) << bar();
+    ASSERT_EQ(m.Tool({"wheel", window, "1101", "5"}).exitCode, 0);
+    EXPECT_EQ(bar().value("pos", -1), 0) << bar();
+
+    // A click gives the read-only box the focus and its caret; Ctrl+End goes to the last step.
+    ASSERT_EQ(m.Tool({"click", window, "1101", "--at", "5,5"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"key", window, "ctrl+end"}).exitCode, 0);
+    EXPECT_TRUE(atEnd()) << bar();
+    ASSERT_EQ(m.Tool({"key", window, "ctrl+home"}).exitCode, 0);
+    EXPECT_EQ(bar().value("pos", -1), 0) << bar();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(m.Tool({"key", window, "pgdn"}).exitCode, 0);
+    EXPECT_TRUE(atEnd()) << bar();
+}
+
 }  // namespace

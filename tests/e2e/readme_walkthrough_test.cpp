@@ -1,5 +1,5 @@
-// The README's walkthrough, typed line by line as a person would on a fresh machine: what it
-// shows must be the output the README says to expect.
+// The README's walkthrough, run as a script on a fresh machine, as a person would paste it: what
+// it shows must be the output the README says to expect, with no second look.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/background_program.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nrvtest::BackgroundProgram;
 
 std::string ReadmeText() {
     std::ifstream in(fs::path(NRV_SOURCE_DIR) / "README.md");
@@ -61,6 +59,19 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
+// The block as a script, run as `bash -e FILE` runs it (the first failing line ends it), with the
+// README's paths replaced by the build's program and the test's machines.
+nrvtest::CommandResult RunAsScript(const std::vector<std::string>& lines, const fs::path& dir) {
+    std::string script;
+    for (const std::string& line : lines)
+        script += Replaced(Replaced(line, "build/bin/nrvmachine", NRVMACHINE_BIN), "/tmp/",
+                           dir.string() + "/") +
+                  "\n";
+    const fs::path file = dir / "block.sh";
+    std::ofstream(file) << script;
+    return nrvtest::RunProgram({"/bin/bash", "-e", file.string()});
+}
+
 TEST(ReadmeWalkthrough, ShowsTheDriveAlertInTheNoticesAndTheEventLogAsWritten) {
     const std::string readme = ReadmeText();
     const auto commands = BlockAfter(readme, "<!-- walkthrough");
@@ -70,56 +81,19 @@ TEST(ReadmeWalkthrough, ShowsTheDriveAlertInTheNoticesAndTheEventLogAsWritten) {
     ASSERT_FALSE(notices.empty());
     ASSERT_FALSE(events.empty());
 
-    // A user's shell: no test programs in the machine, which lives where /tmp/pc stands.
+    // A user's shell: no test programs in the machine, and no machine chosen yet.
     unsetenv("NRV_TEST_PAYLOAD_DIR");
+    unsetenv("NRV_MACHINE");
     const fs::path dir = nrvtest::MakeTempDir("nrvreadme");
-    const std::string machine = (dir / "pc").string();
-    std::unique_ptr<BackgroundProgram> agent;
-    bool sawNotices = false, sawEvents = false;
-    for (const std::string& written : commands) {
-        SCOPED_TRACE(written);
-        std::string line = written.substr(0, written.find("  #"));
-        line = Replaced(Replaced(line, "build/bin/nrvmachine", NRVMACHINE_BIN), "/tmp/pc", machine);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (line.rfind("export NRV_MACHINE=", 0) == 0) {
-            setenv("NRV_MACHINE", line.substr(19).c_str(), 1);
-            continue;
-        }
-        if (!line.empty() && line.back() == '&') {
-            line.pop_back();
-            agent = std::make_unique<BackgroundProgram>(
-                std::vector<std::string>{"/bin/bash", "-c", line},
-                BackgroundProgram::Output::Files);
-            // A person types the next line once the agent is up: its window is there.
-            ASSERT_TRUE(nrvtest::WaitUntil([] {
-                return nrvtest::RunProgram({NRVMACHINE_BIN, "windows"}).out.find("\"NRVAlert\"") !=
-                       std::string::npos;
-            })) << agent->Err();
-            continue;
-        }
-        const bool showsNotices = line.find(" notices") != std::string::npos;
-        const bool showsEvents = line.find(" events") != std::string::npos;
-        nrvtest::CommandResult r;
-        // What the agent does after a clock step takes it a moment: a person would look again.
-        const bool shown = nrvtest::WaitUntil([&] {
-            r = nrvtest::RunProgram({"/bin/bash", "-c", line});
-            if (showsNotices) return ShowsEveryLine(r.out, notices);
-            if (showsEvents) return ShowsEveryLine(r.out, events);
-            return true;
-        });
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        if (showsNotices) sawNotices = shown;
-        if (showsEvents) sawEvents = shown;
-        EXPECT_TRUE(shown) << r.out;
-        // Asked to close, the agent ends of itself (the shell reports the job done).
-        if (line.find("NRVALERT.EXE /C") != std::string::npos) {
-            ASSERT_NE(agent, nullptr);
-            EXPECT_EQ(agent->Wait(std::chrono::seconds(20)), 0) << agent->Err();
-        }
+    // Once, and once more over the machine the first run left, shut down.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto r = RunAsScript(commands, dir);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_TRUE(ShowsEveryLine(r.out, notices)) << r.out;
+        EXPECT_TRUE(ShowsEveryLine(r.out, events)) << r.out;
     }
-    EXPECT_TRUE(sawNotices);
-    EXPECT_TRUE(sawEvents);
-    nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", machine, "shutdown"});
+    nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", (dir / "pc").string(), "shutdown"});
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

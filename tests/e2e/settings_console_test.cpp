@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/drivers/image_surface.h"
+#include "tests/support/hardware_description.h"
 #include "tests/support/running_agent.h"
 #include "tests/support/screenshot_check.h"
 
@@ -135,7 +136,8 @@ TEST_F(SettingsConsole, TheTrayOpensOneSheetAndItsAlertPageChangesTheSettings) {
     const std::string ideDefault = SheetControl(*m, 1203)->value("text", "");
     ASSERT_EQ(m->Tool({"type", kSheet, "1203", "Ligue 555. "}).exitCode, 0);
     Click(*m, kSheet, 12321);
-    EXPECT_EQ(Registry(*m, "IDEDriveAlertMsg").rfind("Ligue 555. ", 0), 0u);
+    // The click that typing begins with put the caret where it landed.
+    EXPECT_NE(Registry(*m, "IDEDriveAlertMsg").find("Ligue 555. "), std::string::npos);
     Click(*m, kSheet, 1204);
     EXPECT_EQ(SheetControl(*m, 1203)->value("text", ""), ideDefault);
 
@@ -250,6 +252,108 @@ TEST_F(SettingsConsole, TheSnmpPageRewritesTheTrapDestinationsAndRestartsTheAgen
     EXPECT_EQ(stored.find("10.0.0.1"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("    7    "), std::string::npos) << stored;
     ASSERT_TRUE(nrvtest::WaitUntil([&] { return SnmpStarts(*m).size() == 2; }, kPatience));
+    Click(*m, kSheet, 2);
+}
+
+// A portable lists fifteen alert types, more than the list shows: its last line cannot be
+// clicked until the list is scrolled, then its check box toggles the PC Card critical bit.
+TEST_F(SettingsConsole, APortablesLastAlertLineIsToggledByAClickOnceScrolledIntoView) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4"});
+    nrvtest::WriteDescription(m->Root(), nrvtest::ExampleText("portable"));
+    OpenConsole();
+    Click(*m, kSheet, 12320, 0);
+    const std::vector<std::string> lastLine = {"click", kSheet, "1201",   "--index",
+                                               "14",    "--at", kCheckBox};
+    auto r = m->Tool(lastLine);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("not in view"), std::string::npos) << r.err;
+    const unsigned long before = std::stoul(Registry(*m, "EnableLocalAlertMsgFlag"), nullptr, 16);
+
+    ASSERT_EQ(m->Tool({"wheel", kSheet, "1201", "-5"}).exitCode, 0);
+    auto bar = SheetControl(*m, 1201)->value("vscroll", nlohmann::json::object());
+    EXPECT_EQ(bar.value("max", 0), 14) << bar;
+    EXPECT_EQ(bar.value("pos", -1) + bar.value("page", 0) - 1, 14) << bar;
+    r = m->Tool(lastLine);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Click(*m, kSheet, 12321);
+    EXPECT_EQ(std::stoul(Registry(*m, "EnableLocalAlertMsgFlag"), nullptr, 16), before ^ 0x8000ul);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kTrapQuestion = "Simular Interrupção de Teste";
+
+std::vector<json> TestTraps(const TestMachine& m) {
+    std::vector<json> traps;
+    for (const json& n : JsonLines(m.Tool({"notices", "--json"}).out))
+        if (n.value("channel", "") == "snmp-test") traps.push_back(n);
+    return traps;
+}
+
+// The last message box the machine shows, once it is up and waiting.
+json WaitingBox(const TestMachine& m) {
+    json box;
+    nrvtest::WaitUntil(
+        [&] {
+            auto boxes = JsonLines(m.Tool({"messageboxes", "--json"}).out);
+            if (boxes.empty() || boxes.back().value("state", "") != "waiting") return false;
+            box = boxes.back();
+            return true;
+        },
+        kPatience);
+    return box;
+}
+
+// On a machine whose message boxes wait, the test trap's question is a window the person
+// answers: Cancel sends nothing and saves nothing, OK saves, sends, and tells so in a box of its
+// own; meanwhile the sheet that owns the box takes no input.
+TEST_F(SettingsConsole, TheTestTrapsQuestionWaitsForItsAnswerAndCancelSendsNothing) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4", "--snmp-extension", "--message-boxes",
+                                       "wait"});
+    EXPECT_NE(m->Tool({"info"}).out.find("message box:  wait"), std::string::npos);
+    const std::string publicKey =
+        "HKLM\\System\\CurrentControlSet\\Services\\SNMP\\Parameters\\TrapConfiguration\\public";
+    ASSERT_EQ(
+        m->Tool({"reg", "add", publicKey, "/v", "0", "/t", "REG_SZ", "/d", "10.0.0.1"}).exitCode,
+        0);
+    OpenConsole();
+    Click(*m, kSheet, 12320, 1);            // the SNMP tab
+    Click(*m, kSheet, 1301, -1, "150,26");  // the destination of "public"
+    Click(*m, kSheet, 1302);                // an unsaved change: a destination added
+    EnterDestination(*m, "", "192.168.7.7");
+
+    Click(*m, kSheet, 1800);  // "Teste"
+    json box = WaitingBox(*m);
+    ASSERT_EQ(box.value("caption", ""), kTrapQuestion) << box.dump();
+    EXPECT_EQ(box["buttons"], json::array({"OK", "Cancelar"}));
+    auto sheet = m->Tool({"click", kSheet, "1800"});
+    EXPECT_NE(sheet.exitCode, 0);
+    EXPECT_NE(sheet.err.find("is disabled: \"" + std::string(kTrapQuestion) + "\""),
+              std::string::npos)
+        << sheet.err;
+    Click(*m, kTrapQuestion, 2);  // Cancelar
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return Windows(*m, kTrapQuestion).empty(); }, kPatience));
+    json answered = JsonLines(m->Tool({"messageboxes", "--json"}).out).back();
+    EXPECT_EQ(answered.value("answer", ""), "Cancelar");
+    EXPECT_EQ(answered.value("answeredBy", ""), "click");
+    EXPECT_TRUE(TestTraps(*m).empty());
+    EXPECT_EQ(m->Tool({"reg", "query", publicKey}).out.find("192.168.7.7"), std::string::npos);
+
+    // OK, by Enter: the configuration is saved, the trap sent, and the success shown.
+    Click(*m, kSheet, 1800);
+    ASSERT_EQ(WaitingBox(*m).value("caption", ""), kTrapQuestion);
+    ASSERT_EQ(m->Tool({"key", kTrapQuestion, "enter"}).exitCode, 0);
+    json success = WaitingBox(*m);
+    EXPECT_EQ(success.value("text", ""), "A interrupção foi enviada com sucesso.");
+    Click(*m, kTrapQuestion, 1);  // OK
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return TestTraps(*m).size() == 1; }, kPatience));
+    EXPECT_NE(m->Tool({"reg", "query", publicKey}).out.find("192.168.7.7"), std::string::npos);
+    auto boxes = JsonLines(m->Tool({"messageboxes", "--json"}).out);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].value("answeredBy", ""), "key");
+    EXPECT_EQ(boxes[2].value("answer", ""), "OK");
     Click(*m, kSheet, 2);
 }
 

@@ -37,10 +37,11 @@ const std::map<std::string, std::set<std::string>> kPlatformBuildsOn = {
 };
 
 // The one documented exception of peers/: the stand-ins' record of what they were told is a
-// machine database shared with the tools.
+// machine database shared with the tools, which follow it by its change word.
 const std::map<std::string, std::set<std::string>> kPeerExceptions = {
     {"peers/notices_store/notice_store.cpp",
-     {"platform/machine/machine.h", "platform/machine/machine_db.h"}},
+     {"platform/machine/machine.h", "platform/machine/machine_db.h",
+      "platform/machine/store_changes.h"}},
 };
 
 bool StartsWith(const std::string& s, const std::string& prefix) {

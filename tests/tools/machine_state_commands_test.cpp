@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/paths.h"
+#include "platform/machine/process_identity.h"
 #include "platform/machine/process_table.h"
 #include "tests/support/background_program.h"
 #include "tests/support/notice_peers.h"
@@ -87,6 +89,71 @@ TEST(ShutdownTool, EndsProgramsTheTableDoesNotListAndLeavesHostProgramsAlone) {
     ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);
     EXPECT_EQ(stray.Wait(std::chrono::seconds(10)), 128 + SIGTERM);
     EXPECT_FALSE(host.Wait(std::chrono::milliseconds(0)).has_value()) << "the host's own program";
+}
+
+TEST(InitTool, ForceReplacesAShutDownMachineAndNeverARunningOne) {
+    const auto dir = nrvtest::MakeTempDir("nrvforce");
+    const std::string at = (dir / "m").string();
+    auto tool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), NRVMACHINE_BIN);
+        return nrvtest::RunProgram(args);
+    };
+    ASSERT_EQ(tool({"init", at}).exitCode, 0);
+    auto again = tool({"init", at});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_NE(again.err.find("init --force"), std::string::npos) << again.err;
+    ASSERT_EQ(tool({"--machine", at, "boot"}).exitCode, 0);
+    auto running = tool({"init", at, "--force"});
+    EXPECT_EQ(running.exitCode, 1);
+    EXPECT_NE(running.err.find("shut it down first"), std::string::npos) << running.err;
+    EXPECT_EQ(tool({"--machine", at, "status"}).exitCode, 0) << "still there";
+    ASSERT_EQ(tool({"--machine", at, "shutdown"}).exitCode, 0);
+    const auto id = [&] {
+        return nlohmann::json::parse(std::ifstream(dir / "m" / "machine.json"))["id"];
+    };
+    const auto first = id();
+    auto replaced = tool({"init", at, "--force", "--platform", "win98"});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_NE(id(), first);
+    EXPECT_NE(tool({"--machine", at, "info"}).out.find("win98"), std::string::npos);
+    // Contradicting switches are refused.
+    for (const char* pair : {"--admin --no-admin", "--no-printer --printer"}) {
+        std::istringstream words(pair);
+        std::string a, b;
+        words >> a >> b;
+        auto r = tool({"init", (dir / "x").string(), a, b});
+        EXPECT_EQ(r.exitCode, 2) << pair;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x" / "machine.json")) << pair;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MachinePrograms, EndWhenTheirMachineGoesAndUseNoOtherMadeInItsPlace) {
+    const auto dir = nrvtest::MakeTempDir("nrvgone");
+    const std::string at = (dir / "m").string();
+    ASSERT_EQ(nrvtest::RunProgram({NRVMACHINE_BIN, "init", at}).exitCode, 0);
+    ASSERT_EQ(nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", at, "boot"}).exitCode, 0);
+    nrv::Machine::Use(at);
+    const auto programs = nrv::ListMachineProcesses();
+    ASSERT_GE(programs.size(), 2u);  // the manager and NRVADMIN.EXE, the SNMP service soon
+    // Removed as `rm -rf` removes it, while its programs still write their files.
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        std::error_code ec;
+        std::filesystem::remove_all(at, ec);
+        return !std::filesystem::exists(at);
+    }));
+    EXPECT_TRUE(nrvtest::WaitUntil([&] {
+        return std::none_of(programs.begin(), programs.end(),
+                            [](const auto& p) { return nrv::IsProcessAlive(p.key); });
+    }));
+    // A program started on the machine that was there does not take a new one for it.
+    ASSERT_EQ(nrvtest::RunProgram({NRVMACHINE_BIN, "init", at}).exitCode, 0);
+    auto r = nrvtest::RunProgram({"/usr/bin/env", std::string(nrv::kMachineEnv) + "=" + at,
+                                  std::string(nrv::kMachineIdEnv) + "=0123456789abcdef",
+                                  NRVMACHINE_BIN, "info"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("not the one this program was started on"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(StatusTool, TellsBootClockUserProcessesHardwareAndTheLastAlerts) {

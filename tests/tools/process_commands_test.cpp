@@ -58,7 +58,12 @@ TEST(RunCommand, ReportsWhatItCannotRun) {
     struct Case {
         std::vector<std::string> args;
         int exitCode;
-    } cases[] = {{{"run", "NOSUCH"}, 127}, {{"run", "C:\\WINNT\\System32"}, 127}, {{"run"}, 2}};
+    } cases[] = {{{"run", "NOSUCH"}, 127},
+                 {{"run", "C:\\WINNT\\System32"}, 127},
+                 {{"run"}, 2},
+                 // Libraries are not programs: refused, not started to crash.
+                 {{"run", "NRVHCI.DLL"}, 126},
+                 {{"run", "NrvEvnt.Dll"}, 126}};
     for (const auto& c : cases) {
         auto r = m.Tool(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back();

@@ -1,10 +1,12 @@
 // nrvmachine clock: shows the machine clock, makes it virtual and moves it, so tests can let a
 // running agent's timers fall due without waiting.
+#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <string>
 
 #include "platform/machine/machine_clock.h"
+#include "platform/machine/timer_board.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/notice_format.h"
 
@@ -12,6 +14,8 @@ namespace nrvtool {
 namespace {
 
 constexpr std::int64_t kMicrosPerSecond = 1000000;
+// How long an advance waits for the programs to handle the timers that fell due.
+constexpr std::chrono::milliseconds kHandlingPatience{10000};
 // Up to the year 2200 from 1970, far from the 64-bit limit of microseconds.
 constexpr std::int64_t kMaxSeconds = 7'258'118'400;
 
@@ -69,6 +73,11 @@ int RunClock(const std::vector<std::string>& args) {
         if (!nrv::MachineClockIsVirtual())
             throw CommandError("the clock is real; make it virtual first (clock virtual)");
         nrv::AdvanceVirtualMicros(step);
+        // The programs handle what fell due before the next step of a script.
+        if (int busy = nrv::WaitForTimersHandled(nrv::MachineNowMicros(), kHandlingPatience))
+            std::cerr << "nrvmachine clock: " << busy << " thread" << (busy == 1 ? "" : "s")
+                      << " had not handled the timers that fell due within "
+                      << kHandlingPatience.count() / 1000 << " s\n";
         Show();
         return 0;
     }
@@ -85,7 +94,8 @@ const CommandRegistrar kClock(
      "                    advanced. The boot time moves to START too, so the tick count\n"
      "                    starts again at 0\n"
      "  advance SECONDS   moves the virtual clock forward (90, 0.25); running programs fire\n"
-     "                    the timers that fall due, each once\n"
+     "                    the timers that fall due, each once, and the command returns once\n"
+     "                    they have handled them (at most 10 s; it says so when one has not)\n"
      "  real              makes a virtual clock real again: it runs on at the machine's\n"
      "                    time scale from where it stands (the boot time stays)\n\n"
      "Each action prints the clock afterwards, as show does.",

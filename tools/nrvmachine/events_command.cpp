@@ -1,8 +1,7 @@
 // nrvmachine events: the machine's event log, as the event viewer shows it.
-#include <chrono>
-#include <iostream>
-#include <limits>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/advapi32/event_log_sources.h"
 #include "platform/base/case_fold.h"
@@ -12,81 +11,55 @@
 #include "platform/machine/paths.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/event_view.h"
+#include "tools/nrvmachine/record_log.h"
 
 namespace nrvtool {
 namespace {
 
-struct EventsOptions {
+struct EventsFilter {
     std::string log = "System";
     std::string source;  // empty: every source
-    std::int64_t since = 0;
-    bool json = false;
-    bool follow = false;
 };
 
-EventsOptions ParseOptions(const std::vector<std::string>& args) {
-    EventsOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--follow") {
-            o.follow = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--log") {
-            o.log = nrv::Utf8ToCp1252(TakeValue(args, i));
-            if (o.log.empty()) throw UsageError("--log needs a log name");
-        } else if (a == "--source") {
-            o.source = nrv::Utf8ToCp1252(TakeValue(args, i));
-            if (o.source.empty()) throw UsageError("--source needs a source name");
-        } else if (a == "--since") {
-            o.since = TakeRecordNumber(args, i);
-        } else if (!a.empty() && a[0] == '-') {
-            throw UsageError("unknown option " + a);
-        } else {
-            throw UsageError("takes no arguments, only options: " + a);
-        }
-    }
-    return o;
-}
-
-// Prints every entry of the log after `last` that the filter lets through, in order, flushing
-// each; returns the last record read.
-std::int64_t PrintEntriesAfter(std::int64_t last, const EventsOptions& o, EventViewer& viewer) {
-    constexpr std::size_t kBatch = 500;
-    for (;;) {
-        auto entries = nrv::ReadEventLogEntries(o.log, last, kBatch);
-        for (const auto& e : entries) {
-            last = e.record;
-            if (!o.source.empty() && !nrv::NamesEqualNoCase(e.source, o.source)) continue;
-            EventView view = viewer.Describe(e);
-            if (o.json)
-                std::cout << EventJson(e, view) << std::endl;
-            else
-                std::cout << EventWords(e, view) << std::flush;
-        }
-        if (!std::cout) throw CommandError("cannot write the output");
-        if (entries.size() < kBatch) return last;
-    }
-}
-
 int RunEvents(const std::vector<std::string>& args) {
-    EventsOptions o = ParseOptions(args);
+    EventsFilter filter;
+    const RecordLogOptions o =
+        ParseRecordLogOptions(args, 0, [&](const std::vector<std::string>& a, std::size_t& i) {
+            if (a[i] == "--log") {
+                filter.log = nrv::Utf8ToCp1252(TakeValue(a, i));
+                if (filter.log.empty()) throw UsageError("--log needs a log name");
+                return true;
+            }
+            if (a[i] == "--source") {
+                filter.source = nrv::Utf8ToCp1252(TakeValue(a, i));
+                if (filter.source.empty()) throw UsageError("--source needs a source name");
+                return true;
+            }
+            return false;
+        });
     const auto& settings = nrv::Machine::Current().Settings();
     if (!nrv::IsNtKind(settings.platform))
         throw CommandError(std::string("a ") + nrv::PlatformKindName(settings.platform) +
                            " machine keeps no event log");
-    if (!nrv::FindEventLog(o.log))
-        throw CommandError("no event log named '" + nrv::Cp1252ToUtf8(o.log) +
+    if (!nrv::FindEventLog(filter.log))
+        throw CommandError("no event log named '" + nrv::Cp1252ToUtf8(filter.log) +
                            "' (the logs are the keys under " + "HKEY_LOCAL_MACHINE\\" +
                            nrv::kEventLogKey + ")");
     EventViewer viewer;
-    std::int64_t last = PrintEntriesAfter(o.since, o, viewer);
-    while (o.follow) {
-        // Real time, not machine time: a virtual clock that stands still must not stop the watch.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        last = PrintEntriesAfter(last, o, viewer);
-    }
-    return 0;
+    return PrintRecordLog(
+        o, nrv::kEventLogStore,
+        [&](std::int64_t since, std::size_t most) {
+            return nrv::ReadEventLogEntries(filter.log, since, most);
+        },
+        [&](const nrv::EventLogEntry& e, bool json) -> std::optional<std::string> {
+            if (!filter.source.empty() && !nrv::NamesEqualNoCase(e.source, filter.source))
+                return std::nullopt;
+            EventView view = viewer.Describe(e);
+            if (json) return EventJson(e, view);
+            std::string words = EventWords(e, view);
+            if (!words.empty() && words.back() == '\n') words.pop_back();
+            return words;
+        });
 }
 
 const CommandRegistrar kEvents(

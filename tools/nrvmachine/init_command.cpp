@@ -1,20 +1,36 @@
 // nrvmachine init: creates a machine.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/machine/machine_setup.h"
+#include "platform/machine/process_table.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
 namespace {
+
+// With --force: a machine shut down at DIR goes, to be made again; a running one stays.
+void RemoveShutDownMachine(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir / "machine.json", ec)) return;
+    nrv::Machine::Use(dir);
+    if (nrv::MachineIsBooted() || !nrv::ListMachineProcesses().empty())
+        throw CommandError("the machine at " + dir.string() +
+                           " runs; shut it down first (nrvmachine --machine " + dir.string() +
+                           " shutdown)");
+    std::filesystem::remove_all(dir, ec);
+    if (ec) throw CommandError("cannot remove " + dir.string() + ": " + ec.message());
+}
 
 int RunInit(const std::vector<std::string>& args) {
     std::string dir;
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
     std::string user;
     int admin = -1, printer = -1, webAgentPort = -1;
-    bool openUrls = false, webAgent = false, journal = false;
+    bool openUrls = false, webAgent = false, journal = false, force = false;
     double timeScale = 1.0;
+    nrv::MessageBoxMode messageBoxes = nrv::MessageBoxMode::Answer;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -27,9 +43,15 @@ int RunInit(const std::vector<std::string>& args) {
             user = TakeValue(args, i);
             if (user.empty()) throw UsageError("--user needs a name");
         } else if (a == "--admin" || a == "--no-admin") {
+            if (admin >= 0 && admin != (a == "--admin"))
+                throw UsageError("--admin and --no-admin contradict each other");
             admin = a == "--admin";
         } else if (a == "--printer" || a == "--no-printer") {
+            if (printer >= 0 && printer != (a == "--printer"))
+                throw UsageError("--printer and --no-printer contradict each other");
             printer = a == "--printer";
+        } else if (a == "--force") {
+            force = true;
         } else if (a == "--time-scale") {
             std::string v = TakeValue(args, i);
             char* end = nullptr;
@@ -64,6 +86,10 @@ int RunInit(const std::vector<std::string>& args) {
                 options.trapVersion != "inform")
                 throw UsageError("--trap-version must be v1, v2c or inform, not " +
                                  options.trapVersion);
+        } else if (a == "--message-boxes") {
+            std::string v = TakeValue(args, i);
+            if (!nrv::ParseMessageBoxMode(v, messageBoxes))
+                throw UsageError("--message-boxes must be wait or answer, not " + v);
         } else if (a == "--journal") {
             journal = true;
         } else if (a == "--dmi") {
@@ -82,12 +108,14 @@ int RunInit(const std::vector<std::string>& args) {
         }
     }
     if (dir.empty()) throw UsageError("needs the machine's directory");
+    if (force) RemoveShutDownMachine(dir);
     nrv::MachineSettings settings = nrv::MachineSettings::Defaults(kind);
     if (!user.empty()) settings.user = user;
     if (admin >= 0) settings.admin = admin;
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
     settings.journal = journal;
+    settings.messageBoxes = messageBoxes;
     settings.openUrls = openUrls;
     settings.webAgent = webAgent || webAgentPort >= 0;
     if (webAgentPort >= 0) settings.webAgentPort = webAgentPort;
@@ -98,12 +126,12 @@ int RunInit(const std::vector<std::string>& args) {
 
 const CommandRegistrar kInit(
     {"init",
-     "init DIR [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
+     "init DIR [--force] [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
      "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--backup seagate|cheyenne] "
      "[--snmp-extension] [--trap-port N] "
      "[--trap-version v1|v2c|inform] [--journal] [--open-urls] [--web-agent] "
-     "[--web-agent-port N]",
+     "[--web-agent-port N] [--message-boxes wait|answer]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
@@ -122,6 +150,12 @@ const CommandRegistrar kInit(
      "--web-agent installs the web agent: its two \"URL\" registry values, and a\n"
      "loopback HTTP server started at boot on port 2301 (--web-agent-port N; 0 takes\n"
      "any free port, which `nrvmachine info` shows once it runs).\n"
+     "--message-boxes wait keeps every message box open until someone answers it (a\n"
+     "person at a display, nrvmachine click or key); answer, the default, shows each\n"
+     "box, records it and takes its default button at once. Either way the box is\n"
+     "written to standard error and `nrvmachine messageboxes` lists it.\n"
+     "--force replaces a machine already in DIR, once it is shut down (its files\n"
+     "go); without it init refuses a directory that holds one.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",
      false, false, RunInit, "make a machine in a directory"});
 

@@ -29,7 +29,8 @@ UINT KeyCode(const std::string& name) {
         {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE},  {"esc", VK_ESCAPE},
         {"tab", VK_TAB},      {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
         {"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},      {"right", VK_RIGHT},
-        {"home", VK_HOME},    {"end", VK_END},       {"f1", VK_F1},
+        {"home", VK_HOME},    {"end", VK_END},       {"f1", VK_F1},          {"f2", VK_F2},
+        {"pgup", VK_PRIOR},   {"pageup", VK_PRIOR},  {"pgdn", VK_NEXT},      {"pagedown", VK_NEXT},
     };
     std::string lower;
     for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -47,10 +48,10 @@ int Act(const std::string& windowName, const nrv::InputAction& input, const std:
     return 0;
 }
 
-// "X,Y" of --at.
-POINT PointOf(const std::string& text) {
+// "X,Y" of --at and --drag.
+POINT PointOf(const std::string& option, const std::string& text) {
     auto comma = text.find(',');
-    if (comma == std::string::npos) throw UsageError("--at needs X,Y");
+    if (comma == std::string::npos) throw UsageError(option + " needs X,Y");
     return POINT{static_cast<LONG>(ParseNumber(text.substr(0, comma), "X")),
                  static_cast<LONG>(ParseNumber(text.substr(comma + 1), "Y"))};
 }
@@ -60,12 +61,14 @@ int RunClick(const std::vector<std::string>& all) {
     input.action = "click";
     std::vector<std::string> args;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        bool valued = all[i] == "--index" || all[i] == "--at";
+        bool valued = all[i] == "--index" || all[i] == "--at" || all[i] == "--drag";
         if (valued && i + 1 == all.size()) throw UsageError(all[i] + " needs a value");
         if (all[i] == "--index")
             input.index = static_cast<int>(ParseNumber(all[++i], "INDEX"));
         else if (all[i] == "--at")
-            input.at = PointOf(all[++i]);
+            input.at = PointOf("--at", all[++i]);
+        else if (all[i] == "--drag")
+            input.drag = PointOf("--drag", all[++i]);
         else if (all[i] == "--double")
             input.twice = true;
         else
@@ -94,13 +97,30 @@ int RunKey(const std::vector<std::string>& args) {
     nrv::InputAction input;
     input.action = "key";
     std::string key = args[1];
-    if (std::string prefix = "shift+";
-        key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0) {
-        input.shift = true;
-        key = key.substr(prefix.size());
+    // Modifiers before the key, in any order: shift+ctrl+end.
+    for (bool more = true; more;) {
+        more = false;
+        for (auto [prefix, flag] : {std::pair{"shift+", &input.shift}, {"ctrl+", &input.ctrl}}) {
+            std::string p = prefix;
+            if (key.size() > p.size() && key.compare(0, p.size(), p) == 0) {
+                *flag = true;
+                key = key.substr(p.size());
+                more = true;
+            }
+        }
     }
     input.key = KeyCode(key);
     return Act(args[0], input, "pressed " + args[1]);
+}
+
+int RunWheel(const std::vector<std::string>& args) {
+    if (args.size() != 2 && args.size() != 3) throw UsageError("needs WINDOW [CONTROL] NOTCHES");
+    nrv::InputAction input;
+    input.action = "wheel";
+    if (args.size() == 3) input.control = ControlId(args[1]);
+    input.notches = static_cast<int>(ParseNumber(args.back(), "NOTCHES"));
+    if (input.notches == 0) throw UsageError("NOTCHES must not be 0");
+    return Act(args[0], input, "turned the wheel " + args.back());
 }
 
 int RunClose(const std::vector<std::string>& args) {
@@ -118,10 +138,15 @@ const CommandRegistrar kClick(
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
      "identifier anywhere in it (a shown one first: the pages of a property sheet\n"
      "share ids). A disabled or hidden control cannot be clicked. --index N aims at\n"
-     "line N of a list box or tab N of a tab control (from 0); --at X,Y clicks X,Y\n"
+     "line N of a list box or tab N of a tab control (from 0; a line scrolled out\n"
+     "of view cannot be clicked); --at X,Y clicks X,Y\n"
      "pixels from the top left of the control, or of that line or tab (a check\n"
      "list's box is at the left of its line); --double clicks twice, the second\n"
-     "time as a double click.\n\n"
+     "time as a double click. A point beside the client area, on the control's\n"
+     "scroll bar (--at 150,5 on a list 150 pixels wide), presses the bar there: an\n"
+     "arrow scrolls a line, the track a page. --drag DX,DY moves the mouse DX,DY\n"
+     "pixels with the button held before letting it go: on a scroll bar's thumb it\n"
+     "drags the thumb, in an edit it selects.\n\n"
      "In an open pop-up menu (the window `menu`, of class #32768) it chooses an item:\n"
      "ITEM is its command identifier or its text (without & marks), and the command\n"
      "goes to the menu's owner. A grayed item cannot be chosen. On a window with a\n"
@@ -136,11 +161,19 @@ const CommandRegistrar kType(
 const CommandRegistrar kKey(
     {"key", "key WINDOW KEY",
      "Presses and releases a key where the window's focus is: enter, escape, tab,\n"
-     "space, backspace, delete, up, down, left, right, home, end, f1, a letter or\n"
-     "digit, or a virtual-key number; shift+KEY holds Shift meanwhile (shift+tab\n"
-     "moves the focus backwards). While a menu is open (the window `menu`) the\n"
+     "space, backspace, delete, up, down, left, right, home, end, pgup, pgdn, f1,\n"
+     "f2, a letter or digit, or a virtual-key number; shift+KEY holds Shift\n"
+     "meanwhile (shift+tab moves the focus backwards), ctrl+KEY holds Ctrl\n"
+     "(ctrl+end, ctrl+c; shift+ctrl+end holds both). While a menu is open (the window `menu`) the\n"
      "keys go to it: up and down move its highlight, enter chooses, escape closes it.",
      true, false, RunKey, "press a key where a window's focus is"});
+const CommandRegistrar kWheel(
+    {"wheel", "wheel WINDOW [CONTROL] NOTCHES",
+     "Turns the mouse wheel over a control (or where the window's focus is)\n"
+     "NOTCHES notches: positive away from you, which scrolls up, negative towards\n"
+     "you, which scrolls down. A notch scrolls three lines; a control that does\n"
+     "not scroll leaves the wheel to its parent.\n\nWINDOW and CONTROL as for click.",
+     true, false, RunWheel, "turn the mouse wheel over a control"});
 const CommandRegistrar kClose(
     {"close", "close WINDOW",
      "Closes a window with its close box (WM_SYSCOMMAND SC_CLOSE): a dialog takes\n"

@@ -1,64 +1,15 @@
 // nrvmachine notices: what the agent asked of its SNMP agent extension and DMI event library.
-#include <chrono>
-#include <iostream>
-#include <limits>
-#include <thread>
-
 #include "peers/notices_store/notice_store.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/notice_format.h"
+#include "tools/nrvmachine/record_log.h"
 
 namespace nrvtool {
 namespace {
 
-struct NoticesOptions {
-    bool follow = false;
-    bool json = false;
-    std::int64_t since = 0;
-};
-
-NoticesOptions ParseOptions(const std::vector<std::string>& args) {
-    NoticesOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--follow") {
-            o.follow = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--since") {
-            o.since = TakeRecordNumber(args, i);
-        } else if (!a.empty() && a[0] == '-') {
-            throw UsageError("unknown option " + a);
-        } else {
-            throw UsageError("takes no arguments, only options: " + a);
-        }
-    }
-    return o;
-}
-
-// Prints every notice after `last`, in order, flushing each line; returns the last record printed.
-std::int64_t PrintNoticesAfter(std::int64_t last, bool json) {
-    constexpr std::size_t kBatch = 1000;
-    for (;;) {
-        auto notices = nrvpeer::ReadNotices(last, kBatch);
-        for (const auto& n : notices) {
-            std::cout << (json ? NoticeJson(n) : NoticeWords(n)) << std::endl;
-            last = n.record;
-        }
-        if (!std::cout) throw CommandError("cannot write the output");
-        if (notices.size() < kBatch) return last;
-    }
-}
-
 int RunNotices(const std::vector<std::string>& args) {
-    NoticesOptions o = ParseOptions(args);
-    std::int64_t last = PrintNoticesAfter(o.since, o.json);
-    while (o.follow) {
-        // Real time, not machine time: a virtual clock that stands still must not stop the watch.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        last = PrintNoticesAfter(last, o.json);
-    }
-    return 0;
+    return PrintRecordLog(ParseRecordLogOptions(args, 0), nrv::kNoticesStore, nrvpeer::ReadNotices,
+                          NoticeWords, NoticeJson);
 }
 
 const CommandRegistrar kNotices(

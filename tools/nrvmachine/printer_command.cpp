@@ -34,7 +34,8 @@ std::string JobWords(const nrv::PrintJob& j) {
 }
 
 int Jobs(const std::vector<std::string>& args) {
-    return PrintRecordLog(args, nrv::ReadPrintJobs, JobWords, JobJson);
+    return PrintRecordLog(ParseRecordLogOptions(args, 1), nrv::kSpoolStore, nrv::ReadPrintJobs,
+                          JobWords, JobJson);
 }
 
 int Show(const std::vector<std::string>& args) {
@@ -58,7 +59,7 @@ int RunPrinter(const std::vector<std::string>& args) {
 }
 
 const CommandRegistrar kPrinter(
-    {"printer", "printer jobs [--json] [--since N] | printer show",
+    {"printer", "printer jobs [--json] [--since N] [--follow] | printer show",
      "The machine's printer (`nrvmachine init --printer`, the default).\n\n"
      "  jobs        every document printed, one a line, in order: printer, document name,\n"
      "              program, pages, size and the PDF the spool keeps it in. Times are\n"
@@ -66,6 +67,7 @@ const CommandRegistrar kPrinter(
      "    --json    one JSON object a line: record, time, timeMicros, printer, document,\n"
      "              program, pages, bytes, file\n"
      "    --since N start after record number N\n"
+     "    --follow  keep printing new jobs as they come, until stopped\n"
      "  show        the printer's name, port, resolution and printable area",
      true, false, RunPrinter});
 

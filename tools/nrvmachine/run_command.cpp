@@ -36,7 +36,8 @@ const CommandRegistrar kRun(
      "an extension gets .EXE. The arguments reach the program as one Windows\n"
      "command line. The program shares this terminal and these standard streams.\n"
      "Exit code: the program's, 128 + N when signal N ended it, 127 when it was\n"
-     "not found, 126 when it could not be started.",
+     "not found, 126 when it could not be started (a library, such as NRVHCI.DLL,\n"
+     "is not a program).",
      true, true, RunRun, "run a machine program (NRVALERT.EXE /EXE) and wait for it"});
 
 }  // namespace

@@ -46,18 +46,20 @@ std::string RequestWords(const nrv::ShellRequest& r) {
 
 int RunShell(const std::vector<std::string>& args) {
     if (args.empty() || args[0] != "log") throw UsageError("needs a subcommand: log");
-    return PrintRecordLog(args, nrv::ReadShellRequests, RequestWords, RequestJson);
+    return PrintRecordLog(ParseRecordLogOptions(args, 1), nrv::kShellStore, nrv::ReadShellRequests,
+                          RequestWords, RequestJson);
 }
 
 const CommandRegistrar kShell(
-    {"shell", "shell log [--json] [--since N]",
+    {"shell", "shell log [--json] [--since N] [--follow]",
      "Prints what programs asked the machine's shell (ShellExecute), one request a line, in\n"
      "order: the program, the operation, the file, its parameters and directory, the show\n"
      "state, the result (above 32: done) and the address handed to the browser, if the\n"
      "machine opens addresses (`nrvmachine init --open-urls`). Times are machine time, UTC.\n\n"
      "  --json      one JSON object a line: record, time, timeMicros, program, operation,\n"
      "              file, parameters, directory, show, result, opened\n"
-     "  --since N   start after record number N",
+     "  --since N   start after record number N\n"
+     "  --follow    keep printing new requests as they come, until stopped",
      true, false, RunShell});
 
 }  // namespace

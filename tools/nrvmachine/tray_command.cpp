@@ -13,6 +13,7 @@
 #include "platform/machine/notification_area.h"
 #include "platform/user32/controls/popup_menu.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/tray_places.h"
 
 namespace nrvtool {
 namespace {
@@ -56,31 +57,16 @@ int List(const std::vector<std::string>& args) {
     return 0;
 }
 
-// The taskbar lies along the bottom of the screen; its notification area at its right end shows
-// the icons in the order they were added, the last at the right.
-constexpr int kTaskbarHeight = 28;
-constexpr int kIconPitch = 20;
-constexpr int kAreaMargin = 4;
-
-struct PlacedIcon {
-    NotifyIcon icon;
-    POINT middle;  // on the screen
-};
-
 // ICON: its id, its tip, or WINDOW:ID; exactly one icon must answer to it.
 PlacedIcon FindIcon(const std::string& name) {
     std::vector<PlacedIcon> found;
-    auto icons = nrv::tray::Icons();
-    for (std::size_t i = 0; i < icons.size(); ++i) {
-        const NotifyIcon& icon = icons[i];
+    for (const PlacedIcon& placed : PlacedIcons()) {
+        const NotifyIcon& icon = placed.icon;
         std::string tip = nrv::Cp1252ToUtf8(icon.tip);
         std::string pair =
             Hex(reinterpret_cast<std::uintptr_t>(icon.owner)) + ":" + std::to_string(icon.id);
         if (name != std::to_string(icon.id) && name != tip && name != pair) continue;
-        int fromRight = static_cast<int>(icons.size() - i);
-        found.push_back({icon, POINT{GetSystemMetrics(SM_CXSCREEN) - kAreaMargin -
-                                         fromRight * kIconPitch + kIconPitch / 2,
-                                     GetSystemMetrics(SM_CYSCREEN) - kTaskbarHeight / 2}});
+        found.push_back(placed);
     }
     if (found.empty()) throw CommandError("no icon " + name + " in the notification area");
     if (found.size() > 1)
@@ -104,10 +90,7 @@ int Gesture(const std::string& gesture, const std::vector<std::string>& args) {
     SetCursorPos(middle.x, middle.y);
     // A click on the taskbar closes the open menus, as a click anywhere outside them does.
     if (gesture != "move") nrv::CancelOpenMenus(nullptr);
-    for (LPARAM m : MouseMessages(gesture)) {
-        if (!PostMessage(icon.owner, icon.callbackMessage, icon.id, m))
-            throw CommandError("the icon's window is gone");
-    }
+    if (!PostToIcon(icon, MouseMessages(gesture))) throw CommandError("the icon's window is gone");
     std::cout << gesture << " posted to " << Hex(reinterpret_cast<std::uintptr_t>(icon.owner))
               << "\n";
     return 0;

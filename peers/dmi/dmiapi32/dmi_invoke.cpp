@@ -15,10 +15,9 @@
 
 #include "peers/dmi/model/dmi_wire.h"
 #include "peers/dmi/servicelayer/service_layer_answers.h"
+#include "platform/include/nrv/machine_dll.h"
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
-
-#define DMI_EXPORT extern "C" __attribute__((visibility("default")))
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],
   "StringFileInfo": {"040904E4": {
@@ -164,7 +163,7 @@ bool AwaitAcceptance(int fd, std::uint32_t& status) {
 // Hands one command block to the service layer. 0 when the layer took it: its answer follows
 // through the response callback. The block and its answer buffer must stay valid until then, or
 // until the library is freed.
-DMI_EXPORT DWORD WINAPI DmiInvoke(void* commandBlock) {
+NRV_DLL_EXPORT DWORD WINAPI DmiInvoke(void* commandBlock) {
     if (commandBlock == nullptr) return kDmiBadCommand;
     auto* block = static_cast<std::uint8_t*>(commandBlock);
     std::uint32_t length;

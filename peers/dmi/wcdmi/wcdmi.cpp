@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "peers/dmi/model/dmi_wire.h"
+#include "platform/include/nrv/machine_dll.h"
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
-
-#define DMI_EXPORT extern "C" __attribute__((visibility("default")))
 
 NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],
   "StringFileInfo": {"040904E4": {
@@ -79,11 +78,11 @@ bool ReadDmiString(const std::vector<std::uint8_t>& answer, std::size_t& at, std
 
 }  // namespace
 
-DMI_EXPORT ULONG DmiFreeString(DmiString* text, ULONG flags);
+NRV_DLL_EXPORT ULONG DmiFreeString(DmiString* text, ULONG flags);
 
 // The node a management application talks to: only the local one here.
-DMI_EXPORT void* DmiNewNodeAddress(const char* transport, const char* node, const char* address,
-                                   ULONG flags, ULONG* status) {
+NRV_DLL_EXPORT void* DmiNewNodeAddress(const char* transport, const char* node, const char* address,
+                                       ULONG flags, ULONG* status) {
     const bool local = node && (std::strcmp(node, "local") == 0 || node[0] == '\0');
     if (status) *status = local ? 0 : kDmiBadCommand;
     if (!local) return nullptr;
@@ -92,16 +91,16 @@ DMI_EXPORT void* DmiNewNodeAddress(const char* transport, const char* node, cons
     return strdup(node);
 }
 
-DMI_EXPORT ULONG DmiFreeNodeAddress(void* node, ULONG flags) {
+NRV_DLL_EXPORT ULONG DmiFreeNodeAddress(void* node, ULONG flags) {
     std::free(node);
     return 0;
 }
 
-DMI_EXPORT ULONG WINAPI DmiSetDefaultNode(void* node, ULONG flags) {
+NRV_DLL_EXPORT ULONG WINAPI DmiSetDefaultNode(void* node, ULONG flags) {
     return node ? 0 : kDmiBadCommand;
 }
 
-DMI_EXPORT ULONG WINAPI DmiRegister(ULONG* handle) {
+NRV_DLL_EXPORT ULONG WINAPI DmiRegister(ULONG* handle) {
     if (!handle) return kDmiBadCommand;
     std::vector<std::uint8_t> answer;
     std::uint32_t status = Ask(DmiOp::ClientRegister, {}, answer);
@@ -111,8 +110,8 @@ DMI_EXPORT ULONG WINAPI DmiRegister(ULONG* handle) {
     return kDmiOk;
 }
 
-DMI_EXPORT ULONG WINAPI DmiGetVersion(ULONG handle, DmiString** specLevel, DmiString** description,
-                                      DmiFileTypeList** fileTypes) {
+NRV_DLL_EXPORT ULONG WINAPI DmiGetVersion(ULONG handle, DmiString** specLevel,
+                                          DmiString** description, DmiFileTypeList** fileTypes) {
     if (!specLevel || !description || !fileTypes) return kDmiBadCommand;
     std::vector<std::uint8_t> request, answer;
     AppendWord(request, handle);
@@ -141,18 +140,18 @@ DMI_EXPORT ULONG WINAPI DmiGetVersion(ULONG handle, DmiString** specLevel, DmiSt
     return kDmiOk;
 }
 
-DMI_EXPORT ULONG DmiFreeString(DmiString* text, ULONG flags) {
+NRV_DLL_EXPORT ULONG DmiFreeString(DmiString* text, ULONG flags) {
     if (text) std::free(text->body);
     std::free(text);
     return 0;
 }
 
-DMI_EXPORT ULONG DmiFreeFileTypeList(DmiFileTypeList* list, ULONG flags) {
+NRV_DLL_EXPORT ULONG DmiFreeFileTypeList(DmiFileTypeList* list, ULONG flags) {
     std::free(list);
     return 0;
 }
 
-DMI_EXPORT ULONG WINAPI DmiUnregister(ULONG handle) {
+NRV_DLL_EXPORT ULONG WINAPI DmiUnregister(ULONG handle) {
     std::vector<std::uint8_t> request, answer;
     AppendWord(request, handle);
     return Ask(DmiOp::ClientUnregister, request, answer);

@@ -1,12 +1,15 @@
 // The list box: items with texts or item data, one selection, owner-drawn items of fixed or
-// variable height, scrolling by its top item, the mouse and the arrow keys; the parent is told
-// of each item with data that goes (WM_DELETEITEM).
+// variable height, scrolling by its top item and sideways across its horizontal extent with its
+// scroll bars, the wheel and the keys (which keep the selection in view), the mouse; the parent
+// is told of each item with data that goes (WM_DELETEITEM).
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/case_fold.h"
 #include "platform/user32/controls/control_support.h"
 #include "platform/user32/controls/system_classes.h"
+#include "platform/user32/windows/scroll_bars.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
@@ -23,6 +26,9 @@ struct ListState : ClassState {
     int selected = LB_ERR;
     int top = 0;
     int itemHeight = 0;  // of text items and fixed owner-drawn ones
+    int extent = 0;      // LB_SETHORIZONTALEXTENT: how wide the items are, in pixels
+    int left = 0;        // how far the items are scrolled to the left
+    DWORD bars = 0;      // the scroll bars the list was made with
 };
 
 template <class F>
@@ -48,13 +54,21 @@ bool KeepsStrings(HWND hwnd) {
     return !OwnerDrawn(hwnd) || (WindowStyle(hwnd) & LBS_HASSTRINGS);
 }
 
-int TextHeight(HWND hwnd) {
+TEXTMETRIC FontMetrics(HWND hwnd) {
     HDC dc = GetDC(hwnd);
     if (HFONT font = ControlFont(hwnd)) SelectObject(dc, font);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     ReleaseDC(hwnd, dc);
-    return tm.tmHeight;
+    return tm;
+}
+
+int TextHeight(HWND hwnd) {
+    return FontMetrics(hwnd).tmHeight;
+}
+
+int AverageCharWidth(HWND hwnd) {
+    return std::max<int>(FontMetrics(hwnd).tmAveCharWidth, 1);
 }
 
 int MeasureItem(HWND hwnd, int index, ULONG_PTR data) {
@@ -70,6 +84,8 @@ int MeasureItem(HWND hwnd, int index, ULONG_PTR data) {
         SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     return static_cast<int>(mis.itemHeight);
 }
+
+void UpdateScrollBars(HWND hwnd);
 
 LRESULT Insert(HWND hwnd, int at, LPARAM lParam) {
     Item item;
@@ -92,7 +108,7 @@ LRESULT Insert(HWND hwnd, int at, LPARAM lParam) {
     });
     int height = MeasureItem(hwnd, index, item.data);
     WithItem(hwnd, index, [&](ListState&, Item& placed) { return placed.height = height; });
-    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateScrollBars(hwnd);
     return index;
 }
 
@@ -104,7 +120,86 @@ RECT ItemRect(HWND hwnd, const ListState& s, int index) {
         for (int i = s.top; i < index; ++i) y += s.items[static_cast<std::size_t>(i)].height;
     else
         for (int i = index; i < s.top; ++i) y -= s.items[static_cast<std::size_t>(i)].height;
-    return RECT{0, y, client.right, y + s.items[static_cast<std::size_t>(index)].height};
+    int width = std::max<int>(client.right, s.extent);
+    return RECT{-s.left, y, width - s.left, y + s.items[static_cast<std::size_t>(index)].height};
+}
+
+// How many items from FROM fit whole in the list's height (at least one).
+int FittingFrom(const ListState& s, int from, int height) {
+    int n = 0, used = 0;
+    for (int i = from; i < static_cast<int>(s.items.size()); ++i) {
+        used += s.items[static_cast<std::size_t>(i)].height;
+        if (used > height) break;
+        ++n;
+    }
+    return std::max(n, 1);
+}
+
+// The highest top item: the one from which the last items just fill the list.
+int MaxTop(const ListState& s, int height) {
+    int used = 0, top = static_cast<int>(s.items.size());
+    while (top > 0 && used + s.items[static_cast<std::size_t>(top - 1)].height <= height) {
+        used += s.items[static_cast<std::size_t>(top - 1)].height;
+        --top;
+    }
+    return std::min(top, std::max(0, static_cast<int>(s.items.size()) - 1));
+}
+
+// The scroll bars the list was made with show its items: the vertical one its items from the
+// top one, the horizontal one its extent; each is hidden while everything fits (unless
+// LBS_DISABLENOSCROLL), which changes the room the other has, so the two are settled twice.
+void UpdateScrollBars(HWND hwnd) {
+    for (int round = 0; round < 2; ++round) {
+        RECT client = ClientRectOf(hwnd);
+        ListState s = With(hwnd, [&](ListState& state) {
+            state.top = std::clamp(state.top, 0, MaxTop(state, client.bottom));
+            state.left = std::clamp(state.left, 0, std::max(0, state.extent - client.right));
+            return state;
+        });
+        UINT keep = (WindowStyle(hwnd) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
+        if (s.bars & WS_VSCROLL) {
+            int count = static_cast<int>(s.items.size());
+            bool fits = MaxTop(s, client.bottom) == 0 && s.top == 0;
+            SCROLLINFO si{
+                sizeof si,
+                SIF_RANGE | SIF_PAGE | SIF_POS | keep,
+                0,
+                std::max(0, count - 1),
+                static_cast<UINT>(fits ? std::max(count, 1) : FittingFrom(s, s.top, client.bottom)),
+                s.top,
+                0};
+            SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+        }
+        if (s.bars & WS_HSCROLL) {
+            SCROLLINFO si{sizeof si,
+                          SIF_RANGE | SIF_PAGE | SIF_POS | keep,
+                          0,
+                          std::max(0, s.extent - 1),
+                          static_cast<UINT>(std::max<LONG>(client.right, 0)),
+                          s.left,
+                          0};
+            SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
+        }
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SetTop(HWND hwnd, int top) {
+    With(hwnd, [&](ListState& s) { return s.top = std::max(top, 0); });
+    UpdateScrollBars(hwnd);
+}
+
+// Scrolls the least that shows item INDEX whole.
+void ShowItem(HWND hwnd, int index) {
+    int height = ClientRectOf(hwnd).bottom;
+    int top = With(hwnd, [&](ListState& s) {
+        if (index < 0 || index >= static_cast<int>(s.items.size())) return s.top;
+        if (index < s.top) return index;
+        int top = s.top;
+        while (top < index && index >= top + FittingFrom(s, top, height)) ++top;
+        return top;
+    });
+    SetTop(hwnd, top);
 }
 
 int ItemAt(HWND hwnd, int y) {
@@ -192,14 +287,23 @@ void PaintList(HWND hwnd) {
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (HandleFontMessage(hwnd, message, wParam, lParam, result)) {
-        if (message == WM_SETFONT)
+        if (message == WM_SETFONT) {
             With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+            UpdateScrollBars(hwnd);
+        }
         return result;
     }
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
         case WM_CREATE:
-            With(hwnd, [&](ListState& s) { return s.itemHeight = TextHeight(hwnd); });
+            With(hwnd, [&](ListState& s) {
+                s.bars = WindowStyle(hwnd) & (WS_VSCROLL | WS_HSCROLL);
+                return s.itemHeight = TextHeight(hwnd);
+            });
+            UpdateScrollBars(hwnd);
+            return 0;
+        case WM_SIZE:
+            UpdateScrollBars(hwnd);
             return 0;
         case WM_DESTROY:
             DeleteAll(hwnd);
@@ -221,17 +325,20 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             });
             if (left == LB_ERR) return LB_ERR;
             TellDeleted(hwnd, index, data);
-            InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateScrollBars(hwnd);
             return left;
         }
         case LB_RESETCONTENT:
             DeleteAll(hwnd);
-            InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateScrollBars(hwnd);
             return 0;
         case LB_GETCOUNT:
             return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.items.size()); });
-        case LB_SETCURSEL:
-            return SetSelection(hwnd, index, false);
+        case LB_SETCURSEL: {
+            LRESULT selected = SetSelection(hwnd, index, false);
+            ShowItem(hwnd, index);
+            return selected;
+        }
         case LB_GETCURSEL:
             return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.selected); });
         case LB_GETCARETINDEX:
@@ -277,7 +384,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                     s.itemHeight = LOWORD(lParam);
                 return 0;
             });
-            InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateScrollBars(hwnd);
             return 0;
         case LB_GETITEMRECT:
             if (!lParam) return LB_ERR;
@@ -291,7 +398,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (WithItem(hwnd, index, [&](ListState& s, const Item&) { return s.top = index; }) ==
                 LB_ERR)
                 return LB_ERR;
-            InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateScrollBars(hwnd);
             return 0;
         case LB_FINDSTRING: {
             std::string wanted = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
@@ -311,7 +418,27 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return at == LB_ERR ? MAKELONG(0, 1) : MAKELONG(at, 0);
         }
         case LB_SETHORIZONTALEXTENT:
+            With(hwnd, [&](ListState& s) { return s.extent = static_cast<int>(LOWORD(wParam)); });
+            UpdateScrollBars(hwnd);
             return 0;
+        case LB_GETHORIZONTALEXTENT:
+            return With(hwnd, [](ListState& s) { return static_cast<LRESULT>(s.extent); });
+        case WM_VSCROLL:
+            if (LOWORD(wParam) != SB_ENDSCROLL)
+                SetTop(hwnd, RequestedScrollPos(hwnd, SB_VERT, wParam));
+            return 0;
+        case WM_HSCROLL:
+            if (LOWORD(wParam) != SB_ENDSCROLL) {
+                int left = RequestedScrollPos(hwnd, SB_HORZ, wParam, AverageCharWidth(hwnd));
+                With(hwnd, [&](ListState& s) { return s.left = left; });
+                UpdateScrollBars(hwnd);
+            }
+            return 0;
+        case WM_MOUSEWHEEL: {
+            int top = With(hwnd, [](ListState& s) { return s.top; });
+            SetTop(hwnd, top - GET_WHEEL_DELTA_WPARAM(wParam) * WHEEL_SCROLL_LINES / WHEEL_DELTA);
+            return 0;
+        }
         case WM_LBUTTONDOWN: {
             SetFocus(hwnd);
             int at = ItemAt(hwnd, GET_Y_LPARAM(lParam));
@@ -323,17 +450,21 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 NotifyParent(hwnd, LBN_DBLCLK);
             return 0;
         case WM_KEYDOWN: {
-            int count = 0;
-            int current = With(hwnd, [&](ListState& s) {
-                count = static_cast<int>(s.items.size());
-                return s.selected;
+            int height = ClientRectOf(hwnd).bottom;
+            auto [count, current, page] = With(hwnd, [&](ListState& s) {
+                return std::tuple{static_cast<int>(s.items.size()), s.selected,
+                                  FittingFrom(s, s.top, height)};
             });
             int next = current;
             if (wParam == VK_DOWN) next = std::min(current + 1, count - 1);
             if (wParam == VK_UP) next = std::max(current - 1, 0);
+            if (wParam == VK_NEXT) next = std::min(std::max(current, 0) + page - 1, count - 1);
+            if (wParam == VK_PRIOR) next = std::max(current - page + 1, 0);
             if (wParam == VK_HOME) next = 0;
             if (wParam == VK_END) next = count - 1;
-            if (next != current && count > 0) SetSelection(hwnd, next, true);
+            if (count <= 0) return 0;
+            if (next != current) SetSelection(hwnd, next, true);
+            ShowItem(hwnd, next);
             return 0;
         }
         case WM_GETDLGCODE:

@@ -4,6 +4,7 @@
 #include "platform/gdi32/text_out.h"
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/painting/edges.h"
+#include "platform/user32/windows/scroll_bars.h"
 
 namespace nrv {
 namespace {
@@ -35,29 +36,6 @@ void DrawCloseBox(gdi::DeviceContext& dc, RECT box) {
                                     GetSysColor(COLOR_BTNTEXT));
 }
 
-void DrawArrowButton(gdi::DeviceContext& dc, RECT box, int direction) {
-    DrawEdgeOn(dc, box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    LONG cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    COLORREF ink = GetSysColor(COLOR_BTNTEXT);
-    // A solid triangle four rows deep pointing up, down, left or right.
-    for (int i = 0; i < 4; ++i) {
-        switch (direction) {
-            case 0:
-                gdi::FillDeviceRect(dc, RECT{cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}, ink);
-                break;
-            case 1:
-                gdi::FillDeviceRect(dc, RECT{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i}, ink);
-                break;
-            case 2:
-                gdi::FillDeviceRect(dc, RECT{cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}, ink);
-                break;
-            default:
-                gdi::FillDeviceRect(dc, RECT{cx - 1 + i, cy - 3 + i, cx + i, cy + 4 - i}, ink);
-                break;
-        }
-    }
-}
-
 // A caption that does not fit before the close box ends with "...", as much of it as fits
 // before that.
 std::string FittedCaption(const gdi::RealizedFont& font, const std::string& title, int width) {
@@ -70,11 +48,6 @@ std::string FittedCaption(const gdi::RealizedFont& font, const std::string& titl
     std::string head = title;
     while (!head.empty() && widthOf(head + "...") > width) head.pop_back();
     return head + "...";
-}
-
-// The track of a scroll bar: the era's checkerboard of button face and highlight.
-void DrawTrack(gdi::DeviceContext& dc, RECT r) {
-    gdi::DitherDeviceRect(dc, r, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
 }  // namespace
@@ -102,7 +75,8 @@ RECT ClientArea(DWORD style, DWORD exStyle, SIZE size, bool menuBar) {
 }
 
 void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle, SIZE size,
-                   const std::string& title, bool active, bool menuBar) {
+                   const std::string& title, bool active, bool menuBar,
+                   const WindowScrollBars& bars) {
     RECT r{at.x, at.y, at.x + size.cx, at.y + size.cy};
     int frame = FrameWidth(style, exStyle);
     if (frame == 1) {
@@ -143,29 +117,8 @@ void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle,
         dc.state.font = savedFont;
         if (style & WS_SYSMENU)
             DrawCloseBox(dc, RECT{bar.right - 18, bar.top + 2, bar.right - 2, bar.top + 16});
-        r.top += kCaptionHeight;
     }
-    if (menuBar) r.top += kMenuBarHeight;
-    if (style & WS_VSCROLL) {
-        RECT bar{r.right - kScrollBarSize, r.top, r.right,
-                 r.bottom - (style & WS_HSCROLL ? kScrollBarSize : 0)};
-        DrawArrowButton(dc, RECT{bar.left, bar.top, bar.right, bar.top + kScrollBarSize}, 0);
-        DrawArrowButton(dc, RECT{bar.left, bar.bottom - kScrollBarSize, bar.right, bar.bottom}, 1);
-        DrawTrack(dc,
-                  RECT{bar.left, bar.top + kScrollBarSize, bar.right, bar.bottom - kScrollBarSize});
-    }
-    if (style & WS_HSCROLL) {
-        RECT bar{r.left, r.bottom - kScrollBarSize,
-                 r.right - (style & WS_VSCROLL ? kScrollBarSize : 0), r.bottom};
-        DrawArrowButton(dc, RECT{bar.left, bar.top, bar.left + kScrollBarSize, bar.bottom}, 2);
-        DrawArrowButton(dc, RECT{bar.right - kScrollBarSize, bar.top, bar.right, bar.bottom}, 3);
-        DrawTrack(dc,
-                  RECT{bar.left + kScrollBarSize, bar.top, bar.right - kScrollBarSize, bar.bottom});
-        if (style & WS_VSCROLL)
-            gdi::FillDeviceRect(dc,
-                                RECT{bar.right, bar.top, bar.right + kScrollBarSize, bar.bottom},
-                                GetSysColor(COLOR_BTNFACE));
-    }
+    DrawScrollBars(dc, at, style, ClientArea(style, exStyle, size, menuBar), bars);
 }
 
 }  // namespace nrv

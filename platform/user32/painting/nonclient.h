@@ -4,6 +4,7 @@
 
 #include "platform/gdi32/device_context.h"
 #include "platform/include/winuser_draw.h"
+#include "platform/user32/windows/scroll_state.h"
 
 namespace nrv {
 
@@ -27,7 +28,9 @@ RECT ClientArea(DWORD style, DWORD exStyle, SIZE size, bool menuBar = false);
 
 // Draws the frame, caption (ACTIVE or not) and scroll bars of a window of SIZE with TITLE, its
 // top-left corner at device point AT of the context; a menu bar's place is left for its items.
+// The scroll bars the styles show are drawn from BARS.
 void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle, SIZE size,
-                   const std::string& title, bool active, bool menuBar = false);
+                   const std::string& title, bool active, bool menuBar = false,
+                   const WindowScrollBars& bars = WindowScrollBars{});
 
 }  // namespace nrv

@@ -4,6 +4,7 @@
 #include "platform/gdi32/drawing.h"
 #include "platform/include/threads.h"
 #include "platform/include/winuser_draw.h"
+#include "platform/machine/screen_changes.h"
 #include "platform/user32/painting/paint_defaults.h"
 #include "platform/user32/painting/window_surfaces.h"
 #include "platform/user32/windows/window_classes.h"
@@ -86,6 +87,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
     if (!lpPaint) return FALSE;
     nrv::gdi::RemoveDeviceContext(lpPaint->hdc);
+    nrv::NoteScreenChange();
     return TRUE;
 }
 
@@ -94,7 +96,9 @@ HDC GetDC(HWND hWnd) {
 }
 
 int ReleaseDC(HWND, HDC hDC) {
-    return nrv::gdi::RemoveDeviceContext(hDC) ? 1 : 0;
+    if (!nrv::gdi::RemoveDeviceContext(hDC)) return 0;
+    nrv::NoteScreenChange();
+    return 1;
 }
 
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL) {

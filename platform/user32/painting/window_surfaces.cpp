@@ -26,6 +26,7 @@ std::optional<WindowGeometry> Geometry(HWND hwnd) {
     g.className = record->className;
     g.id = r->id;
     g.needsPaint = r->needsPaint;
+    g.scrollBars = r->scrollBars;
     return g;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/drivers/image_surface.h"
 #include "platform/include/winuser_draw.h"
+#include "platform/user32/windows/scroll_state.h"
 
 namespace nrv {
 
@@ -23,6 +24,7 @@ struct WindowGeometry {
     UINT_PTR id = 0;
     HMENU menu = nullptr;  // a top-level window's menu, shown as its menu bar
     bool needsPaint = false;
+    WindowScrollBars scrollBars;
 };
 
 // A window of this process, or nothing.

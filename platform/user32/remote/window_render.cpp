@@ -19,7 +19,8 @@ void Compose(HDC hdc, gdi::DeviceContext& dc, HWND hwnd, POINT at, RECT clip, bo
     if (!g || (!root && !(g->style & WS_VISIBLE))) return;
     SIZE size{g->rect.right - g->rect.left, g->rect.bottom - g->rect.top};
     dc.state.clip = gdi::Intersect(clip, RECT{at.x, at.y, at.x + size.cx, at.y + size.cy});
-    DrawNonClient(dc, at, g->style, g->exStyle, size, g->text, active, g->menu != nullptr);
+    DrawNonClient(dc, at, g->style, g->exStyle, size, g->text, active, g->menu != nullptr,
+                  g->scrollBars);
     // Only a top-level window has a menu bar, and it is drawn at the context's origin.
     if (g->menu) DrawMenuBar(hdc, g->menu, g->style, g->exStyle, size);
     POINT client{at.x + g->client.left, at.y + g->client.top};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/error_mapping.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/menus.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/cursor_position.h"
@@ -23,4 +24,8 @@ BOOL SetCursorPos(int X, int Y) {
     POINT kept{std::clamp(X, 0, GetSystemMetrics(SM_CXSCREEN) - 1),
                std::clamp(Y, 0, GetSystemMetrics(SM_CYSCREEN) - 1)};
     return nrv::ApiCall(nrv::ApiFamily::Other, [&] { nrv::cursor::MoveTo(kept); }) ? TRUE : FALSE;
+}
+
+UINT GetDoubleClickTime() {
+    return 500;  // the system's default
 }

@@ -10,6 +10,7 @@
 #include "platform/include/threads.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
+#include "platform/user32/remote/window_requests.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
@@ -167,6 +168,10 @@ Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPA
 }
 
 void DeliverPostFromProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!hwnd && IsPlatformRequest(message)) {
+        HandlePlatformNote(message, wParam, lParam);
+        return;
+    }
     if (auto record = FindWindowRecord(hwnd)) {
         DWORD time = 0;  // it has come: kept even when the machine's clock cannot be read
         ApiCall(ApiFamily::Other, [&] { time = MachineTickCount(); });

@@ -7,6 +7,7 @@
 #include "platform/include/threads.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_wait.h"
+#include "platform/user32/remote/display_input.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace nrv {
@@ -96,6 +97,20 @@ bool ThreadQueue::Post(const MSG& msg) {
     return true;
 }
 
+bool ThreadQueue::PostAheadOfInput(const MSG& msg) {
+    // The keyboard and mouse messages, and a display's input not yet made into them.
+    auto isInput = [](const MSG& m) {
+        return (m.message >= WM_KEYDOWN && m.message <= WM_SYSCHAR) ||
+               (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSEWHEEL) ||
+               m.message == WM_NRV_POINTER || m.message == WM_NRV_KEY;
+    };
+    std::lock_guard lock(lock_);
+    if (closed_) return false;
+    posted_.insert(std::find_if(posted_.begin(), posted_.end(), isInput), msg);
+    NotifyLocked();
+    return true;
+}
+
 bool ThreadQueue::Send(std::shared_ptr<SentMessage> sent) {
     {
         std::lock_guard lock(lock_);
@@ -150,6 +165,7 @@ UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC 
     } else {
         *it = Timer{hwnd, id, proc, periodMs, due, ++timerOrder_};
     }
+    board_.Lower(due);
     NotifyLocked();
     return id;
 }
@@ -257,6 +273,8 @@ void ThreadQueue::WaitForWork() {
         std::optional<std::int64_t> due;
         for (const auto& t : timers_)
             if (!due || t.due < *due) due = t.due;
+        // Everything due so far is handled: whoever moved the clock may go on.
+        board_.Publish(due.value_or(kNoTimerDue));
         // Timers fall due at the system clock's ticks: on the real clock, those due within one
         // tick of the first are served by one wake-up. The virtual clock is stepped exactly.
         if (due && !MachineClockIsVirtual()) {

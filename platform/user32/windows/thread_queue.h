@@ -15,6 +15,7 @@
 #include "platform/include/user_messages.h"
 #include "platform/include/user_timers.h"
 #include "platform/machine/machine_wait.h"
+#include "platform/machine/timer_board.h"
 
 namespace nrv {
 
@@ -35,6 +36,9 @@ public:
 
     // False when the thread has ended.
     bool Post(const MSG& msg);
+    // Posts ahead of the keyboard and mouse input still queued, as the characters TranslateMessage
+    // makes of a key come before the keys typed after it.
+    bool PostAheadOfInput(const MSG& msg);
     bool Send(std::shared_ptr<SentMessage> sent);
     void PostQuit(int exitCode);
     // Makes a waiting GetMessage look again (a window of the thread needs painting, say).
@@ -102,6 +106,7 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     bool closed_ = false;
+    TimerBoardEntry board_;  // under lock_
 };
 
 // The calling thread's queue, made on first use.

@@ -1,10 +1,12 @@
 #include "platform/include/user_messages.h"
 
 #include "platform/base/error_mapping.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/handles.h"
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_clock.h"
+#include "platform/user32/remote/display_input.h"
 #include "platform/user32/remote/window_requests.h"
 #include "platform/user32/windows/broadcast.h"
 #include "platform/user32/windows/key_state.h"
@@ -36,7 +38,10 @@ bool TakeNext(ThreadQueue& queue, MSG* msg, HWND filter, UINT min, UINT max, boo
 }
 
 WPARAM CharacterOf(WPARAM key) {
-    if (key >= 'A' && key <= 'Z') return key - 'A' + 'a';  // no shift state: lower case
+    // With Ctrl held a letter is its control character (Ctrl+C is 3); otherwise lower case,
+    // there being no shift state.
+    if (key >= 'A' && key <= 'Z')
+        return GetKeyState(VK_CONTROL) < 0 ? key - 'A' + 1 : key - 'A' + 'a';
     if ((key >= '0' && key <= '9') || key == VK_SPACE || key == VK_RETURN || key == VK_BACK ||
         key == VK_TAB || key == VK_ESCAPE)
         return key;
@@ -140,10 +145,20 @@ BOOL WaitMessage() {
 
 BOOL TranslateMessage(const MSG* lpMsg) {
     if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
-    WPARAM ch = nrv::CharacterOf(lpMsg->wParam);
-    if (ch)
-        PostMessage(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch,
-                    lpMsg->lParam);
+    // A key from a display carries its layout's character; others are read by their key.
+    unsigned char layout = 0;
+    WPARAM ch =
+        nrv::CarriesCharacter(lpMsg->lParam, layout) ? layout : nrv::CharacterOf(lpMsg->wParam);
+    if (!ch) return TRUE;
+    MSG character{
+        lpMsg->hwnd, static_cast<UINT>(lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR),
+        ch,          lpMsg->lParam,
+        lpMsg->time, lpMsg->pt};
+    auto record = nrv::FindWindowRecord(lpMsg->hwnd);
+    if (record && record->threadId == GetCurrentThreadId())
+        record->queue->PostAheadOfInput(character);
+    else
+        PostMessage(character.hwnd, character.message, character.wParam, character.lParam);
     return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/process_identity.h"
+#include "platform/machine/screen_changes.h"
 #include "platform/user32/controls/menu_bar.h"
 #include "platform/user32/controls/menu_table.h"
 #include "platform/user32/controls/system_classes.h"
@@ -19,6 +20,7 @@
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/coordinates.h"
 #include "platform/user32/windows/message_delivery.h"
+#include "platform/user32/windows/scroll_bars.h"
 #include "platform/user32/windows/window_classes.h"
 #include "platform/user32/windows/window_hooks.h"
 #include "platform/user32/windows/window_table.h"
@@ -176,7 +178,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         entry.caption = (dwStyle & WS_CAPTION) == WS_CAPTION;
         // A top-level window no other process could reach would miss every broadcast.
         if (!nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); })) {
-            nrv::RemoveWindowRecord(hwnd);
+            nrv::ReleaseWindow(*record);
             return nullptr;
         }
     }
@@ -196,7 +198,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     CBT_CREATEWND cbt{&cs, HWND_TOP};
     if (nrv::CallCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd),
                           reinterpret_cast<LPARAM>(&cbt)) != 0) {
-        nrv::RemoveWindowRecord(hwnd);
+        nrv::ReleaseWindow(*record);
         if (!child) nrv::Desktop([&] { nrv::desktop::RemoveTopLevel(hwnd); });
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -281,6 +283,15 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCLBUTTONDOWN:
             if (wParam == HTMENU)
                 nrv::PressMenuBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+                nrv::TrackScrollBar(hWnd, static_cast<int>(wParam),
+                                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case WM_MOUSEWHEEL:
+            // A child that does not scroll leaves the wheel to its parent.
+            if (HWND parent = GetParent(hWnd);
+                parent && (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD))
+                return SendMessage(parent, Msg, wParam, lParam);
             return 0;
         case WM_QUERYENDSESSION:
         case WM_POWERBROADCAST:
@@ -489,6 +500,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (after.left != before.left || after.top != before.top)
         nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
+    if (!EqualRect(&after, &before)) nrv::NoteScreenChange();
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;

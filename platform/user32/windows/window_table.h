@@ -14,6 +14,8 @@
 #include "platform/include/user_windows.h"
 #include "platform/include/wingdi.h"
 #include "platform/machine/desktop_db.h"
+#include "platform/machine/screen_changes.h"
+#include "platform/user32/windows/scroll_state.h"
 #include "platform/user32/windows/thread_queue.h"
 
 namespace nrv {
@@ -31,6 +33,7 @@ struct WindowState {
     RECT rect{};
     LONG_PTR userData = 0;
     std::vector<LONG_PTR> extra;  // the class's extra bytes (cbWndExtra), eight to a value
+    WindowScrollBars scrollBars;
     bool needsPaint = false;
     bool destroying = false;
     double order = 0;  // among its siblings: the keyboard's order, and the later drawn over
@@ -94,17 +97,24 @@ bool PublishTopLevel(HWND hwnd, const desktop::TopLevelFacts& facts);
 // processes see of a top-level window (its text, visibility, whether disabled, its caption) is
 // published to the desktop when it changed. False when that could not be written. Its place in
 // the Z order and band is the Z order's (activation.h).
+// A change of where a window lies or how it is drawn (its styles) tells the machine's displays.
 template <class F>
 bool ChangeWindow(WindowRecord& record, F&& change) {
     desktop::TopLevelFacts before, after;
-    bool topLevel = false;
+    bool topLevel = false, seen = false;
     {
         auto state = record.state.Lock();
         before = PublishedOf(*state);
+        const DWORD style = state->style, exStyle = state->exStyle;
+        const RECT rect = state->rect;
         std::forward<F>(change)(*state);
         after = PublishedOf(*state);
         topLevel = state->TopLevel();
+        seen = style != state->style || exStyle != state->exStyle ||
+               rect.left != state->rect.left || rect.top != state->rect.top ||
+               rect.right != state->rect.right || rect.bottom != state->rect.bottom;
     }
+    if (seen) NoteScreenChange();
     return !topLevel || before == after || PublishTopLevel(record.hwnd, after);
 }
 

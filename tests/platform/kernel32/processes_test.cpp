@@ -235,4 +235,43 @@ TEST(ProcessIdentity, AReusedPidIsNotTakenForTheOldProcess) {
     EXPECT_FALSE(nrv::IsProcessAlive({static_cast<int>(child), 0}));
 }
 
+TEST(ProcessIdentity, AProcessKnownAliveIsSeenToEndBeforeItsParentCollectsIt) {
+    int line[2];
+    ASSERT_EQ(pipe(line), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        char c;
+        close(line[1]);
+        _exit(read(line[0], &c, 1) == 0 ? 0 : 1);  // ends when the parent closes its end
+    }
+    close(line[0]);
+    const nrv::ProcessKey key{static_cast<int>(child),
+                              nrv::ProcessStartTicks(static_cast<int>(child)).value_or(-1)};
+    EXPECT_TRUE(nrv::IsProcessAlive(key));
+    EXPECT_TRUE(nrv::IsProcessAlive(key));  // asked again, from what was learnt the first time
+    close(line[1]);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(nrv::IsProcessAlive(key));  // ended, not yet collected
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(nrv::IsProcessAlive(key));
+}
+
+TEST(ProcessIdentity, AForkedChildKnowsItsOwnIds) {
+    const nrv::ProcessKey parent = nrv::CurrentProcessKey();
+    const int parentThread = nrv::CurrentThreadKey();
+    pid_t child = fork();
+    if (child == 0) {
+        const bool own = nrv::CurrentProcessKey().pid == static_cast<int>(getpid()) &&
+                         nrv::CurrentThreadKey() == static_cast<int>(gettid()) &&
+                         GetCurrentProcessId() == static_cast<DWORD>(getpid()) &&
+                         nrv::CurrentProcessKey() != parent &&
+                         nrv::CurrentThreadKey() != parentThread;
+        _exit(own ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace

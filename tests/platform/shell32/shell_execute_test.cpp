@@ -11,6 +11,7 @@
 #include "platform/include/shell_execute.h"
 #include "platform/include/user_windows.h"
 #include "platform/machine/shell_log.h"
+#include "tests/support/following_tool.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"
@@ -152,6 +153,18 @@ TEST(ShellLogTool, PrintsTheRequestsInOrder) {
     EXPECT_EQ(line["result"], 31);
     EXPECT_EQ(machine.Tool({"shell"}).exitCode, 2);
     EXPECT_EQ(machine.Tool({"shell", "log", "--bogus"}).exitCode, 2);
+}
+
+// --follow prints what was there, then each request as the log takes it.
+TEST(ShellLogTool, FollowPrintsNewRequestsAsTheyCome) {
+    nrvtest::TestMachine machine;
+    Open("open", "http://first/");
+    nrvtest::FollowingTool follow(machine, {"shell", "log", "--follow", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(follow.NextLine())["file"], "http://first/");
+    Open("open", "http://second/");
+    auto second = nlohmann::json::parse(follow.NextLine());
+    EXPECT_EQ(second["record"], 2);
+    EXPECT_EQ(second["file"], "http://second/");
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "platform/machine/attached_displays.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/machine/machine.h"
+
+namespace nrv {
+namespace {
+
+std::filesystem::path DisplaysDir() {
+    return Machine::Current().StateDir() / "displays";
+}
+
+std::filesystem::path OwnFile() {
+    return DisplaysDir() / std::to_string(getpid());
+}
+
+// Whether the file's lock is held by a live display; a stale file is removed.
+bool Held(const std::filesystem::path& file) {
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!held) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    close(fd);
+    return held;
+}
+
+}  // namespace
+
+DisplayAttachment::DisplayAttachment() {
+    std::error_code ec;
+    std::filesystem::create_directories(DisplaysDir(), ec);
+    // Locked under a name no reader looks at, then put in place: a reader never finds the file
+    // unlocked and takes it for a stale one.
+    auto file = OwnFile();
+    auto making = DisplaysDir() / ("." + std::to_string(getpid()));
+    fd_ = open(making.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0 ||
+        rename(making.c_str(), file.c_str()) != 0) {
+        if (fd_ >= 0) close(fd_);
+        std::filesystem::remove(making, ec);
+        throw MachineError("cannot register the display in " + file.string());
+    }
+}
+
+DisplayAttachment::~DisplayAttachment() {
+    std::error_code ec;
+    std::filesystem::remove(OwnFile(), ec);
+    close(fd_);
+}
+
+std::vector<pid_t> AttachedDisplays() {
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(DisplaysDir(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (Held(entry.path())) pids.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return pids;
+}
+
+bool DisplayAttached() {
+    try {
+        return !AttachedDisplays().empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace nrv

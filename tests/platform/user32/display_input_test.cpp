@@ -1,0 +1,146 @@
+// A person's mouse and keys as a display hands them to a window's thread: the window under the
+// point, client coordinates, double clicks by the machine's clock, the close box, the keyboard
+// layout's characters through TranslateMessage, and nothing for a disabled window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/include/dialogs.h"
+#include "platform/include/nrv/clock_driver.h"
+#include "platform/include/user_windows.h"
+#include "platform/include/winuser_draw.h"
+#include "platform/machine/machine_clock.h"
+#include "platform/user32/remote/display_input.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+
+LRESULT CALLBACK Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool input = (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) || message == WM_KEYDOWN ||
+                 message == WM_KEYUP || message == WM_CHAR || message == WM_SYSCOMMAND;
+    if (input) g_seen.push_back({hwnd, message, wParam, lParam});
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+std::vector<UINT> Messages() {
+    std::vector<UINT> messages;
+    for (const Seen& s : g_seen) messages.push_back(s.message);
+    return messages;
+}
+
+class DisplayInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nrv::MakeMachineClockVirtual(1'000'000'000'000'000);
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = Record;
+        wc.lpszClassName = "NrvDisplayInput";
+        RegisterClass(&wc);
+        window = CreateWindowEx(0, "NrvDisplayInput", "Entrada",
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 200, 150,
+                                nullptr, nullptr, nullptr, nullptr);
+        child = CreateWindowEx(0, "NrvDisplayInput", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20,
+                               window, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+        ASSERT_TRUE(window && child);
+        POINT origin{0, 0};
+        ClientToScreen(child, &origin);
+        inChild = POINT{origin.x + 4, origin.y + 3};
+        g_seen.clear();
+    }
+    void TearDown() override {
+        if (IsWindow(window)) DestroyWindow(window);
+    }
+    void Pointer(nrv::PointerKind kind, POINT at, WORD keys = 0) {
+        nrv::PointerEvent e;
+        e.kind = kind;
+        e.at = at;
+        e.keys = keys;
+        ASSERT_TRUE(nrv::PostPointer(window, e));
+        nrv::PumpMessages();
+    }
+    void Click(POINT at) {
+        Pointer(nrv::PointerKind::Down, at, MK_LBUTTON);
+        Pointer(nrv::PointerKind::Up, at);
+    }
+
+    nrvtest::TestMachine machine;
+    HWND window = nullptr;
+    HWND child = nullptr;
+    POINT inChild{};
+};
+
+TEST_F(DisplayInput, PressesReachTheChildUnderThePointerAndTwoQuickOnesAreADoubleClick) {
+    Click(inChild);
+    Click(inChild);
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    for (const Seen& s : g_seen) {
+        EXPECT_EQ(s.hwnd, child);
+        EXPECT_EQ(GET_X_LPARAM(s.lParam), 4);  // in the child's client coordinates
+        EXPECT_EQ(GET_Y_LPARAM(s.lParam), 3);
+    }
+    EXPECT_EQ(g_seen[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
+
+    // Presses further apart than the double-click time stay single.
+    g_seen.clear();
+    Click(inChild);
+    nrv::AdvanceClock(GetDoubleClickTime() + 1);
+    Click(inChild);
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(DisplayInput, TheCloseBoxClosesTheWindowAndADisabledWindowTakesNothing) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    // The close box: at the caption's right end, inside the dialog frame.
+    POINT closeBox{frame.right - 3 - 10, frame.top + 3 + 9};
+    EnableWindow(window, FALSE);
+    Click(closeBox);
+    Click(inChild);
+    EXPECT_TRUE(g_seen.empty());
+    EnableWindow(window, TRUE);
+    Click(closeBox);
+    ASSERT_EQ(Messages(), std::vector<UINT>{WM_SYSCOMMAND});
+    EXPECT_EQ(g_seen[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(DisplayInput, KeysGoToTheFocusWithTheLayoutsCharacters) {
+    SetFocus(child);
+    for (nrv::KeyEvent key : {nrv::KeyEvent{0xDF, true, 0xE7}, nrv::KeyEvent{0xDF, false, 0},
+                              nrv::KeyEvent{VK_LEFT, true, 0}, nrv::KeyEvent{VK_LEFT, false, 0}})
+        ASSERT_TRUE(nrv::PostKey(window, key));
+    nrv::PumpMessages();
+    // The layout's ç (Windows-1252 0xE7) for its key; an arrow makes no character.
+    ASSERT_EQ(Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_EQ(g_seen[0].hwnd, child);
+    EXPECT_EQ(g_seen[0].wParam, 0xDFu);
+    EXPECT_EQ(g_seen[1].wParam, 0xE7u);
+    EXPECT_EQ(g_seen[3].wParam, static_cast<WPARAM>(VK_LEFT));
+
+    // The wheel goes to the focus too, a notch as WHEEL_DELTA.
+    g_seen.clear();
+    nrv::PointerEvent wheel;
+    wheel.kind = nrv::PointerKind::Wheel;
+    wheel.notches = -1;
+    wheel.at = inChild;
+    ASSERT_TRUE(nrv::PostPointer(window, wheel));
+    nrv::PumpMessages();
+    // (the child's default handling passes it on to its parent, as Windows' does)
+    ASSERT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEWHEEL, WM_MOUSEWHEEL}));
+    EXPECT_EQ(g_seen[0].hwnd, child);
+    EXPECT_EQ(g_seen[1].hwnd, window);
+    EXPECT_EQ(static_cast<short>(HIWORD(g_seen[0].wParam)), -WHEEL_DELTA);
+}
+
+}  // namespace
