@@ -495,7 +495,8 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
         cairo_set_source_surface(cr, captured->image->Cairo(), captured->rect.left,
                                  captured->rect.top);
         cairo_paint(cr);
-        if (placed) placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect});
+        if (placed)
+            placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect, it->topmost});
     }
     cairo_destroy(cr);
     drawTaskbar();

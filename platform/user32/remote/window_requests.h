@@ -65,6 +65,7 @@ std::optional<CapturedWindow> CaptureWindow(HWND hwnd);
 struct PlacedWindow {
     HWND hwnd = nullptr;
     RECT rect{};
+    bool topmost = false;  // above the taskbar
 };
 std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed = nullptr);
 // The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled; an
