@@ -31,8 +31,8 @@ void BM_BroadcastToManyHungWindows(benchmark::State& state, bool first) {
     std::vector<std::unique_ptr<nrvtest::BackgroundProgram>> programs;
     for (int i = 0; i < 2; ++i) {
         programs.push_back(std::make_unique<nrvtest::BackgroundProgram>(std::vector<std::string>{
-            NRVMACHINE_BIN, "--machine", machine.Root().string(), "run", "TESTPROG.EXE",
-            "windows", std::to_string(perProgram), "sleep"}));
+            NRVMACHINE_BIN, "--machine", machine.Root().string(), "run", "TESTPROG.EXE", "windows",
+            std::to_string(perProgram), "sleep"}));
         if (programs.back()->ReadLine() != "windows") {
             state.SkipWithError("the programs' windows did not come up");
             return;
