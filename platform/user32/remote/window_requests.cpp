@@ -24,6 +24,7 @@
 #include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/painting/window_surfaces.h"
 #include "platform/user32/remote/display_input.h"
+#include "platform/user32/remote/taskbar.h"
 #include "platform/user32/remote/window_render.h"
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/message_delivery.h"
@@ -196,12 +197,21 @@ void PostClick(HWND target, LPARAM point, const nlohmann::json& request) {
     POINT screen = at;
     ClientToScreen(target, &screen);
     bool inside = at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+    if (request.value("right", false)) {
+        PostTo(target, WM_RBUTTONDOWN, MK_RBUTTON, point);
+        PostTo(target, WM_RBUTTONUP, 0, point);
+        return;
+    }
+    // Shift held: the click extends what it would start (a selection).
+    WPARAM keys = request.value("shift", false) ? MK_SHIFT : 0;
+    if (keys) PostTo(target, WM_KEYDOWN, VK_SHIFT, 1);
     if (int bar = inside ? 0 : ScrollBarHitTest(target, screen))
         PostTo(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(bar), MAKELPARAM(screen.x, screen.y));
     else
-        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    if (moves) PostTo(target, WM_MOUSEMOVE, MK_LBUTTON, released);
-    PostTo(target, WM_LBUTTONUP, 0, released);
+        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON | keys, point);
+    if (moves) PostTo(target, WM_MOUSEMOVE, MK_LBUTTON | keys, released);
+    PostTo(target, WM_LBUTTONUP, keys, released);
+    if (keys) PostTo(target, WM_KEYUP, VK_SHIFT, 1);
 }
 
 // What a person's action is in messages, posted to the owning thread's queue: the action's name,
@@ -349,17 +359,6 @@ bool TellInputHandled(DWORD pid, LPARAM n) {
            PostToProcess(endpoint, nullptr, WM_NRV_INPUT_DONE, pid, n) == Delivery::Done;
 }
 
-bool OwnedBy(const desktop::TopLevelWindow& w, HWND owner,
-             const std::vector<desktop::TopLevelWindow>& all) {
-    for (HWND up = w.owner; up;) {
-        if (up == owner) return true;
-        auto next =
-            std::find_if(all.begin(), all.end(), [&](const auto& o) { return o.hwnd == up; });
-        up = next == all.end() ? nullptr : next->owner;
-    }
-    return false;
-}
-
 // What a person meets at a disabled window: which window it owns takes the input instead.
 std::string DisabledWindowProblem(HWND window) {
     auto all = desktop::TopLevelWindows();
@@ -367,10 +366,9 @@ std::string DisabledWindowProblem(HWND window) {
         std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.hwnd == window; });
     std::string name =
         self == all.end() ? "the window" : "window \"" + Cp1252ToUtf8(self->title) + "\"";
-    for (const auto& w : all)
-        if (w.visible && !w.disabled && OwnedBy(w, window, all))
-            return name + " is disabled: \"" + Cp1252ToUtf8(w.title) +
-                   "\", a window it owns, takes the input";
+    if (const auto* modal = desktop::TakingInputFor(window, all))
+        return name + " is disabled: \"" + Cp1252ToUtf8(modal->title) +
+               "\", a window it owns, takes the input";
     return name + " is disabled and takes no input";
 }
 
@@ -484,18 +482,29 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
     screen->Fill(RECT{0, 0, screen->Width(), screen->Height()}, GetSysColor(COLOR_DESKTOP));
     auto windows = desktop::TopLevelWindows();
     cairo_t* cr = cairo_create(screen->Cairo());
+    // The taskbar is top-most: above every other window, below the top-most ones (and the menus).
+    bool taskbarDrawn = false;
+    auto drawTaskbar = [&] {
+        if (!std::exchange(taskbarDrawn, true)) DrawTaskbar(*screen, LayOutTaskbar());
+    };
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (it->topmost) drawTaskbar();
         if (!it->visible) continue;
         auto captured = CaptureWindow(it->hwnd);
         if (!captured || !captured->image) continue;
         cairo_set_source_surface(cr, captured->image->Cairo(), captured->rect.left,
                                  captured->rect.top);
         cairo_paint(cr);
-        if (placed) placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect});
+        if (placed)
+            placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect, it->topmost});
     }
     cairo_destroy(cr);
+    drawTaskbar();
     return screen;
 }
+
+// How often a wait for an input's note looks whether the window is still there.
+constexpr auto kWindowGoneLook = std::chrono::milliseconds(100);
 
 std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     LPARAM n = NextRequestNumber();
@@ -514,6 +523,8 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     if (input.action == "click" && input.at) request["at"] = {input.at->x, input.at->y};
     if (input.action == "click" && input.twice) request["double"] = true;
     if (input.action == "click" && input.drag) request["drag"] = {input.drag->x, input.drag->y};
+    if (input.action == "click" && input.right) request["right"] = true;
+    if (input.action == "click" && input.shift) request["shift"] = true;
     if (input.action == "key" && input.ctrl) request["ctrl"] = true;
     if (input.action == "wheel") {
         request["notches"] = input.notches;
@@ -533,12 +544,17 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     std::string problem = delivery != Delivery::Done
                               ? "the window's program did not answer"
                               : AnswerProblem(static_cast<InputAnswer>(answer), window, input);
-    // The owner's loop handles the messages in turn; its note comes after the last of them.
-    if (problem.empty() &&
-        !awaited->waiter->WaitRunningSends(
-            [&] { return awaited->done; },
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs)))
-        problem = "the window's program did not handle the input in time";
+    // The owner's loop handles the messages in turn; its note comes after the last of them. A
+    // window that went has handled them too: a modal box answered may end its loop, and its
+    // program, before the note is sent.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    bool handled = !problem.empty();
+    while (!handled && std::chrono::steady_clock::now() < deadline) {
+        auto look = std::min(deadline, std::chrono::steady_clock::now() + kWindowGoneLook);
+        handled = awaited->waiter->WaitRunningSends([&] { return awaited->done; }, look) ||
+                  !IsWindow(window);
+    }
+    if (!handled) problem = "the window's program did not handle the input in time";
     AwaitedInputs().Lock()->erase(n);
     return problem;
 }
