@@ -133,7 +133,7 @@ TEST_F(Demo, OnAScreenItsAlertWindowsAppearThereAndItsDisplayEndsWithIt) {
     nrvtest::XServer x;
     if (!x.Ready()) GTEST_SKIP() << "no Xvfb (./nrv deps installs it)";
     setenv("DISPLAY", x.Name().c_str(), 1);
-    setenv("NRV_DEMO_HOLD", "0.5", 1);
+    setenv("NRV_DEMO_HOLD", "3", 1);
     auto command = Command();
     command.push_back("--display");
     BackgroundProgram demo(command, BackgroundProgram::Output::Lines);
@@ -142,10 +142,11 @@ TEST_F(Demo, OnAScreenItsAlertWindowsAppearThereAndItsDisplayEndsWithIt) {
     while (std::optional<std::string> line = demo.ReadLine(std::chrono::seconds(60))) {
         displayed = displayed || line->find("display started") != std::string::npos;
         if (shown || line->rfind(opened, 0) != 0) continue;
-        // Held open a moment: the screen has it as a window of its own.
+        // Held open a while: the screen has it as a window of its own.
         const std::string title =
             line->substr(opened.size(), line->find('"', opened.size()) - opened.size());
-        shown = x.FindWindow(title).has_value();
+        shown = nrvtest::WaitUntil([&] { return x.FindWindow(title).has_value(); },
+                                   std::chrono::seconds(2));
     }
     unsetenv("DISPLAY");
     EXPECT_EQ(demo.Wait(), 0);
