@@ -61,10 +61,11 @@ TEST_F(MessageBoxWindows, EachButtonSetIsLaidOutAsWindows95DidAndAnsweredByAPers
          IDNO},
         {MB_YESNOCANCEL | MB_ICONEXCLAMATION, "messagebox_yesnocancel", IDNO, {}, IDNO},
         {MB_RETRYCANCEL | MB_ICONHAND, "messagebox_retrycancel", 0, {VK_RETURN}, IDRETRY},
+        // The letter after a button's & mark presses it.
         {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON3,
          "messagebox_abortretryignore",
-         IDABORT,
-         {VK_ESCAPE},
+         0,
+         {VK_ESCAPE, 'A'},
          IDABORT},
     };
     TestWindow owner("Alerta", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
