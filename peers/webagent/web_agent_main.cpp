@@ -1,14 +1,19 @@
 // NRVWEBAG.EXE, started at boot on a machine with a web agent: serves the diagnostics page on
 // the loopback interface until the machine shuts down. Only GET of the page is answered;
-// requests are small and slow clients are cut off, so no client can tie the server up.
+// requests are small and bounded in time as a whole (bounded_server.h), so no client can tie
+// the server up, and the port is its own.
 #include <httplib.h>
+#include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "peers/webagent/bounded_server.h"
 #include "peers/webagent/diagnostics_page.h"
 #include "platform/include/nrv/extensions.h"
 
@@ -34,20 +39,37 @@ void Answer(const httplib::Request& request, httplib::Response& response) {
 }
 
 // The shut-down's SIGTERM (or an interrupt) withdraws the port and ends the server cleanly. The
-// signals are taken by one thread with sigwait, so nothing runs in a signal handler.
-void StopOnSignal(httplib::Server& server) {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    std::thread([&server, stops] {
-        int signal = 0;
-        sigwait(&stops, &signal);
-        nrv::PublishMachineWebAgentPort(0);
-        server.stop();
-    }).detach();
-}
+// signals are taken by one thread with sigwait, so nothing runs in a signal handler; the thread
+// is joined before the server and the program's statics go, and when the server ends first it
+// is sent the signal itself.
+class SignalStop {
+public:
+    explicit SignalStop(httplib::Server& server) {
+        sigemptyset(&stops_);
+        sigaddset(&stops_, SIGTERM);
+        sigaddset(&stops_, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &stops_, nullptr);
+        thread_ = std::thread([&server, this] {
+            int signal = 0;
+            sigwait(&stops_, &signal);
+            if (ending_) return;
+            nrv::PublishMachineWebAgentPort(0);
+            server.stop();
+        });
+    }
+    ~SignalStop() {
+        ending_ = true;
+        pthread_kill(thread_.native_handle(), SIGTERM);
+        thread_.join();
+    }
+    SignalStop(const SignalStop&) = delete;
+    SignalStop& operator=(const SignalStop&) = delete;
+
+private:
+    sigset_t stops_;
+    std::atomic<bool> ending_{false};
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -66,12 +88,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     int port = static_cast<int>(asked);
-    httplib::Server server;
-    StopOnSignal(server);
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(5, 0);
-    server.set_keep_alive_max_count(10);
-    server.set_payload_max_length(16 * 1024);
+    nrvwebagent::BoundedServer server;
+    SignalStop stop(server);
     server.Get(".*", Answer);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 404) return;
@@ -85,7 +103,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else if (!server.bind_to_port(loopback, port)) {
-        std::fprintf(stderr, "NRVWEBAG.EXE: cannot listen on %s:%d\n", loopback, port);
+        const int error = errno;
+        if (error == EADDRINUSE)
+            std::fprintf(stderr,
+                         "NRVWEBAG.EXE: cannot listen on %s:%d: the port is taken by another "
+                         "program\n",
+                         loopback, port);
+        else
+            std::fprintf(stderr, "NRVWEBAG.EXE: cannot listen on %s:%d: %s\n", loopback, port,
+                         std::strerror(error));
         return 1;
     }
     if (!nrv::PublishMachineWebAgentPort(port))

@@ -25,6 +25,8 @@ HANDLE CreateNamedPipe(LPCSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWORD 
 // Waits for a client to open the pipe; FALSE with ERROR_PIPE_CONNECTED when one already has.
 BOOL ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverlapped);
 BOOL DisconnectNamedPipe(HANDLE hNamedPipe);
-// Waits, at most the time-out of machine time (NMPWAIT_USE_DEFAULT_WAIT: 50 ms), until a server
-// of the name is there; FALSE with ERROR_SEM_TIMEOUT when none comes.
+// Waits, at most the time-out of machine time (NMPWAIT_USE_DEFAULT_WAIT: 50 ms), until an
+// instance of the pipe is listening, without taking it; FALSE with ERROR_SEM_TIMEOUT when none
+// comes, and at once with ERROR_FILE_NOT_FOUND when the pipe has no server. (CreateFile of a
+// pipe whose instances all have clients fails at once with ERROR_PIPE_BUSY.)
 BOOL WaitNamedPipe(LPCSTR lpNamedPipeName, DWORD nTimeOut);

@@ -52,6 +52,16 @@ bool ParsePlatformKind(const std::string& name, PlatformKind& kind) {
     return false;
 }
 
+const char* MessageBoxModeName(MessageBoxMode mode) {
+    return mode == MessageBoxMode::Wait ? "wait" : "answer";
+}
+
+bool ParseMessageBoxMode(const std::string& name, MessageBoxMode& mode) {
+    if (name != "answer" && name != "wait") return false;
+    mode = name == "wait" ? MessageBoxMode::Wait : MessageBoxMode::Answer;
+    return true;
+}
+
 bool IsNtKind(PlatformKind kind) {
     return kind != PlatformKind::Win95 && kind != PlatformKind::Win98;
 }
@@ -94,6 +104,8 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         settings_.openUrls = j.value("openUrls", false);
         settings_.webAgent = j.value("webAgent", false);
         settings_.webAgentPort = j.value("webAgentPort", kWebAgentPort);
+        if (!ParseMessageBoxMode(j.value("messageBoxes", "answer"), settings_.messageBoxes))
+            throw std::runtime_error("messageBoxes must be answer or wait");
         if (settings_.webAgentPort < 0 || settings_.webAgentPort > 65535)
             throw std::runtime_error("web agent port must be 0..65535");
         if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");
@@ -175,6 +187,11 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
     std::filesystem::create_directories(dir / "drive_c", ec);
     if (ec) throw MachineError("cannot create " + dir.string() + ": " + ec.message());
     std::filesystem::create_directories(dir / "state", ec);
+    // Its databases name what others could forge (the registered messages, the windows and
+    // their endpoints) and hold the registry: the machine is its owner's alone.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    if (ec) throw MachineError("cannot make " + dir.string() + " its owner's: " + ec.message());
     nlohmann::json j = {{"nrvmachine", 1},
                         {"id", NewMachineId()},
                         {"platform", PlatformKindName(s.platform)},
@@ -189,7 +206,8 @@ void Machine::Create(const std::filesystem::path& dir, const MachineSettings& s)
                         {"journal", s.journal},
                         {"openUrls", s.openUrls},
                         {"webAgent", s.webAgent},
-                        {"webAgentPort", s.webAgentPort}};
+                        {"webAgentPort", s.webAgentPort},
+                        {"messageBoxes", MessageBoxModeName(s.messageBoxes)}};
     auto tmp = SettingsFile(dir).string() + ".tmp";
     {
         std::ofstream out(tmp);

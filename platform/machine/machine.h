@@ -28,6 +28,12 @@ bool IsNtKind(PlatformKind kind);
 // The port the web agent's pages are addressed at.
 constexpr int kWebAgentPort = 2301;
 
+// What a message box does on the machine: shown, recorded and answered with its default button at
+// once (tests and the demo), or kept open until someone answers it.
+enum class MessageBoxMode { Answer, Wait };
+const char* MessageBoxModeName(MessageBoxMode mode);
+bool ParseMessageBoxMode(const std::string& name, MessageBoxMode& mode);
+
 // The settings `nrvmachine init` writes into machine.json.
 struct MachineSettings {
     PlatformKind platform = PlatformKind::Nt4;
@@ -43,6 +49,7 @@ struct MachineSettings {
     bool webAgent = false;             // the web agent is installed and started at boot
     int webAgentPort = kWebAgentPort;  // its loopback port; 0: any free port
     bool journal = false;              // every event log entry also goes to the host's journal
+    MessageBoxMode messageBoxes = MessageBoxMode::Answer;
 
     static MachineSettings Defaults(PlatformKind platform);
 };

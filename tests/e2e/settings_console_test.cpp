@@ -280,3 +280,81 @@ TEST_F(SettingsConsole, APortablesLastAlertLineIsToggledByAClickOnceScrolledInto
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kTrapQuestion = "Simular Interrupção de Teste";
+
+std::vector<json> TestTraps(const TestMachine& m) {
+    std::vector<json> traps;
+    for (const json& n : JsonLines(m.Tool({"notices", "--json"}).out))
+        if (n.value("channel", "") == "snmp-test") traps.push_back(n);
+    return traps;
+}
+
+// The last message box the machine shows, once it is up and waiting.
+json WaitingBox(const TestMachine& m) {
+    json box;
+    nrvtest::WaitUntil(
+        [&] {
+            auto boxes = JsonLines(m.Tool({"messageboxes", "--json"}).out);
+            if (boxes.empty() || boxes.back().value("state", "") != "waiting") return false;
+            box = boxes.back();
+            return true;
+        },
+        kPatience);
+    return box;
+}
+
+// On a machine whose message boxes wait, the test trap's question is a window the person
+// answers: Cancel sends nothing and saves nothing, OK saves, sends, and tells so in a box of its
+// own; meanwhile the sheet that owns the box takes no input.
+TEST_F(SettingsConsole, TheTestTrapsQuestionWaitsForItsAnswerAndCancelSendsNothing) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4", "--snmp-extension", "--message-boxes",
+                                       "wait"});
+    EXPECT_NE(m->Tool({"info"}).out.find("message box:  wait"), std::string::npos);
+    const std::string publicKey =
+        "HKLM\\System\\CurrentControlSet\\Services\\SNMP\\Parameters\\TrapConfiguration\\public";
+    ASSERT_EQ(
+        m->Tool({"reg", "add", publicKey, "/v", "0", "/t", "REG_SZ", "/d", "10.0.0.1"}).exitCode,
+        0);
+    OpenConsole();
+    Click(*m, kSheet, 12320, 1);            // the SNMP tab
+    Click(*m, kSheet, 1301, -1, "150,26");  // the destination of "public"
+    Click(*m, kSheet, 1302);                // an unsaved change: a destination added
+    EnterDestination(*m, "", "192.168.7.7");
+
+    Click(*m, kSheet, 1800);  // "Teste"
+    json box = WaitingBox(*m);
+    ASSERT_EQ(box.value("caption", ""), kTrapQuestion) << box.dump();
+    EXPECT_EQ(box["buttons"], json::array({"OK", "Cancelar"}));
+    auto sheet = m->Tool({"click", kSheet, "1800"});
+    EXPECT_NE(sheet.exitCode, 0);
+    EXPECT_NE(sheet.err.find("is disabled: \"" + std::string(kTrapQuestion) + "\""),
+              std::string::npos)
+        << sheet.err;
+    Click(*m, kTrapQuestion, 2);  // Cancelar
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return Windows(*m, kTrapQuestion).empty(); }, kPatience));
+    json answered = JsonLines(m->Tool({"messageboxes", "--json"}).out).back();
+    EXPECT_EQ(answered.value("answer", ""), "Cancelar");
+    EXPECT_EQ(answered.value("answeredBy", ""), "click");
+    EXPECT_TRUE(TestTraps(*m).empty());
+    EXPECT_EQ(m->Tool({"reg", "query", publicKey}).out.find("192.168.7.7"), std::string::npos);
+
+    // OK, by Enter: the configuration is saved, the trap sent, and the success shown.
+    Click(*m, kSheet, 1800);
+    ASSERT_EQ(WaitingBox(*m).value("caption", ""), kTrapQuestion);
+    ASSERT_EQ(m->Tool({"key", kTrapQuestion, "enter"}).exitCode, 0);
+    json success = WaitingBox(*m);
+    EXPECT_EQ(success.value("text", ""), "A interrupção foi enviada com sucesso.");
+    Click(*m, kTrapQuestion, 1);  // OK
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return TestTraps(*m).size() == 1; }, kPatience));
+    EXPECT_NE(m->Tool({"reg", "query", publicKey}).out.find("192.168.7.7"), std::string::npos);
+    auto boxes = JsonLines(m->Tool({"messageboxes", "--json"}).out);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].value("answeredBy", ""), "key");
+    EXPECT_EQ(boxes[2].value("answer", ""), "OK");
+    Click(*m, kSheet, 2);
+}
+
+}  // namespace

@@ -1,7 +1,14 @@
 // The machine's web agent: registered by `init --web-agent`, started at boot, serving the
 // diagnostics page to a real HTTP client on the loopback interface, ended by the shut-down.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/include/nrv/extensions.h"
 #include "platform/include/registry.h"
@@ -30,6 +37,46 @@ std::string UrlValue(const char* snapin) {
 void SendDmiEvent(DWORD type, DWORD argument) {
     nrvtest::PayloadLibrary dll("NRVDMIEV.DLL");
     EXPECT_TRUE(dll.Export<BOOL (*)(DWORD, DWORD)>("SendDmiEvent")(type, argument));
+}
+
+// A client that speaks to the server byte by byte, as a slow or hostile one would.
+class RawClient {
+public:
+    explicit RawClient(int port) : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { close(socket_); }
+    bool Connected() const { return connected_; }
+    bool Send(const std::string& bytes) {
+        return send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // What the server answers until it closes the connection; nullopt when it says nothing
+    // within `wait`.
+    std::optional<std::string> Answer(std::chrono::milliseconds wait) {
+        std::string answer;
+        for (;;) {
+            pollfd p{socket_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(wait.count())) != 1)
+                return answer.empty() ? std::nullopt : std::optional(answer);
+            char chunk[4096];
+            const ssize_t n = recv(socket_, chunk, sizeof chunk, 0);
+            if (n <= 0) return answer;
+            answer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int socket_;
+    bool connected_ = false;
+};
+
+std::string StatusLine(const std::optional<std::string>& answer) {
+    return answer ? answer->substr(0, answer->find("\r\n")) : "(no answer)";
 }
 
 class WebAgent : public ::testing::Test {
@@ -99,6 +146,116 @@ TEST_F(WebAgent, AnswersOnlyThePage) {
     auto post = client_->Post(kPage, "x", "text/plain");
     ASSERT_TRUE(post);
     EXPECT_NE(post->status, 200);
+}
+
+// Each request is bounded: its head in lines and bytes, its body, and the time it may take in
+// all, however the client paces its bytes; what is refused is answered, not just dropped.
+TEST_F(WebAgent, RequestsPastTheirBoundsAreRefused) {
+    const int port = nrv::MachineWebAgentPort();
+    std::string manyHeaders = "GET /DMIAGENT/ALRTDIAG.HTM HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 200; ++i) manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
+    const struct {
+        const char* what;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"200 headers", manyHeaders + "\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"a head of 20 KB", "GET / HTTP/1.1\r\nX-Big: " + std::string(20 * 1024, 'b') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"a body of 1 MB", "POST / HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n",
+         "HTTP/1.1 413 Payload Too Large"},
+        {"a chunked body", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "HTTP/1.1 411 Length Required"},
+        {"a whole request", "GET /DMIAGENT/ALRTDIAG.HTM HTTP/1.1\r\nHost: x\r\n\r\n",
+         "HTTP/1.1 200 OK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient client(port);
+        ASSERT_TRUE(client.Connected());
+        client.Send(c.request);
+        EXPECT_EQ(StatusLine(client.Answer(std::chrono::seconds(10))), c.status);
+    }
+}
+
+// The whole request has one time-out (NRV_WEB_REQUEST_TIMEOUT_MS, here 300 ms): a client that
+// keeps sending a byte now and then is still cut off, where a time-out per read would wait on.
+TEST(WebAgentSlowClients, ADrippingClientIsCutOffAtTheRequestsTimeOut) {
+    setenv("NRV_WEB_REQUEST_TIMEOUT_MS", "300", 1);
+    nrvtest::TestMachine machine({"--web-agent", "--web-agent-port", "0"});
+    ASSERT_EQ(machine.Tool({"boot"}).exitCode, 0);
+    unsetenv("NRV_WEB_REQUEST_TIMEOUT_MS");
+    ASSERT_TRUE(nrvtest::WaitUntil([] { return nrv::MachineWebAgentPort() != 0; },
+                                   std::chrono::seconds(20)));
+    RawClient client(nrv::MachineWebAgentPort());
+    ASSERT_TRUE(client.Connected());
+    const std::string request = "GET /DMIAGENT/ALRTDIAG.HTM HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::optional<std::string> answer;
+    std::size_t sent = 0;
+    while (!answer && sent < request.size() - 1) {
+        client.Send(request.substr(sent++, 1));
+        answer = client.Answer(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 408 Request Timeout");
+    EXPECT_LT(sent, 20u);
+    machine.Tool({"shutdown"});
+}
+
+// 200 clients that never finish their requests tie nothing up: a whole request is answered at
+// once beside them (before, 14 of them held every thread of the server).
+TEST_F(WebAgent, ServesBesideTwoHundredSlowClients) {
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawClient>(nrv::MachineWebAgentPort()));
+        ASSERT_TRUE(slow.back()->Connected());
+        slow.back()->Send("GET /DMIAGENT/ALRTDIAG.HTM HTTP/1.1\r\nHo");
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(Page().empty()) << i;
+}
+
+// A second machine's web agent on a port already served does not share it: it fails to bind, and
+// the boot says why; every request still reaches the first machine's server.
+TEST(WebAgentPort, ASecondServerOnATakenPortIsRefusedAndBootSaysSo) {
+    int port = 0;
+    {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+        ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port = ntohs(address.sin_port);
+        close(probe);
+    }
+    const std::string portText = std::to_string(port);
+    nrvtest::TestMachine first({"--web-agent", "--web-agent-port", portText});
+    ASSERT_EQ(first.Tool({"boot"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([] { return nrv::MachineWebAgentPort() != 0; },
+                                   std::chrono::seconds(20)));
+    {
+        nrvtest::TestMachine second({"--web-agent", "--web-agent-port", portText});
+        auto boot = second.Tool({"boot"});
+        EXPECT_NE(boot.err.find("boot: the web agent's port 127.0.0.1:" + portText +
+                                " is taken by another program"),
+                  std::string::npos)
+            << boot.err;
+        auto run = second.Tool({"run", "NRVWEBAG.EXE", portText});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("NRVWEBAG.EXE: cannot listen on 127.0.0.1:" + portText +
+                               ": the port is taken by another program"),
+                  std::string::npos)
+            << run.err;
+        second.Tool({"shutdown"});
+    }
+    first.Select();
+    httplib::Client client("127.0.0.1", port);
+    for (int i = 0; i < 10; ++i) {
+        auto r = client.Get(kPage);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+    }
+    first.Tool({"shutdown"});
 }
 
 TEST_F(WebAgent, ShutdownEndsIt) {

@@ -18,8 +18,8 @@ namespace nrvtest {
 
 class ScriptedClicks {
 public:
-    // Clicks CONTROL of the dialog titled TITLE; when EDIT is given, TEXT is typed into that
-    // control of the dialog first.
+    // Clicks CONTROL of the dialog titled TITLE (none when 0: the look acts instead); when EDIT
+    // is given, TEXT is typed into that control of the dialog first.
     struct Step {
         Step(std::string title, int control, int edit = 0, std::string text = {})
             : title(std::move(title)), control(control), edit(edit), text(std::move(text)) {}
@@ -70,9 +70,11 @@ private:
             if (steps_[next_].edit)
                 SetDlgItemText(dialog, steps_[next_].edit, steps_[next_].text.c_str());
             if (steps_[next_].look) steps_[next_].look(dialog);
-            HWND control = GetDlgItem(dialog, steps_[next_].control);
-            PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-            PostMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            if (HWND control =
+                    steps_[next_].control ? GetDlgItem(dialog, steps_[next_].control) : nullptr) {
+                PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+                PostMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+            }
             ++next_;
         }
         PostMessage(window_, WM_APP, 0, 0);

@@ -1,5 +1,7 @@
 #include "tests/support/test_machine.h"
 
+#include <unistd.h>
+
 #include <stdlib.h>
 
 #include <stdexcept>
@@ -49,6 +51,14 @@ CommandResult TestMachine::Tool(const std::vector<std::string>& args,
 
 void TestMachine::Select() const {
     nrv::Machine::Use(root_);
+}
+
+std::optional<CommandResult> RunAsAnotherUser(const std::vector<std::string>& argv) {
+    if (geteuid() != 0) return std::nullopt;
+    std::vector<std::string> full = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                     "--clear-groups", "--"};
+    full.insert(full.end(), argv.begin(), argv.end());
+    return RunProgram(full);
 }
 
 }  // namespace nrvtest

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct CommandResult {
 
 // Runs a program with arguments, waits for it and captures its streams. `input` goes to stdin.
 CommandResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "");
+// Runs the program as another user of the host, "nobody"; nullopt when the tests do not run as
+// root, who alone can.
+std::optional<CommandResult> RunAsAnotherUser(const std::vector<std::string>& argv);
 
 class TestMachine {
 public:

@@ -7,6 +7,7 @@
 #include "platform/machine/machine.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/host_channels.h"
+#include "tools/nrvmachine/message_box_words.h"
 
 namespace nrvtool {
 namespace {
@@ -33,6 +34,7 @@ int RunInfo(const std::vector<std::string>& args) {
               << "web agent:    " << WebAgentWords(s) << "\n"
               << "time scale:   " << s.timeScale << "\n"
               << "hardware:     " << HardwareSourceWords() << "\n"
+              << "message box:  " << MessageBoxModeWords(s.messageBoxes) << "\n"
               << "journal:      " << JournalWords() << "\n"
               << "windows dir:  " << s.windowsDirectory << "\n"
               << "system dir:   " << s.systemDirectory << "\n"

@@ -30,6 +30,7 @@ int RunInit(const std::vector<std::string>& args) {
     int admin = -1, printer = -1, webAgentPort = -1;
     bool openUrls = false, webAgent = false, journal = false, force = false;
     double timeScale = 1.0;
+    nrv::MessageBoxMode messageBoxes = nrv::MessageBoxMode::Answer;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -85,6 +86,10 @@ int RunInit(const std::vector<std::string>& args) {
                 options.trapVersion != "inform")
                 throw UsageError("--trap-version must be v1, v2c or inform, not " +
                                  options.trapVersion);
+        } else if (a == "--message-boxes") {
+            std::string v = TakeValue(args, i);
+            if (!nrv::ParseMessageBoxMode(v, messageBoxes))
+                throw UsageError("--message-boxes must be wait or answer, not " + v);
         } else if (a == "--journal") {
             journal = true;
         } else if (a == "--dmi") {
@@ -110,6 +115,7 @@ int RunInit(const std::vector<std::string>& args) {
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
     settings.journal = journal;
+    settings.messageBoxes = messageBoxes;
     settings.openUrls = openUrls;
     settings.webAgent = webAgent || webAgentPort >= 0;
     if (webAgentPort >= 0) settings.webAgentPort = webAgentPort;
@@ -125,7 +131,7 @@ const CommandRegistrar kInit(
      "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--backup seagate|cheyenne] "
      "[--snmp-extension] [--trap-port N] "
      "[--trap-version v1|v2c|inform] [--journal] [--open-urls] [--web-agent] "
-     "[--web-agent-port N]",
+     "[--web-agent-port N] [--message-boxes wait|answer]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
@@ -144,6 +150,10 @@ const CommandRegistrar kInit(
      "--web-agent installs the web agent: its two \"URL\" registry values, and a\n"
      "loopback HTTP server started at boot on port 2301 (--web-agent-port N; 0 takes\n"
      "any free port, which `nrvmachine info` shows once it runs).\n"
+     "--message-boxes wait keeps every message box open until someone answers it (a\n"
+     "person at a display, nrvmachine click or key); answer, the default, shows each\n"
+     "box, records it and takes its default button at once. Either way the box is\n"
+     "written to standard error and `nrvmachine messageboxes` lists it.\n"
      "--force replaces a machine already in DIR, once it is shut down (its files\n"
      "go); without it init refuses a directory that holds one.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",

@@ -22,6 +22,7 @@
 #include "platform/machine/service_protocol.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/host_channels.h"
+#include "tools/nrvmachine/message_box_words.h"
 #include "tools/nrvmachine/notice_format.h"
 
 namespace nrvtool {
@@ -209,6 +210,7 @@ int RunStatus(const std::vector<std::string>& args) {
               {"time", IsoTimeText(now)}}},
             {"user", s.user},
             {"administrator", s.admin},
+            {"messageBoxes", nrv::MessageBoxModeName(s.messageBoxes)},
             {"agentRunning", agentRunning},
             {"processes", Json::array()},
             {"services", services ? Json::array() : Json()},
@@ -246,6 +248,7 @@ int RunStatus(const std::vector<std::string>& args) {
     std::cout << ", now " << IsoTimeText(now) << "\n"
               << "user:      " << s.user << (s.admin ? " (administrator)" : " (ordinary user)")
               << "\n"
+              << "boxes:     " << MessageBoxModeWords(s.messageBoxes) << "\n"
               << "agent:     " << (agentRunning ? "running" : "not running") << "\n"
               << "processes:" << (processes.empty() ? " none" : "") << "\n";
     for (const auto& p : processes)
@@ -271,17 +274,19 @@ int RunStatus(const std::vector<std::string>& args) {
 const CommandRegistrar kStatus(
     {"status", "status [--json]",
      "The machine at a glance: whether it is booted (and when), its clock, the logged-on\n"
-     "user and whether an administrator, whether the agent runs and every process that\n"
-     "does, the services and their states, the hardware items that are not normal now\n"
-     "(its timeline applied) and the last alerts the agent sent to its SNMP and DMI\n"
-     "libraries (nrvmachine notices has them all).\n\n"
+     "user and whether an administrator, what its message boxes do (init\n"
+     "--message-boxes), whether the agent runs and every process that does, the services\n"
+     "and their states, the hardware items that are not normal now (its timeline\n"
+     "applied) and the last alerts the agent sent to its SNMP and DMI libraries\n"
+     "(nrvmachine notices has them all).\n\n"
      "  --json   one JSON object: machine, booted, bootTime, clock {mode, timeScale,\n"
-     "           time}, user, administrator, agentRunning, processes [{pid, image,\n"
-     "           user, started}], services [{name, state}] (null when no service\n"
-     "           control manager runs), hardware (where the library reads from),\n"
-     "           journal {route, copies {journal, syslog, nowhere}} (null without\n"
-     "           --journal), hardwareNotNormal [{path, value}], lastAlerts\n"
-     "           (as notices --json prints them)",
+     "           time}, user, administrator, messageBoxes (answer or wait),\n"
+     "           agentRunning, processes [{pid, image, user, started}], services\n"
+     "           [{name, state}] (null when no service control manager runs),\n"
+     "           hardware (where the library reads from), journal {route, copies\n"
+     "           {journal, syslog, nowhere}} (null without --journal),\n"
+     "           hardwareNotNormal [{path, value}], lastAlerts (as notices --json\n"
+     "           prints them)",
      true, false, RunStatus,
      "the machine at a glance: booted, clock, what runs, hardware not normal, alerts"});
 

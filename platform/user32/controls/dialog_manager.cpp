@@ -392,8 +392,12 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     return end.result;
 }
 
+HWND CreateDialogFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
+    return Create(t, nullptr, owner, proc, param);
+}
+
 INT_PTR DialogBoxFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
-    return RunModalDialog(Create(t, nullptr, owner, proc, param), owner);
+    return RunModalDialog(CreateDialogFromTemplate(t, owner, proc, param), owner);
 }
 
 }  // namespace nrv

@@ -10,6 +10,9 @@ namespace nrv {
 // Runs a modal dialog already made: the owner is disabled while it runs; the result EndDialog
 // gave, -1 when there is no dialog.
 INT_PTR RunModalDialog(HWND dialog, HWND owner);
+// A dialog window from the template T, made as CreateDialogParam makes one from a program's
+// resources; null when it cannot be made.
+HWND CreateDialogFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param);
 // A modal dialog from the template T, as DialogBoxParam runs one from a program's resources.
 INT_PTR DialogBoxFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param);
 

@@ -1,11 +1,19 @@
 #include "platform/include/message_box.h"
 #include "platform/include/nrv/desktop_notices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 
+#include "platform/base/error_mapping.h"
+#include "platform/include/processes.h"
 #include "platform/kernel32/program_console.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/message_box_log.h"
+#include "platform/machine/paths.h"
+#include "platform/user32/controls/message_box_window.h"
 
 namespace nrv {
 namespace {
@@ -42,16 +50,55 @@ void AnswerNextMessageBox(int button) {
 }
 
 int DefaultMessageBoxButton(UINT uType) {
-    static const int kButtons[][3] = {
-        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
-    };
-    UINT buttons = uType & MB_TYPEMASK;
-    if (buttons >= std::size(kButtons)) buttons = MB_OK;
-    UINT which = (uType & MB_DEFMASK) >> 8;
-    if (which > 2) which = 0;
-    return kButtons[buttons][which];
+    // A default button past the box's last is its last.
+    auto buttons = MessageBoxButtons(uType);
+    std::size_t which = std::min<std::size_t>((uType & MB_DEFMASK) >> 8, buttons.size() - 1);
+    return buttons[which].id;
 }
+
+namespace {
+
+// The answer a box takes without waiting for anyone: one a test queued, or on a machine whose
+// boxes do not wait, the default button.
+std::optional<MessageBoxOutcome> AnswerAtOnce(UINT uType) {
+    Desktop& d = Notices();
+    {
+        std::lock_guard lock(d.lock);
+        if (!d.answers.empty()) {
+            int answer = d.answers.front();
+            d.answers.pop_front();
+            return MessageBoxOutcome{answer, "test"};
+        }
+    }
+    bool waits = ApiCall(ApiFamily::Other, false, [] {
+        return Machine::Current().Settings().messageBoxes == MessageBoxMode::Wait;
+    });
+    if (waits) return std::nullopt;
+    return MessageBoxOutcome{DefaultMessageBoxButton(uType), "default"};
+}
+
+// The machine's record of the box, when it can be written: the box is shown all the same.
+std::int64_t RecordShown(const DesktopNotice& notice, HWND window,
+                         const std::optional<MessageBoxOutcome>& outcome) {
+    std::int64_t record = 0;
+    ApiCall(ApiFamily::Other, [&] {
+        MessageBoxRecord entry;
+        entry.pid = GetCurrentProcessId();
+        entry.program = CurrentImagePath();
+        entry.window = window;
+        entry.caption = notice.caption;
+        entry.text = notice.text;
+        entry.type = notice.type;
+        if (outcome) {
+            entry.answer = outcome->button;
+            entry.answeredBy = outcome->answeredBy;
+        }
+        record = RecordMessageBoxShown(entry);
+    });
+    return record;
+}
+
+}  // namespace
 
 }  // namespace nrv
 
@@ -62,17 +109,30 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     notice.text = lpText ? lpText : "";
     notice.caption = lpCaption ? lpCaption : "Error";
     notice.type = uType;
-    notice.result = nrv::DefaultMessageBoxButton(uType);
+    nrv::WriteToStandardError(notice.caption + ": " + notice.text + "\n");
+
+    auto atOnce = nrv::AnswerAtOnce(uType);
+    std::int64_t record = 0;
+    nrv::MessageBoxShowing showing{hWnd, notice.text, notice.caption, uType, std::nullopt};
+    if (atOnce) showing.answer = atOnce->button;
+    auto outcome = nrv::RunMessageBoxWindow(
+        showing, [&](HWND window) { record = nrv::RecordShown(notice, window, atOnce); });
+    if (!outcome) {
+        // No window could be made (the desktop cannot be reached): the answer is all there is.
+        nrv::MessageBoxOutcome fallback{nrv::DefaultMessageBoxButton(uType), "default"};
+        outcome = atOnce.value_or(fallback);
+        nrv::RecordShown(notice, nullptr, outcome);
+    } else if (!atOnce && record) {
+        nrv::ApiCall(nrv::ApiFamily::Other, [&] {
+            nrv::RecordMessageBoxAnswer(record, outcome->button, outcome->answeredBy);
+        });
+    }
+    notice.result = outcome->button;
     nrv::Desktop& d = nrv::Notices();
     {
         std::lock_guard lock(d.lock);
-        if (!d.answers.empty()) {
-            notice.result = d.answers.front();
-            d.answers.pop_front();
-        }
         d.notices.push_back(notice);
     }
-    nrv::WriteToStandardError(notice.caption + ": " + notice.text + "\n");
     return notice.result;
 }
 

@@ -282,6 +282,8 @@ Guarded<std::map<std::pair<DWORD, LPARAM>, std::string>>& ReplyEndpoints() {
 
 // Turns a request into the messages a person's action makes, posted to the owning thread's
 // queue, followed by the thread message that tells the asker when they have all been handled.
+thread_local std::string t_inputAction;
+
 InputAnswer HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     std::ifstream in(RequestFile(pid, n, ".input.json"));
     auto request = nlohmann::json::parse(in, nullptr, false);
@@ -308,6 +310,7 @@ InputAnswer HandleInputRequest(HWND hwnd, DWORD pid, LPARAM n) {
     if (pid != ThisProcessId())
         ReplyEndpoints().Lock()->insert_or_assign({pid, n}, request.value("replyTo", ""));
     // A thread message: it is handled even when the input closed the window.
+    t_inputAction = action;  // until that note comes through the queue
     PostThreadMessage(GetCurrentThreadId(), WM_NRV_INPUT_DONE, pid, n);
     return InputAnswer::Done;
 }
@@ -408,6 +411,10 @@ std::string AnswerProblem(InputAnswer answer, HWND window, const InputAction& in
 
 }  // namespace
 
+std::string CurrentInputAction() {
+    return t_inputAction;
+}
+
 bool IsPlatformRequest(UINT message) {
     return message >= WM_NRV_FIRST && message <= WM_NRV_LAST;
 }
@@ -442,6 +449,7 @@ LRESULT HandlePlatformRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             case WM_NRV_INPUT:
                 return static_cast<LRESULT>(HandleInputRequest(hwnd, pid, lParam));
             case WM_NRV_INPUT_DONE:
+                t_inputAction.clear();
                 return TellInputHandled(pid, lParam) ? 1 : 0;
             case WM_NRV_POINTER:
             case WM_NRV_KEY:

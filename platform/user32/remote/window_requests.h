@@ -98,5 +98,8 @@ struct InputAction {
     int notches = 0;  // the wheel's turn
 };
 std::string SendInput(HWND window, const InputAction& input, int patienceMs);
+// On the owning thread, while the messages of such an input are being handled: its action
+// ("click", "type", "key", "close"); empty otherwise (a person at a display, the program itself).
+std::string CurrentInputAction();
 
 }  // namespace nrv

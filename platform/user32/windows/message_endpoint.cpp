@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine/machine_peers.h"
 #include "platform/user32/windows/thread_queue.h"
 
 namespace nrv {
@@ -167,13 +168,17 @@ void CompleteReply(const Wire& wire) {
     pending->waiter->NotifyLocked();
 }
 
+// Every datagram is checked against its sender's credentials: the endpoint's abstract name is
+// reachable by every user of the host, and only the machine's own processes speak to it.
 void Receive(int fd) {
     for (;;) {
         Wire wire;
-        ssize_t n = recv(fd, &wire, sizeof wire, 0);
+        bool fromPeer = false;
+        ssize_t n = ReceiveFromPeer(fd, &wire, sizeof wire, fromPeer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return;
-        if (n != static_cast<ssize_t>(sizeof wire) || wire.magic != kWireMagic) continue;
+        if (!fromPeer || n != static_cast<ssize_t>(sizeof wire) || wire.magic != kWireMagic)
+            continue;
         auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(wire.hwnd));
         switch (wire.kind) {
             case WireKind::Post:
@@ -222,6 +227,7 @@ std::string LocalEndpoint() {
     std::snprintf(name, sizeof name, "nrv-desktop-%d-%08x%08x", static_cast<int>(getpid()),
                   random(), random());
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0) ReceiveSenderCredentials(fd);  // from the first datagram on
     sockaddr_un addr;
     socklen_t len = AddressFor(name, addr);
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
@@ -240,6 +246,11 @@ DWORD CrossProcessSendTimeoutMs() {
     char* end = nullptr;
     unsigned long v = std::strtoul(env, &end, 10);
     return (end && *end == '\0') ? static_cast<DWORD>(v) : kDefaultSendTimeoutMs;
+}
+
+std::string PostDatagram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Wire wire = MakeWire(WireKind::Post, hwnd, message, wParam, lParam);
+    return std::string(reinterpret_cast<const char*>(&wire), sizeof wire);
 }
 
 Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,

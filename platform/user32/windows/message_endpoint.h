@@ -30,6 +30,9 @@ Delivery PostToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPA
 Delivery SendToProcess(const std::string& endpoint, HWND hwnd, UINT message, WPARAM wParam,
                        LPARAM lParam, LRESULT* result);
 
+// The bytes of a post as they travel to an endpoint (the tests forge them as another user).
+std::string PostDatagram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Real milliseconds a send to another process waits: NRV_SEND_TIMEOUT_MS, else 5000.
 DWORD CrossProcessSendTimeoutMs();
 
