@@ -6,9 +6,10 @@
 # system calls per second, CPU per wake-up (for the idle agent: the cost of one timer tick), and
 # the agent's ratios to the peers and to what its timers and its tray thread need.
 #
-#   usage: tools/bench_idle.sh BUILD [--seconds N] [--settle S]
+#   usage: tools/bench_idle.sh BUILD [--seconds N] [--settle S] [--display]
 #   (N seconds of measurement, default 60, after S seconds of start-up, default 75: past the
-#   agent's first timer tick a minute after it starts, which probes the hardware)
+#   agent's first timer tick a minute after it starts, which probes the hardware; --display also
+#   runs `nrvmachine display` on an Xvfb of the bench's own and measures it beside the others)
 #
 # The machine runs from copies of its programs, DLLs and the platform library that no other
 # machine maps, so that its proportional memory is its own and not shared with the machines of
@@ -18,6 +19,7 @@ build="$1"
 shift
 seconds=60
 settle=75
+display=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds)
@@ -28,12 +30,16 @@ while [ $# -gt 0 ]; do
             settle="${2:-}"
             shift 2 || true
             ;;
+        --display)
+            display=1
+            shift
+            ;;
         -h | --help)
-            sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)
-            echo "bench idle: unknown option $1 (usage: ./nrv bench idle [--seconds N] [--settle S])" >&2
+            echo "bench idle: unknown option $1 (usage: ./nrv bench idle [--seconds N] [--settle S] [--display])" >&2
             exit 2
             ;;
     esac
@@ -43,7 +49,9 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ && "$settle" =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 nrvmachine="$build/bin/nrvmachine"
-for tool in "$nrvmachine" /usr/sbin/smartd /usr/sbin/collectd; do
+tools=("$nrvmachine" /usr/sbin/smartd /usr/sbin/collectd)
+[ "$display" -eq 1 ] && tools+=(/usr/bin/Xvfb)
+for tool in "${tools[@]}"; do
     [ -x "$tool" ] || {
         echo "bench idle: $tool is missing (run ./nrv deps and ./nrv build)" >&2
         exit 1
@@ -126,6 +134,23 @@ machine_processes | grep -q NRVALERT.EXE || {
     echo "bench idle: the agent did not start" >&2
     exit 1
 }
+# The display: an X server of the bench's own (-displayfd: its number once it accepts clients),
+# and `nrvmachine display` on it, which says so once it shows the machine.
+if [ "$display" -eq 1 ]; then
+    exec {xfd}< <(exec /usr/bin/Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+    pids+=($!)
+    read -r -t 20 number <&"$xfd" || {
+        echo "bench idle: Xvfb did not start" >&2
+        exit 1
+    }
+    exec {dfd}< <(DISPLAY=":$number" exec "$nrvmachine" display 2>&1)
+    display_pid=$!
+    pids+=($display_pid)
+    read -r -t 20 shown <&"$dfd" && [[ "$shown" == "showing the machine"* ]] || {
+        echo "bench idle: the display did not start: $shown" >&2
+        exit 1
+    }
+fi
 sleep "$settle" # past start-up: the peers' first reads and the agent's first tick
 
 declare -A names=()
@@ -137,6 +162,10 @@ done < <(machine_processes)
 names[$smartd]="smartd"
 names[$collectd]="collectd"
 order+=("$smartd" "$collectd")
+if [ "$display" -eq 1 ]; then
+    names[$display_pid]="display"
+    order+=("$display_pid")
+fi
 
 # Context switches and nanoseconds on a CPU, summed over the process's threads.
 switches() {

@@ -10,10 +10,32 @@
 # end (or Ctrl-C, at any moment) ends each group and shuts the machine down: nothing is left
 # running.
 #
+# With --display (and $DISPLAY set) the machine is shown on the person's screen as it runs: each
+# window of the machine a window of the screen (`nrvmachine display --rootless`), the tray icon in
+# the screen's system tray, and each alert window stays open a few seconds before OK is clicked.
+#
 #   NRV_DEMO_MACHINE   where the machine is made (default: ./demo-machine)
 #   NRV_DEMO_SCALE     machine seconds per real second (default 60)
+#   NRV_DEMO_HOLD      with --display, real seconds each alert window stays open (default 4)
 set -euo pipefail
 build="$1"
+shift
+display=0
+for arg in "$@"; do
+    case "$arg" in
+        --display) display=1 ;;
+        *)
+            echo "demo: unknown option $arg (usage: ./nrv demo [--display])" >&2
+            exit 2
+            ;;
+    esac
+done
+if [ "$display" = 1 ] && [ -z "${DISPLAY:-}" ]; then
+    echo "demo: --display shows the machine on your X screen, but DISPLAY is not set" >&2
+    exit 2
+fi
+hold=0
+[ "$display" = 1 ] && hold="${NRV_DEMO_HOLD:-4}"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 machine="${NRV_DEMO_MACHINE:-$here/demo-machine}"
 scale="${NRV_DEMO_SCALE:-60}"
@@ -75,7 +97,11 @@ done
 # Every alert type opens its local alert window (by default the PC Card ones and the battery
 # degradation do not).
 "$nrvmachine" reg add "$key" /v EnableLocalAlertMsgFlag /t REG_DWORD /d 0xFFFF /f >/dev/null
-"$nrvmachine" boot
+if [ "$display" = 1 ]; then
+    "$nrvmachine" boot --display --rootless
+else
+    "$nrvmachine" boot
+fi
 "$nrvmachine" info | sed -n '1,8p'
 
 say "watching: broadcasts (listen), SNMP and DMI (notices), the event log (events), alert windows"
@@ -117,6 +143,7 @@ alert_windows() {
                 jq -r --argjson id "${control%%:*}" '.children[] | select(.id == $id) | .text' \
                     <<<"$window" | tr -d '\r' | sed "s/^/[alert]       ${control#*:}: /"
             done
+            [ "$hold" = 0 ] || sleep "$hold" # on the person's screen for a while
             "$nrvmachine" click "$hwnd" 1 >/dev/null 2>&1 && echo '[alert]     OK clicked'
         done < <("$nrvmachine" windows --tree --json 2>/dev/null | jq -c 'select(.window.class ==
             "#32770" and .window.visible and any(.window.children[]?; .id == 1102)) | .window')

@@ -9,6 +9,7 @@
 #include "agent/settings/alert_check_list_box.h"
 #include "framework/dialogs/property_sheet.h"
 #include "platform/user32/remote/window_render.h"
+#include "tests/support/check_list_clicks.h"
 #include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
@@ -64,18 +65,14 @@ protected:
         ASSERT_TRUE(page.list.GetSafeHwnd());
     }
     POINT At(int line, bool inCheck) {
-        RECT r{};
-        EXPECT_NE(page.list.GetItemRect(line, &r), LB_ERR);
-        return POINT{inCheck ? r.left + 6 : r.left + 80, (r.top + r.bottom) / 2};
+        return nrvtest::CheckListPoint(page.list.GetSafeHwnd(), line, inCheck);
     }
     void Post(UINT message, POINT at) {
         PostMessage(page.list.GetSafeHwnd(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
                     MAKELPARAM(at.x, at.y));
     }
     void Click(int line, bool inCheck) {
-        Post(WM_LBUTTONDOWN, At(line, inCheck));
-        Post(WM_LBUTTONUP, At(line, inCheck));
-        nrvtest::PumpFrameworkMessages();
+        nrvtest::ClickCheckListLine(page.list.GetSafeHwnd(), line, inCheck);
     }
     void Space() {
         PostMessage(page.list.GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 1);

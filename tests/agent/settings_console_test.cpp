@@ -25,6 +25,7 @@
 #include "platform/user32/remote/window_render.h"
 #include "tests/agent/monitor_window_fixture.h"
 #include "tests/agent/registry_values.h"
+#include "tests/support/check_list_clicks.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/scripted_clicks.h"
 
@@ -121,32 +122,9 @@ void Click(HWND button) {
     SendMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
 }
 
-RECT LineRect(HWND list, int line) {
-    RECT r{};
-    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&r));
-    return r;
-}
-
-// Turns the mouse wheel over the list until the line is in view, as a person would before
-// clicking it.
-void ScrollLineIntoView(HWND list, int line) {
-    RECT client{};
-    GetClientRect(list, &client);
-    for (int turns = 0; turns < 20; ++turns) {
-        RECT r = LineRect(list, line);
-        if (r.top >= 0 && r.bottom <= client.bottom) return;
-        short delta = r.top < 0 ? WHEEL_DELTA : -WHEEL_DELTA;
-        SendMessage(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), 0);
-    }
-}
-
 // A click into a line's check box, or onto its text.
 void ClickLine(HWND list, int line, bool onCheckBox) {
-    ScrollLineIntoView(list, line);
-    RECT r = LineRect(list, line);
-    LPARAM at = MAKELPARAM(onCheckBox ? r.left + 6 : r.right - 10, (r.top + r.bottom) / 2);
-    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessage(list, WM_LBUTTONUP, 0, at);
+    nrvtest::ClickCheckListLine(list, line, onCheckBox);
 }
 
 int Checked(HWND list, int line) {

@@ -321,9 +321,9 @@ TEST_F(SnmpPage, ThePolicyValueLocksTheDestinationsForAnAdministratorToo) {
 class SnmpTestTrap : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(nrvtest::kSnmptrapd)) GTEST_SKIP() << "no snmptrapd";
-        dir_ = nrvtest::MakeTempDir("nrv-pages-trapd");
-        receiver_ = std::make_unique<nrvtest::TrapReceiver>(dir_);
+        const std::string why = nrvtest::WhyNoTrapReceiver();
+        if (!why.empty()) GTEST_SKIP() << why;
+        receiver_ = std::make_unique<nrvtest::TrapReceiver>();
         machine_ = std::make_unique<nrvtest::TestMachine>(
             std::vector<std::string>{"--platform", "nt4", "--snmp-extension", "--time-scale", "20",
                                      "--trap-port", std::to_string(receiver_->Port())});
@@ -340,7 +340,6 @@ protected:
         if (sheet_.GetSafeHwnd()) sheet_.DestroyWindow();
         machine_.reset();
         receiver_.reset();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
         ResetPlatformChecks();
     }
     void AddToPublic(const std::string& destination) {
@@ -354,7 +353,6 @@ protected:
         ASSERT_EQ(add.Done(), 1u);
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<nrvtest::TrapReceiver> receiver_;
     std::unique_ptr<nrvtest::TestMachine> machine_;
     // The page outlives the sheet's window, which tells its pages when it goes.

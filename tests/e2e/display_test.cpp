@@ -201,10 +201,22 @@ TEST_F(Display, RootlessWindowsTheTrayIconAndTypedText) {
         return machine.size() == 2;
     };
     EXPECT_TRUE(nrvtest::WaitUntil(placedInOrder, kPatience));
+    // Each shows what `screenshot` draws of it, pixel for pixel (where nothing lies over it).
+    auto showsItsWindow = [&](const std::string& title) {
+        auto window = x.FindWindow(title);
+        auto file = m.Root() / "window.png";
+        if (!window || m.Tool({"screenshot", title, file.string()}).exitCode != 0) return false;
+        auto expected = nrv::ImageSurface::ReadPng(file);
+        auto shown = x.Capture(window->id);
+        return expected && shown && nrvtest::SamePixels(*expected, *shown);
+    };
+    const std::string alert = AlertWindows().at(0)["text"];
+    EXPECT_TRUE(nrvtest::WaitUntil([&] { return showsItsWindow(alert); }, kPatience));
 
     // Text typed on the person's keyboard reaches the IDE line's custom action editor,
     // accented letters in the system's code page (the alert, which lies over it, closed first).
-    ASSERT_EQ(m.Tool({"click", AlertWindows().at(0)["text"], "1"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"click", alert, "1"}).exitCode, 0);
+    EXPECT_TRUE(nrvtest::WaitUntil([&] { return showsItsWindow(kSheet); }, kPatience));
     ASSERT_EQ(m.Tool({"click", kSheet, "12320", "--index", "0"}).exitCode, 0);
     ASSERT_EQ(m.Tool({"click", kSheet, "1201", "--index", "1"}).exitCode, 0);
     auto editor = Control(Titled(m, kSheet).at(0), 1203);

@@ -23,8 +23,7 @@ const std::string kTraps =
 std::string WhyNotRunnable() {
     if (!std::filesystem::exists(std::filesystem::path(NRV_PAYLOAD_DIR) / "NRVALERT.EXE"))
         return "the agent program NRVALERT.EXE is not built";
-    if (!std::filesystem::exists(nrvtest::kSnmptrapd)) return "snmptrapd is not installed";
-    return "";
+    return nrvtest::WhyNoTrapReceiver();
 }
 
 // A desktop fixture whose SNMP agent has the extension and sends to `destinations`, each
@@ -63,14 +62,8 @@ protected:
     void SetUp() override {
         const std::string why = WhyNotRunnable();
         if (!why.empty()) GTEST_SKIP() << why;
-        dir_ = nrvtest::MakeTempDir("nrv-trapd");
-        receiver_.emplace(dir_);
+        receiver_.emplace();
     }
-    void TearDown() override {
-        receiver_.reset();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path dir_;
     std::optional<nrvtest::TrapReceiver> receiver_;
 };
 

@@ -6,6 +6,7 @@
 #include "framework/controls/check_list_box.h"
 #include "framework/dialogs/dialog.h"
 #include "platform/user32/remote/window_render.h"
+#include "tests/support/check_list_clicks.h"
 #include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
@@ -62,18 +63,14 @@ protected:
 
     // A point of line N: in its check box, or on its text.
     POINT At(int line, bool inCheck) {
-        RECT r{};
-        EXPECT_NE(dialog.list.GetItemRect(line, &r), LB_ERR);
-        return POINT{inCheck ? r.left + 5 : r.left + 60, (r.top + r.bottom) / 2};
+        return nrvtest::CheckListPoint(dialog.list.GetSafeHwnd(), line, inCheck);
     }
     void Post(UINT message, POINT at) {
         PostMessage(dialog.list.GetSafeHwnd(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
                     MAKELPARAM(at.x, at.y));
     }
     void Click(int line, bool inCheck) {
-        Post(WM_LBUTTONDOWN, At(line, inCheck));
-        Post(WM_LBUTTONUP, At(line, inCheck));
-        nrvtest::PumpFrameworkMessages();
+        nrvtest::ClickCheckListLine(dialog.list.GetSafeHwnd(), line, inCheck);
     }
     void Key(UINT key) {
         PostMessage(dialog.list.GetSafeHwnd(), WM_KEYDOWN, key, 1);

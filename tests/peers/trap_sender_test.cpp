@@ -29,15 +29,10 @@ Trap BatteryTrap() {
 class TrapSender : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(nrvtest::kSnmptrapd)) GTEST_SKIP() << "snmptrapd is missing";
-        dir_ = nrvtest::MakeTempDir("nrv-traps");
-        receiver_.emplace(dir_);
+        const std::string why = nrvtest::WhyNoTrapReceiver();
+        if (!why.empty()) GTEST_SKIP() << why;
+        receiver_.emplace();
     }
-    void TearDown() override {
-        receiver_.reset();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path dir_;
     std::optional<nrvtest::TrapReceiver> receiver_;
 };
 

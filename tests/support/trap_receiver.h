@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/background_program.h"
+#include "tests/support/test_machine.h"
 
 namespace nrvtest {
 
@@ -37,11 +38,18 @@ inline std::uint16_t FreeUdpPort() {
     return ntohs(a.sin_port);
 }
 
+// Whether the tests that need a receiver can have one here: "" when they can, else why not.
+inline std::string WhyNoTrapReceiver() {
+    return std::filesystem::exists(kSnmptrapd) ? "" : std::string(kSnmptrapd) + " is missing";
+}
+
+// snmptrapd running in a folder of its own, gone with the receiver.
 class TrapReceiver {
 public:
-    explicit TrapReceiver(const std::filesystem::path& dir)
-        : port_(FreeUdpPort()),
-          config_(WriteConfig(dir)),
+    TrapReceiver()
+        : dir_(MakeTempDir("nrv-trapd")),
+          port_(FreeUdpPort()),
+          config_(WriteConfig(dir_.path)),
           trapd_({kSnmptrapd, "-f", "-Lo", "-n", "-C", "-c", config_.string(), "-m",
                   "NORVEL-ALERT-MIB", "-M", std::string(NRV_SOURCE_DIR) + "/peers/snmp", "-F",
                   "TRAP %P|%N|%w|%q|%v\n", "udp:127.0.0.1:" + std::to_string(port_)}) {
@@ -72,6 +80,16 @@ private:
         return path;
     }
 
+    // Made first and removed last, around the receiver that uses it.
+    struct OwnDir {
+        std::filesystem::path path;
+        explicit OwnDir(std::filesystem::path p) : path(std::move(p)) {}
+        ~OwnDir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    OwnDir dir_;
     std::uint16_t port_;
     std::filesystem::path config_;
     BackgroundProgram trapd_;

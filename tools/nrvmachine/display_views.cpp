@@ -189,7 +189,14 @@ public:
         }
         for (auto& [hwnd, s] : shown_) x_.Destroy(s.window);
         shown_ = std::move(kept);
-        x_.Restack(stacking);
+        // Restacked only when the machine's order changed, so the person's other windows keep
+        // their places; a window the machine brought to the top comes to the top of the screen.
+        if (stacking != stacking_) {
+            if (!stacking.empty() && (stacking_.empty() || stacking.front() != stacking_.front()))
+                x_.Raise(stacking.front());
+            x_.Restack(stacking);
+            stacking_ = std::move(stacking);
+        }
     }
 
     void Handle(const Event& e) override {
@@ -264,6 +271,7 @@ private:
 
     nrv::x11::Connection& x_;
     std::map<HWND, Shown> shown_;
+    std::vector<nrv::x11::WindowId> stacking_;  // as last restacked, the top first
     PointerRoute route_;
 };
 

@@ -206,6 +206,10 @@ void Connection::SetAbove(WindowId window, bool above) {
     XSendEvent(d, s_->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+void Connection::Raise(WindowId window) {
+    XRaiseWindow(s_->display, window);
+}
+
 void Connection::Restack(const std::vector<WindowId>& topFirst) {
     if (topFirst.empty()) return;
     std::vector<Window> order(topFirst.begin(), topFirst.end());

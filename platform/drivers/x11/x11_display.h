@@ -73,7 +73,8 @@ public:
     void Configure(WindowId window, const Area& area);
     void SetTitle(WindowId window, const std::string& title);
     void SetAbove(WindowId window, bool above);
-    // Stacks the windows in this order, the first on top.
+    void Raise(WindowId window);
+    // Stacks the windows in this order under the first.
     void Restack(const std::vector<WindowId>& topFirst);
     // Copies AREA of IMAGE (in the window's coordinates) into the window, pixel for pixel.
     void Draw(WindowId window, ImageSurface& image, const Area& area);

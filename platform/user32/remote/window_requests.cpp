@@ -379,8 +379,9 @@ std::string DisabledWindowProblem(HWND window) {
 }
 
 std::string AnswerProblem(InputAnswer answer, HWND window, const InputAction& input) {
-    auto top = desktop::FindTopLevel(window);
-    bool menu = top && top->className == MENU_WINDOW_CLASS;
+    const FoundWindow found = LookUpWindow(window);
+    const bool menu = found.own ? found.own->className == MENU_WINDOW_CLASS
+                                : found.other && found.other->className == MENU_WINDOW_CLASS;
     std::string what = !input.item.empty() ? "item \"" + input.item + "\""
                        : menu              ? "item " + std::to_string(input.control)
                                            : "control " + std::to_string(input.control);

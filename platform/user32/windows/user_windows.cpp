@@ -167,7 +167,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         entry.caption = (dwStyle & WS_CAPTION) == WS_CAPTION;
         // A top-level window no other process could reach would miss every broadcast.
         if (!nrv::Desktop([&] { nrv::desktop::AddTopLevel(entry); })) {
-            nrv::RemoveWindowRecord(hwnd);
+            nrv::ReleaseWindow(*record);
             return nullptr;
         }
     }
@@ -187,7 +187,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     CBT_CREATEWND cbt{&cs, HWND_TOP};
     if (nrv::CallCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd),
                           reinterpret_cast<LPARAM>(&cbt)) != 0) {
-        nrv::RemoveWindowRecord(hwnd);
+        nrv::ReleaseWindow(*record);
         if (!child) nrv::Desktop([&] { nrv::desktop::RemoveTopLevel(hwnd); });
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

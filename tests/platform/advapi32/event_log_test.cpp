@@ -16,6 +16,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "tests/support/child_process.h"
+#include "tests/support/database_check.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -248,14 +249,7 @@ TEST(EventLog, WriterKilledMidWriteLeavesTheLogWhole) {
     kill(writer, SIGKILL);
     EXPECT_EQ(nrvtest::WaitForExit(writer), 128 + SIGKILL);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((m.Root() / "eventlog.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* check = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(db);
+    EXPECT_EQ(nrvtest::IntegrityCheck(m.Root() / "eventlog.db"), "ok");
 
     auto entries = All("Application");
     ASSERT_GE(entries.size(), 20u);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/registry_tree.h"
 #include "tests/support/child_process.h"
+#include "tests/support/database_check.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -621,14 +621,7 @@ TEST(Registry, WriterKilledMidWriteLeavesTheRegistryWhole) {
     kill(writer, SIGKILL);
     EXPECT_EQ(WaitForExit(writer), 128 + SIGKILL);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((m.Root() / "registry.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* check = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(db);
+    EXPECT_EQ(nrvtest::IntegrityCheck(m.Root() / "registry.db"), "ok");
 
     Key first, second;
     ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\First", first), ERROR_SUCCESS);
