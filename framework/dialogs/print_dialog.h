@@ -11,6 +11,10 @@ public:
                           DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
                                           PD_HIDEPRINTTOFILE | PD_NOSELECTION,
                           CWnd* pParentWnd = nullptr);
+    // Gives back the printer's settings and names the dialog made.
+    ~CPrintDialog() override;
+    CPrintDialog(const CPrintDialog&) = delete;
+    CPrintDialog& operator=(const CPrintDialog&) = delete;
 
     // IDOK when the person chose a printer and confirmed, IDCANCEL otherwise (also when the
     // machine has no printer).

@@ -17,7 +17,9 @@ constexpr const char* kSchema =
     " channel TEXT NOT NULL,"
     " type INTEGER NOT NULL,"
     " value INTEGER NOT NULL,"
-    " text TEXT)";
+    " text TEXT);"
+    // What the SNMP agent's pushes to Alertmanager came to, counted by outcome.
+    "CREATE TABLE IF NOT EXISTS pushes(outcome TEXT PRIMARY KEY, count INTEGER NOT NULL)";
 
 nrv::SqlDatabase& Database() {
     return nrv::MachineDatabase("notices", kSchema);
@@ -27,6 +29,24 @@ nrv::SqlDatabase& Database() {
 
 void CreateNoticeRecord() {
     Database();
+}
+
+void CountPushes(const std::string& outcome, std::int64_t count) {
+    auto& db = Database();
+    nrv::SqlTransaction transaction(db);
+    auto add = db.Prepare(
+        "INSERT INTO pushes(outcome, count) VALUES(?1, ?2)"
+        " ON CONFLICT(outcome) DO UPDATE SET count = count + ?2");
+    add->Bind(1, outcome).Bind(2, count);
+    add->Step();
+    transaction.Commit();
+}
+
+std::map<std::string, std::int64_t> ReadPushCounts() {
+    auto select = Database().Prepare("SELECT outcome, count FROM pushes");
+    std::map<std::string, std::int64_t> counts;
+    while (select->Step()) counts[select->Text(0)] = select->Int(1);
+    return counts;
 }
 
 std::int64_t AppendNotice(const Notice& notice) {

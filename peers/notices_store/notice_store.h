@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "peers/notices_store/notice.h"
@@ -21,5 +22,10 @@ std::int64_t AppendNotice(const Notice& notice);
 // Up to `limit` notices with record numbers above `afterRecord`, in order. Throws
 // nrv::MachineError, also for a record it cannot read.
 std::vector<Notice> ReadNotices(std::int64_t afterRecord, std::size_t limit);
+
+// The SNMP agent's pushes to Alertmanager: adds `count` under `outcome` ("firing" and "resolved"
+// alerts an Alertmanager took, "failed" attempts, "dropped" alerts), and reads them all.
+void CountPushes(const std::string& outcome, std::int64_t count);
+std::map<std::string, std::int64_t> ReadPushCounts();
 
 }  // namespace nrvpeer

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "peers/snmp/alert_push.h"
 #include "peers/snmp/trap_sender.h"
 #include "platform/include/wintypes.h"
 
@@ -38,10 +41,12 @@ AgentStart StartAgent();
 
 // Where and how traps go: the port of "snmp-trap" in the machine's services file
 // (%SystemRoot%\System32\drivers\etc\services, 162 without one) and Parameters\TrapVersion
-// ("v1", the default, "v2c" or "inform").
+// ("v1", the default, "v2c" or "inform"); with Parameters\AlertmanagerURLs ("URL,URL,...",
+// `nrvmachine init --alertmanager`), every alert also goes to those Alertmanagers.
 struct TrapSettings {
     std::uint16_t port = 162;
     TrapVersion version = TrapVersion::V1;
+    std::shared_ptr<AlertPusher> pusher;  // none without Alertmanagers
 };
 TrapSettings ReadTrapSettings();
 

@@ -51,6 +51,22 @@ Trap CopyTrap(const snmpext::AsnObjectIdentifier& enterprise, LONG generic, LONG
     return trap;
 }
 
+// An alert's trap carries its type as the specific code, its value and its text; the test trap
+// (100) is no alert.
+void Push(AlertPusher& pusher, const Trap& trap) {
+    constexpr std::int32_t kTestTrap = 100;
+    if (trap.generic != 6 || trap.specific < 0 || trap.specific == kTestTrap) return;
+    std::uint32_t value = 0;
+    std::string text;
+    for (const auto& v : trap.variables) {
+        if (v.isText)
+            text = v.text;
+        else
+            value = v.gauge;
+    }
+    pusher.Offer(static_cast<std::uint32_t>(trap.specific), value, text);
+}
+
 DWORD WINAPI Forward(LPVOID parameter) {
     auto* e = static_cast<TrapForwarder::Extension*>(parameter);
     for (;;) {
@@ -62,6 +78,7 @@ DWORD WINAPI Forward(LPVOID parameter) {
         snmpext::SnmpVarBindList variables{};
         while (!e->stopping && e->next(&enterprise, &generic, &specific, &timeStamp, &variables)) {
             const Trap trap = CopyTrap(enterprise, generic, specific, timeStamp, variables);
+            if (e->settings.pusher) Push(*e->settings.pusher, trap);
             for (const auto& to : *e->destinations)
                 SendTrap(trap, to, e->settings.port, e->settings.version);
         }

@@ -1,10 +1,13 @@
 // The trap port from the machine's services file, as Windows' SNMP agent finds "snmp-trap",
 // and the trap version from the agent's parameters.
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "peers/snmp/snmp_agent.h"
 #include "platform/include/files.h"
 #include "platform/include/handles.h"
+#include "platform/include/nrv/extensions.h"
 #include "platform/include/registry.h"
 #include "platform/include/system_info.h"
 
@@ -46,19 +49,30 @@ std::uint16_t TrapPortOf(const std::string& services, std::uint16_t otherwise) {
     return otherwise;
 }
 
-TrapVersion VersionOfParameters(TrapVersion otherwise) {
+// A text value of the agent's parameters; "" when there is none.
+std::string ParameterText(const char* name) {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kParametersKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return otherwise;
-    char text[16] = {};
-    DWORD size = sizeof text - 1, type = 0;
-    TrapVersion version = otherwise;
-    if (RegQueryValueEx(key, "TrapVersion", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ)
-        ParseTrapVersion(text, version);
+        return "";
+    std::string text(4096, '\0');
+    DWORD size = static_cast<DWORD>(text.size() - 1), type = 0;
+    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        size = 0;
     RegCloseKey(key);
-    return version;
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+std::shared_ptr<AlertPusher> AlertmanagerPusher() {
+    const auto urls = SplitAlertmanagerUrls(ParameterText("AlertmanagerURLs"));
+    if (urls.empty()) return nullptr;
+    char computer[64] = {};
+    DWORD size = sizeof computer;
+    if (!GetComputerName(computer, &size)) computer[0] = 0;
+    const std::string machine = std::filesystem::path(nrv::MachineDirectory()).filename().string();
+    return std::make_shared<AlertPusher>(urls, machine, nrv::Cp1252ToUtf8(computer));
 }
 
 }  // namespace
@@ -66,7 +80,8 @@ TrapVersion VersionOfParameters(TrapVersion otherwise) {
 TrapSettings ReadTrapSettings() {
     TrapSettings settings;
     settings.port = TrapPortOf(ServicesFileText(), settings.port);
-    settings.version = VersionOfParameters(settings.version);
+    ParseTrapVersion(ParameterText("TrapVersion"), settings.version);
+    settings.pusher = AlertmanagerPusher();
     return settings;
 }
 

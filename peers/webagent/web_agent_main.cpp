@@ -15,6 +15,7 @@
 
 #include "peers/webagent/bounded_server.h"
 #include "peers/webagent/diagnostics_page.h"
+#include "peers/webagent/metrics_page.h"
 #include "platform/include/nrv/extensions.h"
 
 namespace {
@@ -27,6 +28,10 @@ bool SamePathNoCase(const std::string& a, const char* b) {
 }
 
 void Answer(const httplib::Request& request, httplib::Response& response) {
+    if (request.path == "/metrics") {
+        response.set_content(nrvwebagent::MetricsPage(), nrvwebagent::kMetricsContentType);
+        return;
+    }
     if (!SamePathNoCase(request.path, kPagePath)) {
         response.status = 404;
         response.set_content(

@@ -1,10 +1,12 @@
 // The printer back-end: the pages of one document drawn with cairo at the printer's resolution,
-// in device pixels from the top-left corner of the sheet, and kept as a PDF.
+// in device pixels from the top-left corner of the sheet, and kept as a PDF with as many copies
+// as the printer was asked for.
 #pragma once
 
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 namespace nrv {
 
@@ -22,17 +24,21 @@ public:
     cairo_t* Page();
     // Ends the open page, if any.
     void EndPage();
-    int Pages() const { return pages_; }
-    // Ends the document: its PDF bytes (an empty document still has one blank page, as a
-    // printer would eject). Nothing can be drawn afterwards.
-    std::string Finish();
+    // The pages drawn (one copy).
+    int Pages() const { return static_cast<int>(pages_.size()); }
+    // Ends the document: its PDF bytes with COPIES copies of its pages, collated (1 2 1 2) or
+    // not (1 1 2 2); an empty document still has one blank page, as a printer would eject.
+    // Nothing can be drawn afterwards.
+    std::string Finish(int copies = 1, bool collate = true);
 
 private:
     static cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length);
+    void EmitPage(cairo_surface_t* page);
     int dpi_;
+    int width_, height_;
     cairo_surface_t* surface_ = nullptr;
+    std::vector<cairo_surface_t*> pages_;  // each page recorded, put out at the end
     cairo_t* page_ = nullptr;
-    int pages_ = 0;
     std::string bytes_;
 };
 

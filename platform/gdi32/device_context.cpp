@@ -144,7 +144,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
 int GetDeviceCaps(HDC hdc, int index) {
     auto dc = FindDeviceContext(hdc);
     if (!dc) return 0;
-    if (dc->printer) return nrv::gdi::PrinterDeviceCaps(index);
+    if (dc->printer) return nrv::gdi::PrinterDeviceCaps(*dc->printer, index);
     switch (index) {
         case DRIVERVERSION:
             return 0x400;

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -56,22 +57,29 @@ private:
     std::map<std::string, cairo_font_face_t*> faces_;
 };
 
-// The page to draw on: the open one, or a new one when a document is open between pages.
-cairo_t* OpenPage(DeviceContext& dc) {
+// The page to draw on (the open one, or a new one when a document is open between pages), its
+// state saved, device pixels counted from the printable area's corner and clipped to the
+// context's clip; null outside a document. EndDrawing gives the state back.
+cairo_t* BeginDrawing(DeviceContext& dc) {
     PrinterTarget& p = *dc.printer;
     if (!p.document) return nullptr;
     p.pageOpen = true;
-    return p.document->Page();
+    cairo_t* cr = p.document->Page();
+    cairo_save(cr);
+    cairo_translate(cr, p.sheet.offsetX, p.sheet.offsetY);
+    const RECT clip = dc.Clip();
+    cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    cairo_clip(cr);
+    return cr;
+}
+
+void EndDrawing(cairo_t* cr) {
+    cairo_restore(cr);
 }
 
 void SetColor(cairo_t* cr, COLORREF color) {
     cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
                          GetBValue(color) / 255.0);
-}
-
-void ClipTo(cairo_t* cr, const RECT& clip) {
-    cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    cairo_clip(cr);
 }
 
 std::shared_ptr<DeviceContext> PrinterContext(HDC hdc) {
@@ -85,14 +93,25 @@ std::shared_ptr<DeviceContext> PrinterContext(HDC hdc) {
 
 }  // namespace
 
-HDC CreatePrinterContext() {
-    auto surface = std::make_shared<ImageSurface>(kPrinter.sheetWidth, kPrinter.sheetHeight);
-    surface->Fill(RECT{0, 0, kPrinter.sheetWidth, kPrinter.sheetHeight}, RGB(255, 255, 255));
-    HDC hdc = AddDeviceContext(OBJ_DC, nullptr, surface,
-                               RECT{0, 0, kPrinter.sheetWidth, kPrinter.sheetHeight});
+HDC CreatePrinterContext(const DEVMODE* settings) {
+    auto printer = std::make_shared<PrinterTarget>();
+    printer->printerName = kPrinter.name;
+    if (settings) {
+        int paper = (settings->dmFields & DM_PAPERSIZE) ? settings->dmPaperSize : kPaperA4;
+        int orientation =
+            (settings->dmFields & DM_ORIENTATION) ? settings->dmOrientation : DMORIENT_PORTRAIT;
+        printer->sheet = SheetFor(paper, orientation);
+        if (settings->dmFields & DM_COPIES) printer->copies = std::max<int>(1, settings->dmCopies);
+        if (settings->dmFields & DM_COLLATE)
+            printer->collate = settings->dmCollate != DMCOLLATE_FALSE;
+    }
+    const PrinterSheet& sheet = printer->sheet;
+    const RECT area{0, 0, sheet.printableWidth, sheet.printableHeight};
+    auto surface = std::make_shared<ImageSurface>(sheet.printableWidth, sheet.printableHeight);
+    surface->Fill(area, RGB(255, 255, 255));
+    HDC hdc = AddDeviceContext(OBJ_DC, nullptr, surface, area);
     auto dc = FindDeviceContext(hdc);
-    dc->printer = std::make_shared<PrinterTarget>();
-    dc->printer->printerName = kPrinter.name;
+    dc->printer = std::move(printer);
     LOGFONT lf{};
     lf.lfHeight = -kPrinterFontPoints * kPrinter.dpi / 72;
     lf.lfWeight = FW_NORMAL;
@@ -105,11 +124,9 @@ HDC CreatePrinterContext() {
 
 void PrintTextRun(DeviceContext& dc, POINT at, const char* text, int count, const INT* dx,
                   const RealizedFont& font) {
-    cairo_t* cr = OpenPage(dc);
     cairo_font_face_t* face = PrintFaces::Get().Face(font.file);
-    if (!cr || !face || count <= 0) return;
-    cairo_save(cr);
-    ClipTo(cr, dc.Clip());
+    if (!dc.printer->document || !face || count <= 0) return;
+    cairo_t* cr = BeginDrawing(dc);
     SetColor(cr, dc.state.textColor);
     cairo_set_font_face(cr, face);
     // The em the font was realized at, so the PDF's glyphs have the widths the layout used.
@@ -125,42 +142,42 @@ void PrintTextRun(DeviceContext& dc, POINT at, const char* text, int count, cons
         }
         penX += dx ? dx[i] : font.Advance(c);
     }
-    cairo_restore(cr);
+    EndDrawing(cr);
 }
 
 void PrintFill(DeviceContext& dc, const RECT& deviceRect, COLORREF color) {
-    cairo_t* cr = OpenPage(dc);
     const RECT r = Intersect(deviceRect, dc.Clip());
-    if (!cr || EmptyRect(r)) return;
-    cairo_save(cr);
+    if (!dc.printer->document || EmptyRect(r)) return;
+    cairo_t* cr = BeginDrawing(dc);
     SetColor(cr, color);
     cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_fill(cr);
-    cairo_restore(cr);
+    EndDrawing(cr);
 }
 
-int PrinterDeviceCaps(int index) {
+int PrinterDeviceCaps(const PrinterTarget& printer, int index) {
+    const PrinterSheet& sheet = printer.sheet;
     switch (index) {
         case DRIVERVERSION:
             return 0x400;
         case TECHNOLOGY:
             return DT_RASPRINTER;
         case HORZRES:
-            return kPrinter.printableWidth;
+            return sheet.printableWidth;
         case VERTRES:
-            return kPrinter.printableHeight;
+            return sheet.printableHeight;
         case PHYSICALWIDTH:
-            return kPrinter.sheetWidth;
+            return sheet.width;
         case PHYSICALHEIGHT:
-            return kPrinter.sheetHeight;
+            return sheet.height;
         case PHYSICALOFFSETX:
-            return kPrinter.offsetX;
+            return sheet.offsetX;
         case PHYSICALOFFSETY:
-            return kPrinter.offsetY;
+            return sheet.offsetY;
         case HORZSIZE:
-            return kPrinter.printableWidth * 254 / (kPrinter.dpi * 10);
+            return sheet.printableWidth * 254 / (kPrinter.dpi * 10);
         case VERTSIZE:
-            return kPrinter.printableHeight * 254 / (kPrinter.dpi * 10);
+            return sheet.printableHeight * 254 / (kPrinter.dpi * 10);
         case LOGPIXELSX:
         case LOGPIXELSY:
             return kPrinter.dpi;
@@ -180,7 +197,7 @@ int PrinterDeviceCaps(int index) {
 
 using nrv::gdi::PrinterContext;
 
-HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR, const void* lpInitData) {
     const bool spooler = !lpszDriver || nrv::FoldCase(lpszDriver) == nrv::FoldCase("WINSPOOL");
     bool present = false;
     try {
@@ -192,15 +209,15 @@ HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR, const void*) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
-    return nrv::gdi::CreatePrinterContext();
+    return nrv::gdi::CreatePrinterContext(static_cast<const DEVMODE*>(lpInitData));
 }
 
 int StartDoc(HDC hdc, const DOCINFO* lpdi) {
     auto dc = PrinterContext(hdc);
     if (!dc || dc->printer->document) return SP_ERROR;
     auto& p = *dc->printer;
-    p.document = std::make_unique<nrv::PdfDocument>(
-        nrv::gdi::kPrinter.dpi, nrv::gdi::kPrinter.sheetWidth, nrv::gdi::kPrinter.sheetHeight);
+    p.document =
+        std::make_unique<nrv::PdfDocument>(nrv::gdi::kPrinter.dpi, p.sheet.width, p.sheet.height);
     p.documentName = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : "";
     p.pageOpen = false;
     static std::atomic<int> jobs{0};
@@ -234,8 +251,8 @@ int EndDoc(HDC hdc) {
     nrv::PrintJob job;
     job.printer = p.printerName;
     job.document = p.documentName;
-    job.pages = p.document->Pages() == 0 ? 1 : p.document->Pages();
-    const std::string pdf = p.document->Finish();
+    job.pages = (p.document->Pages() == 0 ? 1 : p.document->Pages()) * p.copies;
+    const std::string pdf = p.document->Finish(p.copies, p.collate);
     p.document.reset();
     p.pageOpen = false;
     try {
@@ -263,10 +280,9 @@ int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
         case GETPHYSPAGESIZE:
         case GETPRINTINGOFFSET: {
             if (!pvOut) return SP_ERROR;
-            const auto& p = nrv::gdi::kPrinter;
-            *static_cast<POINT*>(pvOut) = iEscape == GETPHYSPAGESIZE
-                                              ? POINT{p.sheetWidth, p.sheetHeight}
-                                              : POINT{p.offsetX, p.offsetY};
+            const auto& p = dc->printer->sheet;
+            *static_cast<POINT*>(pvOut) =
+                iEscape == GETPHYSPAGESIZE ? POINT{p.width, p.height} : POINT{p.offsetX, p.offsetY};
             return 1;
         }
         case QUERYESCSUPPORT: {

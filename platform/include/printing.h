@@ -24,8 +24,11 @@ typedef struct _DOCINFOA {
 
 // A context for the machine's printer: `lpszDevice` names it (as the print dialog's device
 // names do; `lpszDriver` "WINSPOOL" or null). Null with ERROR_INVALID_PRINTER_NAME for any
-// other device, or when the machine has no printer. The context draws on the printer's sheet at
-// its resolution; its default font is the printer's 10-point text face.
+// other device, or when the machine has no printer. `lpInitData` is the printer's settings, a
+// DEVMODE (paper, orientation, copies, collation), or null for its defaults. The context draws
+// on the printable area of the sheet at the printer's resolution, its origin the area's
+// top-left corner (PHYSICALOFFSETX/Y from the sheet's); its default font is the printer's
+// 10-point text face.
 HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszPort, const void* lpInitData);
 
 // A positive job number; SP_ERROR when `hdc` is no printer context or a document is open.

@@ -15,6 +15,7 @@ struct MachineSetupOptions {
     bool snmpExtension = false;      // --snmp-extension: the maker's SNMP extension is installed
     int trapPort = 162;              // --trap-port N: where the SNMP agent sends its traps
     std::string trapVersion = "v1";  // --trap-version v1|v2c|inform: how it sends them
+    std::string alertmanagers;       // --alertmanager URL[,URL...]: where it pushes alerts too
     std::string backupProduct;       // --backup seagate|cheyenne: proactive backup software
 };
 

@@ -77,6 +77,16 @@ protected:
     void Advance(int seconds) {
         ASSERT_EQ(m.Tool({"clock", "advance", std::to_string(seconds)}).exitCode, 0);
     }
+    // The running agent's window for a critical system temperature, by handle.
+    std::string CriticalTemperatureWindow(RunningAgent& agent) {
+        EXPECT_TRUE(agent.WaitForWindow()) << agent.Err();
+        Advance(60);
+        EXPECT_EQ(m.Tool({"hw", "set", "temperature/status", "critical"}).exitCode, 0);
+        Advance(60);
+        EXPECT_TRUE(WaitForWindows(1)) << agent.Err();
+        auto windows = AlertWindows(m);
+        return windows.empty() ? "" : Handle(windows[0]);
+    }
     TestMachine m;
 };
 
@@ -175,12 +185,9 @@ TEST_F(LocalAlertWindow, ATemperatureWindowStaysAloneUntilClosedAndShowsTheUsers
 // comes into view by the mouse wheel, and by the keys once the box has the focus.
 TEST_F(LocalAlertWindow, TheTemperatureWindowsLastStepIsReachedByTheWheelAndByTheKeys) {
     RunningAgent agent(m);
-    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
-    Advance(60);
-    ASSERT_EQ(m.Tool({"hw", "set", "temperature/status", "critical"}).exitCode, 0);
-    Advance(60);
-    ASSERT_TRUE(WaitForWindows(1)) << agent.Err();
-    const std::string window = Handle(AlertWindows(m)[0]);
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(window = CriticalTemperatureWindow(agent));
+    ASSERT_FALSE(window.empty());
     auto bar = [&] {
         return (*Control(AlertWindows(m).at(0), 1101)).value("vscroll", json::object());
     };
@@ -206,6 +213,51 @@ TEST_F(LocalAlertWindow, TheTemperatureWindowsLastStepIsReachedByTheWheelAndByTh
     EXPECT_EQ(bar().value("pos", -1), 0) << bar();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(m.Tool({"key", window, "pgdn"}).exitCode, 0);
     EXPECT_TRUE(atEnd()) << bar();
+}
+
+// Two copies asked for in the print dialog come out as two pages, each with the text one inch
+// (72 points) from the sheet's left and top edges, as the window asks for a one-inch margin.
+TEST_F(LocalAlertWindow, TwoCopiesPrintAsTwoPagesWithTheOneInchMargin) {
+    RunningAgent agent(m);
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(window = CriticalTemperatureWindow(agent));
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(m.Tool({"click", window, "1103"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] { return m.Tool({"windows"}).out.find("\"Imprimir\"") != std::string::npos; },
+        kPatience));
+    const auto picture = m.Root() / "print.png";
+    ASSERT_EQ(m.Tool({"screenshot", "Imprimir", picture.string()}).exitCode, 0);
+    auto image = nrv::ImageSurface::ReadPng(picture);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "print_dialog"));
+    // The copies: the caret after the 1, which goes, and a 2 in its place.
+    ASSERT_EQ(m.Tool({"click", "Imprimir", "1154", "--at", "40,5"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"key", "Imprimir", "backspace"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"key", "Imprimir", "2"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"click", "Imprimir", "1"}).exitCode, 0);
+    std::vector<json> jobs;
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            return !(jobs = JsonLines(m.Tool({"printer", "jobs", "--json"}).out)).empty();
+        },
+        kPatience));
+    EXPECT_EQ(jobs[0]["pages"], 2);
+    const auto boxes = nrvtest::RunProgram(
+        {"/usr/bin/pdftotext", "-bbox", jobs[0]["file"].get<std::string>(), "-"});
+    ASSERT_EQ(boxes.exitCode, 0) << boxes.err;
+    std::smatch word;
+    const std::regex pageTag("<page ");
+    ASSERT_EQ(std::distance(std::sregex_iterator(boxes.out.begin(), boxes.out.end(), pageTag),
+                            std::sregex_iterator()),
+              2)
+        << boxes.out;
+    ASSERT_TRUE(std::regex_search(boxes.out, word,
+                                  std::regex(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)")re")))
+        << boxes.out;
+    EXPECT_NEAR(std::stod(word[1]), 72.0, 0.5);  // the first word's left edge: one inch in
+    EXPECT_GE(std::stod(word[2]), 72.0 - 0.5);   // and its line's top
+    EXPECT_LT(std::stod(word[2]), 72.0 + 4.0);
 }
 
 }  // namespace

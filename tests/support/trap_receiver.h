@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/background_program.h"
+#include "tests/support/free_port.h"
 #include "tests/support/test_machine.h"
 
 namespace nrvtest {
@@ -26,16 +27,7 @@ constexpr const char* kSnmptrapd = "/usr/sbin/snmptrapd";
 
 // A UDP port of loopback that nothing uses now.
 inline std::uint16_t FreeUdpPort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-        throw std::runtime_error("no free UDP port");
-    close(s);
-    return ntohs(a.sin_port);
+    return FreeLoopbackPort(SOCK_DGRAM);
 }
 
 // Whether the tests that need a receiver can have one here: "" when they can, else why not.

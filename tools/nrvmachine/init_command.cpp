@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 
+#include "peers/snmp/alert_push.h"
 #include "platform/machine/machine_setup.h"
 #include "platform/machine/process_table.h"
 #include "tools/nrvmachine/command.h"
@@ -26,7 +28,7 @@ void RemoveShutDownMachine(const std::filesystem::path& dir) {
 int RunInit(const std::vector<std::string>& args) {
     std::string dir;
     nrv::PlatformKind kind = nrv::PlatformKind::Nt4;
-    std::string user;
+    std::string user, computer;
     int admin = -1, printer = -1, webAgentPort = -1;
     bool openUrls = false, webAgent = false, journal = false, force = false;
     double timeScale = 1.0;
@@ -42,6 +44,12 @@ int RunInit(const std::vector<std::string>& args) {
         } else if (a == "--user") {
             user = TakeValue(args, i);
             if (user.empty()) throw UsageError("--user needs a name");
+        } else if (a == "--computer") {
+            computer = TakeValue(args, i);
+            static const std::regex kName("[A-Za-z0-9-]{1,15}");
+            if (!std::regex_match(computer, kName))
+                throw UsageError("--computer must be 1 to 15 letters, digits or '-', not '" +
+                                 computer + "'");
         } else if (a == "--admin" || a == "--no-admin") {
             if (admin >= 0 && admin != (a == "--admin"))
                 throw UsageError("--admin and --no-admin contradict each other");
@@ -86,6 +94,13 @@ int RunInit(const std::vector<std::string>& args) {
                 options.trapVersion != "inform")
                 throw UsageError("--trap-version must be v1, v2c or inform, not " +
                                  options.trapVersion);
+        } else if (a == "--alertmanager") {
+            options.alertmanagers = TakeValue(args, i);
+            const auto urls = snmpagent::SplitAlertmanagerUrls(options.alertmanagers);
+            if (urls.empty()) throw UsageError("--alertmanager needs URL[,URL...]");
+            for (const auto& url : urls)
+                if (std::string why; !snmpagent::IsAlertmanagerUrl(url, &why))
+                    throw UsageError("--alertmanager: " + why);
         } else if (a == "--message-boxes") {
             std::string v = TakeValue(args, i);
             if (!nrv::ParseMessageBoxMode(v, messageBoxes))
@@ -111,6 +126,7 @@ int RunInit(const std::vector<std::string>& args) {
     if (force) RemoveShutDownMachine(dir);
     nrv::MachineSettings settings = nrv::MachineSettings::Defaults(kind);
     if (!user.empty()) settings.user = user;
+    if (!computer.empty()) settings.computerName = computer;
     if (admin >= 0) settings.admin = admin;
     if (printer >= 0) settings.printer = printer;
     settings.timeScale = timeScale;
@@ -127,22 +143,26 @@ int RunInit(const std::vector<std::string>& args) {
 const CommandRegistrar kInit(
     {"init",
      "init DIR [--force] [--platform win95|win98|nt351|nt4|win2000] [--user NAME] "
+     "[--computer NAME] "
      "[--admin|--no-admin] [--printer|--no-printer] [--time-scale N] "
      "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--backup seagate|cheyenne] "
      "[--snmp-extension] [--trap-port N] "
-     "[--trap-version v1|v2c|inform] [--journal] [--open-urls] [--web-agent] "
-     "[--web-agent-port N] [--message-boxes wait|answer]",
+     "[--trap-version v1|v2c|inform] [--alertmanager URL[,URL...]] [--journal] [--open-urls] "
+     "[--web-agent] [--web-agent-port N] [--message-boxes wait|answer]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
      "of the Linux machine under ROOT (default /), docs/hardware-linux.md.\n"
+     "--computer NAME names the computer (NRVPC without it).\n"
      "--dmi FILE gives the machine a DMI service layer described by FILE\n"
      "(docs/dmi.md); without it the machine has none.\n"
      "--backup seagate|cheyenne installs stand-ins for that maker's proactive backup\n"
      "software, as the settings console's backup page looks for it (docs/peers.md).\n"
      "--snmp-extension installs the maker's SNMP extension (\"QLTAgent\", NRVAGENT.DLL)\n"
      "in the SNMP agent. --trap-port N (default 162) and --trap-version (default v1)\n"
-     "say where and how the SNMP agent sends its traps.\n"
+     "say where and how the SNMP agent sends its traps. --alertmanager URL[,URL...]\n"
+     "makes it push every alert to those Alertmanagers too (http://HOST:PORT; v2 API), and\n"
+     "a \"back to normal\" as the end of its alert, retrying while one is away.\n"
      "--journal writes every event log entry to the host's journal too (or to syslog\n"
      "where no journal runs), docs/eventlog.md.\n"
      "--open-urls lets ShellExecute hand http addresses to the desktop's browser\n"

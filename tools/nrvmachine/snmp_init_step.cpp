@@ -3,7 +3,8 @@
 // automatic service "SNMP", on Windows 95/98 the program SNMP.EXE of the Windows directory,
 // started at boot. --snmp-extension adds the maker's extension "QLTAgent" (NRVAGENT.DLL). The
 // trap port is the machine's: the services file names it ("snmp-trap N/udp", --trap-port), and
-// Parameters\TrapVersion says how traps go (--trap-version).
+// Parameters\TrapVersion says how traps go (--trap-version); Parameters\AlertmanagerURLs where
+// alerts are pushed too (--alertmanager).
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,9 @@ void InstallSnmpAgent(const nrv::MachineSetupOptions& options) {
     changes.CreateKey(HKEY_LOCAL_MACHINE, key + "\\Parameters\\TrapConfiguration");
     changes.SetValue(HKEY_LOCAL_MACHINE, key + "\\Parameters",
                      Text("TrapVersion", REG_SZ, options.trapVersion));
+    if (!options.alertmanagers.empty())
+        changes.SetValue(HKEY_LOCAL_MACHINE, key + "\\Parameters",
+                         Text("AlertmanagerURLs", REG_SZ, options.alertmanagers));
     if (nrv::IsNtKind(settings.platform)) {
         changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("Type", SERVICE_WIN32_OWN_PROCESS));
         changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("Start", SERVICE_AUTO_START));

@@ -8,6 +8,7 @@
 #include "peers/hwlinux/reader/machine_hardware.h"
 #include "peers/hwsim/model/description_check.h"
 #include "peers/hwsim/model/description_file.h"
+#include "peers/hwsim/model/item_states.h"
 #include "peers/hwsim/model/json_path.h"
 #include "peers/hwsim/model/state_reader.h"
 #include "peers/hwsim/model/timeline.h"
@@ -38,56 +39,11 @@ struct NotNormal {
     std::string value;
 };
 
-// The monitor conditions in the order of their record bytes (467..472).
-constexpr const char* kConditionNames[] = {"HDF", "VDF", "VTG", "CRN", "TMP", "IOC"};
-
-std::string Indexed(const char* list, std::size_t i, const char* field) {
-    std::string path = list;
-    path += '/';
-    path += std::to_string(i);
-    path += '/';
-    path += field;
-    return path;
-}
-
 // The paths of the fields that are not normal in `state`.
 std::vector<std::string> NotNormalPaths(const HardwareState& state) {
     std::vector<std::string> paths;
-    if (state.temperature && state.temperature->status != 0) paths.push_back("temperature/status");
-    for (std::size_t i = 0; i < state.cpus.size(); ++i)
-        if (state.cpus[i] && state.cpus[i]->status != 1 && state.cpus[i]->status != 2)
-            paths.push_back(Indexed("cpus", i, "status"));
-    for (std::size_t i = 0; i < state.ide.size(); ++i)
-        if (state.ide[i] && state.ide[i]->present && state.ide[i]->status != 2)
-            paths.push_back(Indexed("ide", i, "status"));
-    for (std::size_t i = 0; i < state.memory.size(); ++i)
-        if (state.memory[i] && state.memory[i]->eccStatus > 2)
-            paths.push_back(Indexed("memory", i, "ecc"));
-    for (std::size_t i = 0; i < state.monitors.size(); ++i) {
-        if (!state.monitors[i] || !state.monitors[i]->present) continue;
-        for (std::size_t k = 0; k < std::size(kConditionNames); ++k)
-            if (state.monitors[i]->conditions[k] == 2)
-                paths.push_back(Indexed("monitors", i, "conditions/") + kConditionNames[k]);
-    }
-    for (std::size_t c = 0; c < state.scsi.size(); ++c) {
-        if (!state.scsi[c]) continue;
-        for (std::size_t b = 0; b < state.scsi[c]->buses.size(); ++b) {
-            const auto& devices = state.scsi[c]->buses[b].devices;
-            for (std::size_t d = 0; d < devices.size(); ++d)
-                if (devices[d].present && devices[d].status != 2)
-                    paths.push_back(Indexed("scsi", c, "buses/") + std::to_string(b) + "/devices/" +
-                                    std::to_string(d) + "/status");
-        }
-    }
-    for (std::size_t i = 0; i < state.batteries.size(); ++i)
-        if (state.batteries[i] && state.batteries[i]->status != 2)
-            paths.push_back(Indexed("batteries", i, "status"));
-    for (std::size_t i = 0; i < state.pcCardSlots.size(); ++i)
-        if (state.pcCardSlots[i] && state.pcCardSlots[i]->thermal != 2)
-            paths.push_back(Indexed("pcCardSlots", i, "thermal"));
-    // A result injected with `hw fail` makes a request fail: not normal either.
-    for (std::size_t i = 0; i < state.results.size(); ++i)
-        paths.push_back(std::string("results/") += std::to_string(i));
+    for (const auto& item : ItemStates(state))
+        if (!item.normal) paths.push_back(item.path);
     return paths;
 }
 
@@ -198,6 +154,7 @@ int RunStatus(const std::vector<std::string>& args) {
     const auto notices = LastNotices();
     const std::string hardware = HardwareSourceWords();
     const std::string journal = JournalWords(), journalCounts = JournalCountWords();
+    const auto pushes = nrvpeer::ReadPushCounts();
 
     if (json) {
         Json out = {
@@ -216,6 +173,7 @@ int RunStatus(const std::vector<std::string>& args) {
             {"services", services ? Json::array() : Json()},
             {"hardware", hardware},
             {"journal", s.journal ? Json{{"route", journal}, {"copies", Json::object()}} : Json()},
+            {"alertmanagerPushes", Json(pushes)},
             {"hardwareNotNormal", Json::array()},
             {"lastAlerts", Json::array()}};
         for (const auto& p : processes)
@@ -264,6 +222,11 @@ int RunStatus(const std::vector<std::string>& args) {
     if (s.journal)
         std::cout << "journal:   " << journal
                   << (journalCounts.empty() ? "" : "; copies so far: " + journalCounts) << "\n";
+    if (!pushes.empty()) {
+        std::cout << "alertmanager:";
+        for (const auto& [outcome, count] : pushes) std::cout << " " << outcome << " " << count;
+        std::cout << " (alerts taken, firing and resolved; attempts failed; alerts dropped)\n";
+    }
     std::cout << "hardware not normal:" << (notNormal.empty() ? " none" : "") << "\n";
     for (const auto& n : notNormal) std::cout << "  " << n.path << "  " << n.value << "\n";
     std::cout << "last alerts:" << (notices.empty() ? " none" : "") << "\n";
@@ -285,8 +248,9 @@ const CommandRegistrar kStatus(
      "           [{name, state}] (null when no service control manager runs),\n"
      "           hardware (where the library reads from), journal {route, copies\n"
      "           {journal, syslog, nowhere}} (null without --journal),\n"
-     "           hardwareNotNormal [{path, value}], lastAlerts (as notices --json\n"
-     "           prints them)",
+     "           alertmanagerPushes {firing, resolved, failed, dropped, refused}\n"
+     "           (what the SNMP agent's pushes came to), hardwareNotNormal [{path,\n"
+     "           value}], lastAlerts (as notices --json prints them)",
      true, false, RunStatus,
      "the machine at a glance: booted, clock, what runs, hardware not normal, alerts"});
 
