@@ -91,6 +91,8 @@ FILE* ConvertingStream(int fd, int buffering) {
 }  // namespace
 
 void ConvertProgramConsole() {
+    // Called while the libraries start, perhaps before the C++ streams are made: make them now.
+    static std::ios_base::Init streams;
     if (IsSystemCodePage(Codeset())) return;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -99,11 +101,13 @@ void ConvertProgramConsole() {
     if (!out || !err) return;
     stdout = out;
     stderr = err;
-    // The C++ streams wrote to the C streams they were made with; now to these.
-    static __gnu_cxx::stdio_sync_filebuf<char> outBuffer(out), errBuffer(err);
-    std::cout.rdbuf(&outBuffer);
-    std::cerr.rdbuf(&errBuffer);
-    std::clog.rdbuf(&errBuffer);
+    // The C++ streams wrote to the C streams they were made with; now to these. The buffers are
+    // never destroyed: the streams are flushed through them at exit, after static destruction.
+    static auto* outBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(out);
+    static auto* errBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(err);
+    std::cout.rdbuf(outBuffer);
+    std::cerr.rdbuf(errBuffer);
+    std::clog.rdbuf(errBuffer);
     g_converting = true;
 }
 

@@ -334,6 +334,17 @@ void DropProcess(DWORD pid, std::int64_t processStart) {
     NoteScreenChange();
 }
 
+const TopLevelWindow* TakingInputFor(HWND window, const std::vector<TopLevelWindow>& all) {
+    std::map<HWND, HWND> ownerOf;
+    for (const auto& w : all) ownerOf[w.hwnd] = w.owner;
+    for (const auto& w : all) {
+        if (!w.visible || w.disabled) continue;
+        for (HWND up = w.owner; up; up = ownerOf.count(up) ? ownerOf[up] : nullptr)
+            if (up == window) return &w;
+    }
+    return nullptr;
+}
+
 void SetForeground(HWND hwnd) {
     SqlDatabase& db = Db();
     SqlTransaction tx(db);

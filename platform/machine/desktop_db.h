@@ -60,6 +60,10 @@ void RaiseTopLevels(const std::vector<std::pair<HWND, bool>>& bottomToTop);
 // from the top of the Z order down. Windows of processes found dead are dropped on the way.
 std::vector<TopLevelWindow> TopLevelWindows();
 std::optional<TopLevelWindow> FindTopLevel(HWND hwnd);
+// Among ALL (as TopLevelWindows gives them), the highest shown, enabled window that WINDOW owns,
+// directly or through others: the one that takes the input while WINDOW is disabled. Null when
+// there is none.
+const TopLevelWindow* TakingInputFor(HWND window, const std::vector<TopLevelWindow>& all);
 // Drops every window of thread TID of process PID, on a connection of its own: for the end of a
 // thread, whose own connection may be gone by then.
 void RemoveThreadWindows(DWORD pid, DWORD tid);

@@ -114,8 +114,8 @@ TEST(TrayIcon, ItsMenuOpensAtTheMouseAsksForHelpAndClosesWithEscape) {
     EXPECT_EQ(menu["items"][1]["text"], "Ajuda");
     EXPECT_EQ(menu["items"][1]["id"], 202);
     // At the mouse over the icon, turned up and left to stay on the screen.
-    EXPECT_EQ(m.Tool({"cursor"}).out, "786 586\n");
-    EXPECT_EQ(menu["rect"][2], 786);
+    EXPECT_EQ(m.Tool({"cursor"}).out, "746 586\n");
+    EXPECT_EQ(menu["rect"][2], 746);
     EXPECT_EQ(menu["rect"][3], 586);
     auto shot = std::filesystem::path(m.Root()) / "desktop.png";
     ASSERT_EQ(m.Tool({"screenshot", shot.string()}).exitCode, 0);

@@ -37,22 +37,12 @@ protected:
     // Runs an nrvmachine command while this thread's loop answers the dialog, as its program's
     // would: messages go through IsDialogMessage.
     int Run(const std::vector<std::string>& args, std::string& out) {
-        nrvtest::BackgroundRun run(machine.Root(), args);
-        std::optional<int> code;
-        nrvtest::WaitUntil(
-            [&] {
-                MSG msg{};
-                while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-                    if (!IsDialogMessage(dialog, &msg)) {
-                        TranslateMessage(&msg);
-                        DispatchMessage(&msg);
-                    }
-                code = run.Wait(std::chrono::milliseconds(0));
-                return code.has_value();
-            },
-            std::chrono::seconds(20));
-        out = run.Out() + run.Err();
-        return code.value_or(-1);
+        return nrvtest::RunToolWhilePumping(machine.Root(), args, out, [&](MSG& msg) {
+            if (!IsDialogMessage(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        });
     }
     nrvtest::TestMachine machine;
     HWND dialog = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/user32/controls/popup_menu.h"
+#include "platform/user32/remote/taskbar.h"
 #include "platform/user32/remote/window_requests.h"
 #include "tools/nrvmachine/tray_places.h"
 
@@ -150,9 +151,14 @@ private:
     }
 
     // Outside every window: an icon's place in the notification area gets the taskbar's
-    // notifications; a press anywhere closes the open menus.
+    // notifications, a window's button brings it up; a press anywhere closes the open menus.
     void TaskbarPointer(const nrv::PointerEvent& p) {
         if (p.kind == nrv::PointerKind::Down) nrv::CancelOpenMenus(nullptr);
+        if (p.kind == nrv::PointerKind::Down && p.button == nrv::PointerButton::Left)
+            if (const auto* button = nrv::TaskbarButtonAt(nrv::LayOutTaskbar(), p.at)) {
+                nrv::ActivateFromTaskbar(button->window);
+                return;
+            }
         auto icons = PlacedIcons();
         const PlacedIcon* icon = IconAt(icons, p.at);
         if (!icon || icon->icon.callbackMessage == 0) return;

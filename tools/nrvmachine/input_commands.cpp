@@ -7,6 +7,7 @@
 #include "platform/include/dialogs.h"
 #include "platform/user32/remote/window_requests.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/desktop_click.h"
 #include "tools/nrvmachine/window_lookup.h"
 
 namespace nrvtool {
@@ -62,6 +63,7 @@ POINT PointOf(const std::string& option, const std::string& text) {
 int RunClick(const std::vector<std::string>& all) {
     nrv::InputAction input;
     input.action = "click";
+    bool right = false;
     std::vector<std::string> args;
     for (std::size_t i = 0; i < all.size(); ++i) {
         bool valued = all[i] == "--index" || all[i] == "--at" || all[i] == "--drag";
@@ -74,9 +76,18 @@ int RunClick(const std::vector<std::string>& all) {
             input.drag = PointOf("--drag", all[++i]);
         else if (all[i] == "--double")
             input.twice = true;
+        else if (all[i] == "--right")
+            right = true;
         else
             args.push_back(all[i]);
     }
+    if (args.size() == 1 && args[0] == "desktop") {
+        if (!input.at) throw UsageError("click desktop needs --at X,Y");
+        std::string gesture = right ? "rclick" : input.twice ? "dblclick" : "click";
+        std::cout << ClickDesktop(*input.at, gesture) << "\n";
+        return 0;
+    }
+    if (right) throw UsageError("--right clicks the desktop only");
     if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
     // A number is a control (or a menu's command); anything else a menu item's text.
     if (IsNumber(args[1]))
@@ -136,7 +147,7 @@ int RunClose(const std::vector<std::string>& args) {
 const CommandRegistrar kClick(
     {"click",
      "click WINDOW CONTROL [--index N] [--at X,Y] [--double] | click WINDOW BAR-ITEM | "
-     "click menu ITEM",
+     "click menu ITEM | click desktop --at X,Y [--double|--right]",
      "Clicks a control with the left mouse button, in its middle.\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
      "identifier anywhere in it (a shown one first: the pages of a property sheet\n"
@@ -154,7 +165,12 @@ const CommandRegistrar kClick(
      "ITEM is its command identifier or its text (without & marks), and the command\n"
      "goes to the menu's owner. A grayed item cannot be chosen. On a window with a\n"
      "menu bar, a text names an item of the bar: its pop-up opens below it. A click\n"
-     "on any other window closes the open menu first, as a click beside it would.",
+     "on any other window closes the open menu first, as a click beside it would.\n\n"
+     "`click desktop --at X,Y` clicks the desktop picture (`screenshot FILE`) there,\n"
+     "on its taskbar: a tray icon gets what the taskbar reports for the click (a\n"
+     "double click with --double, the right button with --right), as `tray` plays\n"
+     "it; a window's button brings that window up (or, while a modal window it owns\n"
+     "is open, that one).",
      true, false, RunClick, "click a control with the left mouse button"});
 const CommandRegistrar kType(
     {"type", "type WINDOW CONTROL TEXT",

@@ -74,25 +74,13 @@ PlacedIcon FindIcon(const std::string& name) {
     return found.front();
 }
 
-// What the taskbar posts for each gesture, in order.
-std::vector<LPARAM> MouseMessages(const std::string& gesture) {
-    if (gesture == "move") return {WM_MOUSEMOVE};
-    if (gesture == "click") return {WM_LBUTTONDOWN, WM_LBUTTONUP};
-    if (gesture == "dblclick")
-        return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
-    return {WM_RBUTTONDOWN, WM_RBUTTONUP};
-}
-
 int Gesture(const std::string& gesture, const std::vector<std::string>& args) {
     if (args.size() != 1) throw UsageError(gesture + " needs ICON");
-    auto [icon, middle] = FindIcon(args[0]);
-    if (icon.callbackMessage == 0) throw CommandError("the icon asks for no mouse messages");
-    SetCursorPos(middle.x, middle.y);
-    // A click on the taskbar closes the open menus, as a click anywhere outside them does.
-    if (gesture != "move") nrv::CancelOpenMenus(nullptr);
-    if (!PostToIcon(icon, MouseMessages(gesture))) throw CommandError("the icon's window is gone");
-    std::cout << gesture << " posted to " << Hex(reinterpret_cast<std::uintptr_t>(icon.owner))
-              << "\n";
+    PlacedIcon placed = FindIcon(args[0]);
+    if (std::string problem = PlayGesture(placed, gesture); !problem.empty())
+        throw CommandError(problem);
+    std::cout << gesture << " posted to "
+              << Hex(reinterpret_cast<std::uintptr_t>(placed.icon.owner)) << "\n";
     return 0;
 }
 

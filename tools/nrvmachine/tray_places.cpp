@@ -1,36 +1,26 @@
 #include "tools/nrvmachine/tray_places.h"
 
-#include <cstdlib>
-
+#include "platform/include/menus.h"
 #include "platform/include/user_messages.h"
 #include "platform/include/winuser_draw.h"
+#include "platform/user32/controls/popup_menu.h"
+#include "platform/user32/remote/taskbar.h"
 
 namespace nrvtool {
-namespace {
-
-constexpr int kTaskbarHeight = 28;
-constexpr int kIconPitch = 20;
-constexpr int kAreaMargin = 4;
-
-}  // namespace
 
 std::vector<PlacedIcon> PlacedIcons() {
     std::vector<PlacedIcon> placed;
-    auto icons = nrv::tray::Icons();
-    for (std::size_t i = 0; i < icons.size(); ++i) {
-        int fromRight = static_cast<int>(icons.size() - i);
-        placed.push_back({icons[i], POINT{GetSystemMetrics(SM_CXSCREEN) - kAreaMargin -
-                                              fromRight * kIconPitch + kIconPitch / 2,
-                                          GetSystemMetrics(SM_CYSCREEN) - kTaskbarHeight / 2}});
-    }
+    for (const auto& icon : nrv::LayOutTaskbar().icons)
+        placed.push_back(
+            {icon.icon,
+             POINT{(icon.rect.left + icon.rect.right) / 2, (icon.rect.top + icon.rect.bottom) / 2},
+             icon.place});
     return placed;
 }
 
 const PlacedIcon* IconAt(const std::vector<PlacedIcon>& icons, POINT at) {
     for (const PlacedIcon& p : icons)
-        if (std::abs(at.x - p.middle.x) <= kIconPitch / 2 &&
-            std::abs(at.y - p.middle.y) <= kTaskbarHeight / 2)
-            return &p;
+        if (PtInRect(&p.place, at)) return &p;
     return nullptr;
 }
 
@@ -38,6 +28,18 @@ bool PostToIcon(const nrv::tray::NotifyIcon& icon, const std::vector<LPARAM>& mo
     for (LPARAM m : mouseMessages)
         if (!PostMessage(icon.owner, icon.callbackMessage, icon.id, m)) return false;
     return true;
+}
+
+std::string PlayGesture(const PlacedIcon& placed, const std::string& gesture) {
+    if (placed.icon.callbackMessage == 0) return "the icon asks for no mouse messages";
+    std::vector<LPARAM> messages = {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    if (gesture == "move") messages = {WM_MOUSEMOVE};
+    if (gesture == "click") messages = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    if (gesture == "dblclick")
+        messages = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    SetCursorPos(placed.middle.x, placed.middle.y);
+    if (gesture != "move") nrv::CancelOpenMenus(nullptr);
+    return PostToIcon(placed.icon, messages) ? "" : "the icon's window is gone";
 }
 
 }  // namespace nrvtool

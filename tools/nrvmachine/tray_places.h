@@ -13,10 +13,11 @@ namespace nrvtool {
 struct PlacedIcon {
     nrv::tray::NotifyIcon icon;
     POINT middle;  // on the screen
+    RECT place;    // where a click reaches it
 };
 
-// Every icon at its place: the taskbar lies along the bottom of the screen; its notification
-// area at its right end shows the icons in the order they were added, the last at the right.
+// Every icon at its place on the taskbar (taskbar.h): its notification area at the right end
+// shows the icons in the order they were added, the last nearest the clock.
 std::vector<PlacedIcon> PlacedIcons();
 // The icon whose place holds the screen point, if any.
 const PlacedIcon* IconAt(const std::vector<PlacedIcon>& icons, POINT at);
@@ -24,5 +25,10 @@ const PlacedIcon* IconAt(const std::vector<PlacedIcon>& icons, POINT at);
 // Posts each mouse message to the icon's owner as its callback message, as the taskbar does;
 // false when the owner's window is gone.
 bool PostToIcon(const nrv::tray::NotifyIcon& icon, const std::vector<LPARAM>& mouseMessages);
+
+// The mouse over an icon as the taskbar reports it, "move", "click", "dblclick" or "rclick": the
+// cursor moves over it, a press closes the open menus, and the icon's owner gets the messages.
+// The problem, empty when none.
+std::string PlayGesture(const PlacedIcon& placed, const std::string& gesture);
 
 }  // namespace nrvtool

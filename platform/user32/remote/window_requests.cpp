@@ -24,6 +24,7 @@
 #include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/painting/window_surfaces.h"
 #include "platform/user32/remote/display_input.h"
+#include "platform/user32/remote/taskbar.h"
 #include "platform/user32/remote/window_render.h"
 #include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/message_delivery.h"
@@ -353,17 +354,6 @@ bool TellInputHandled(DWORD pid, LPARAM n) {
            PostToProcess(endpoint, nullptr, WM_NRV_INPUT_DONE, pid, n) == Delivery::Done;
 }
 
-bool OwnedBy(const desktop::TopLevelWindow& w, HWND owner,
-             const std::vector<desktop::TopLevelWindow>& all) {
-    for (HWND up = w.owner; up;) {
-        if (up == owner) return true;
-        auto next =
-            std::find_if(all.begin(), all.end(), [&](const auto& o) { return o.hwnd == up; });
-        up = next == all.end() ? nullptr : next->owner;
-    }
-    return false;
-}
-
 // What a person meets at a disabled window: which window it owns takes the input instead.
 std::string DisabledWindowProblem(HWND window) {
     auto all = desktop::TopLevelWindows();
@@ -371,10 +361,9 @@ std::string DisabledWindowProblem(HWND window) {
         std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.hwnd == window; });
     std::string name =
         self == all.end() ? "the window" : "window \"" + Cp1252ToUtf8(self->title) + "\"";
-    for (const auto& w : all)
-        if (w.visible && !w.disabled && OwnedBy(w, window, all))
-            return name + " is disabled: \"" + Cp1252ToUtf8(w.title) +
-                   "\", a window it owns, takes the input";
+    if (const auto* modal = desktop::TakingInputFor(window, all))
+        return name + " is disabled: \"" + Cp1252ToUtf8(modal->title) +
+               "\", a window it owns, takes the input";
     return name + " is disabled and takes no input";
 }
 
@@ -491,7 +480,13 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
     screen->Fill(RECT{0, 0, screen->Width(), screen->Height()}, GetSysColor(COLOR_DESKTOP));
     auto windows = desktop::TopLevelWindows();
     cairo_t* cr = cairo_create(screen->Cairo());
+    // The taskbar is top-most: above every other window, below the top-most ones (and the menus).
+    bool taskbarDrawn = false;
+    auto drawTaskbar = [&] {
+        if (!std::exchange(taskbarDrawn, true)) DrawTaskbar(*screen, LayOutTaskbar());
+    };
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (it->topmost) drawTaskbar();
         if (!it->visible) continue;
         auto captured = CaptureWindow(it->hwnd);
         if (!captured || !captured->image) continue;
@@ -501,6 +496,7 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
         if (placed) placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect});
     }
     cairo_destroy(cr);
+    drawTaskbar();
     return screen;
 }
 

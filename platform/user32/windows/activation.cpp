@@ -36,11 +36,6 @@ void SetTopmostStyle(HWND hwnd, bool topmost) {
         state->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
 }
 
-void SetTopmostWithOwned(HWND hwnd, bool topmost) {
-    SetTopmostStyle(hwnd, topmost);
-    for (HWND owned : OwnedWindows(hwnd)) SetTopmostWithOwned(owned, topmost);
-}
-
 // The window may be active: shown, enabled, and not a menu.
 bool CanBeActive(const desktop::TopLevelWindow& w) {
     return w.visible && !w.disabled && w.className != MENU_WINDOW_CLASS;
@@ -60,34 +55,46 @@ bool OwnerIsTopmost(HWND owner) {
 }
 
 bool BringGroupToTop(HWND hwnd, std::optional<bool> topmost) {
-    if (!FindWindowRecord(hwnd)) return false;
-    if (topmost) SetTopmostWithOwned(hwnd, *topmost);
-    HWND root = hwnd;
-    std::vector<HWND> path{hwnd};
-    while (HWND owner = OwnerOf(root)) {
-        root = owner;
-        path.push_back(owner);
-    }
     std::vector<desktop::TopLevelWindow> all;
     if (!Desktop([&] { all = desktop::TopLevelWindows(); })) return false;
-    // How high each window stands now: windows owned by one owner keep their order among
-    // themselves, except for the one on the way to HWND, which goes above its brothers.
+    // The owners as the desktop has them, so that the group of another process's window comes up
+    // whole too; how high each window stands now: windows owned by one owner keep their order
+    // among themselves, except for the one on the way to HWND, which goes above its brothers.
+    std::map<HWND, const desktop::TopLevelWindow*> byHandle;
+    std::map<HWND, std::vector<HWND>> owned;
     std::map<HWND, std::size_t> height;
-    for (std::size_t i = 0; i < all.size(); ++i) height[all[i].hwnd] = all.size() - i;
+    for (std::size_t i = all.size(); i-- > 0;) {
+        byHandle[all[i].hwnd] = &all[i];
+        height[all[i].hwnd] = all.size() - i;
+        if (all[i].owner) owned[all[i].owner].push_back(all[i].hwnd);
+    }
+    if (!byHandle.count(hwnd)) return false;
+    std::vector<HWND> path{hwnd};
+    for (HWND w = hwnd;
+         byHandle.count(w) && byHandle[w]->owner && byHandle.count(byHandle[w]->owner);)
+        path.push_back(w = byHandle[w]->owner);
     auto onPath = [&](HWND w) { return std::find(path.begin(), path.end(), w) != path.end(); };
+    // Into or out of the top-most band: HWND and what it owns; else each keeps its own band.
+    std::map<HWND, bool> band;
+    std::function<void(HWND)> mark = [&](HWND w) {
+        band[w] = *topmost;
+        for (HWND o : owned[w]) mark(o);
+    };
+    if (topmost) mark(hwnd);
     std::vector<std::pair<HWND, bool>> order;
     std::function<void(HWND, bool)> visit = [&](HWND w, bool ownerTopmost) {
-        bool top = ownerTopmost || HasTopmostStyle(w);
-        if (top) SetTopmostStyle(w, true);
+        bool own = band.count(w) ? band[w] : byHandle[w]->topmost;
+        bool top = ownerTopmost || own;
+        SetTopmostStyle(w, top);
         order.emplace_back(w, top);
-        std::vector<HWND> owned = OwnedWindows(w);
-        std::stable_sort(owned.begin(), owned.end(), [&](HWND a, HWND b) {
+        std::vector<HWND>& mine = owned[w];
+        std::stable_sort(mine.begin(), mine.end(), [&](HWND a, HWND b) {
             if (onPath(a) != onPath(b)) return onPath(b);
             return height[a] < height[b];
         });
-        for (HWND o : owned) visit(o, top);
+        for (HWND o : mine) visit(o, top);
     };
-    visit(root, false);
+    visit(path.back(), false);
     return Desktop([&] { desktop::RaiseTopLevels(order); });
 }
 
@@ -111,10 +118,7 @@ void PassActivationFrom(HWND hwnd) {
         }
     });
     if (!active) return;
-    if (next && FindWindowRecord(next))
-        BringGroupToTop(next);
-    else if (next)
-        Desktop([&] { desktop::RaiseTopLevel(next); });
+    if (next) BringGroupToTop(next);
     Desktop([&] { desktop::SetForeground(next); });
 }
 

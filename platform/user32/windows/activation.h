@@ -14,10 +14,11 @@ namespace nrv {
 // Whether a new window owned by OWNER (a top-level window of this process, or null) is to be
 // top-most because its owner is.
 bool OwnerIsTopmost(HWND owner);
-// Brings the group of a top-level window of this process to the top of the Z order: its first
-// owner, then what each window owns above it, the branch that holds HWND last, so that HWND
-// ends on top. TOPMOST, when given, first puts HWND and every window it owns into the top-most
-// band or out of it. False, with the last error set, when the desktop cannot be read.
+// Brings the group of a top-level window of the machine to the top of the Z order, as the
+// desktop records the owners: its first owner, then what each window owns above it, the branch
+// that holds HWND last, so that HWND ends on top. TOPMOST, when given, first puts HWND and every
+// window it owns into the top-most band or out of it. False, with the last error set, when the
+// desktop cannot be read.
 bool BringGroupToTop(HWND hwnd, std::optional<bool> topmost = std::nullopt);
 // Activates a top-level window: its group to the top, and it the machine's foreground window.
 bool ActivateTopLevel(HWND hwnd);

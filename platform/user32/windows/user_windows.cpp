@@ -435,12 +435,8 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
 
 BOOL SetForegroundWindow(HWND hWnd) {
     if (!nrv::LookUpWindow(hWnd)) return FALSE;
-    HWND top = nrv::TopLevelAncestor(hWnd);
-    if (FindWindowRecord(top)) return nrv::ActivateTopLevel(top) ? TRUE : FALSE;
-    return nrv::Desktop([&] {
-        nrv::desktop::SetForeground(top);
-        nrv::desktop::RaiseTopLevel(top);
-    });
+    // Another process's window comes up with its group too: the desktop knows the owners.
+    return nrv::ActivateTopLevel(nrv::TopLevelAncestor(hWnd)) ? TRUE : FALSE;
 }
 
 HWND GetForegroundWindow() {
