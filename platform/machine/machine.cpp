@@ -53,13 +53,18 @@ bool ParsePlatformKind(const std::string& name, PlatformKind& kind) {
 }
 
 const char* MessageBoxModeName(MessageBoxMode mode) {
-    return mode == MessageBoxMode::Wait ? "wait" : "answer";
+    return mode == MessageBoxMode::Wait     ? "wait"
+           : mode == MessageBoxMode::Answer ? "answer"
+                                            : "display";
 }
 
 bool ParseMessageBoxMode(const std::string& name, MessageBoxMode& mode) {
-    if (name != "answer" && name != "wait") return false;
-    mode = name == "wait" ? MessageBoxMode::Wait : MessageBoxMode::Answer;
-    return true;
+    for (MessageBoxMode m : {MessageBoxMode::Answer, MessageBoxMode::Wait, MessageBoxMode::Display})
+        if (name == MessageBoxModeName(m)) {
+            mode = m;
+            return true;
+        }
+    return false;
 }
 
 bool IsNtKind(PlatformKind kind) {
@@ -104,8 +109,8 @@ Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
         settings_.openUrls = j.value("openUrls", false);
         settings_.webAgent = j.value("webAgent", false);
         settings_.webAgentPort = j.value("webAgentPort", kWebAgentPort);
-        if (!ParseMessageBoxMode(j.value("messageBoxes", "answer"), settings_.messageBoxes))
-            throw std::runtime_error("messageBoxes must be answer or wait");
+        if (!ParseMessageBoxMode(j.value("messageBoxes", "display"), settings_.messageBoxes))
+            throw std::runtime_error("messageBoxes must be display, answer or wait");
         if (settings_.webAgentPort < 0 || settings_.webAgentPort > 65535)
             throw std::runtime_error("web agent port must be 0..65535");
         if (!(settings_.timeScale > 0)) throw std::runtime_error("time scale must be positive");

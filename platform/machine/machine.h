@@ -30,7 +30,9 @@ constexpr int kWebAgentPort = 2301;
 
 // What a message box does on the machine: shown, recorded and answered with its default button at
 // once (tests and the demo), or kept open until someone answers it.
-enum class MessageBoxMode { Answer, Wait };
+// How the machine's message boxes are answered: at once with their default button, by someone, or
+// by someone while a display is attached (a person may be watching) and at once otherwise.
+enum class MessageBoxMode { Answer, Wait, Display };
 const char* MessageBoxModeName(MessageBoxMode mode);
 bool ParseMessageBoxMode(const std::string& name, MessageBoxMode& mode);
 
@@ -49,7 +51,7 @@ struct MachineSettings {
     bool webAgent = false;             // the web agent is installed and started at boot
     int webAgentPort = kWebAgentPort;  // its loopback port; 0: any free port
     bool journal = false;              // every event log entry also goes to the host's journal
-    MessageBoxMode messageBoxes = MessageBoxMode::Answer;
+    MessageBoxMode messageBoxes = MessageBoxMode::Display;
 
     static MachineSettings Defaults(PlatformKind platform);
 };

@@ -208,3 +208,30 @@ TEST(AgentStartup, NtStartWithoutExeGivesUpWhenNoServiceStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a machine whose message boxes wait, the start-up error is a window a person reads and
+// closes: the second agent stays until its box is answered, then ends.
+TEST(AgentStartup, ASecondStartsErrorWaitsForItsAnswerOnAMachineWhoseBoxesWait) {
+    TestMachine m({"--message-boxes", "wait"});
+    Boot(m);
+    BackgroundRun agent(m.Root(), {"run", "NRVALERT.EXE", "/EXE"});
+    ASSERT_TRUE(nrvtest::WaitUntil(AgentRunning, std::chrono::seconds(20))) << agent.Err();
+    BackgroundRun second(m.Root(), {"run", "NRVALERT.EXE", "/exe"});
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] { return m.Tool({"messageboxes"}).out.find("-> waiting") != std::string::npos; },
+        std::chrono::seconds(20)))
+        << m.Tool({"messageboxes"}).out;
+    EXPECT_NE(m.Tool({"messageboxes"}).out.find("\"NRVAlert já se encontra em execução.\""),
+              std::string::npos);
+    EXPECT_FALSE(second.Wait(std::chrono::milliseconds(0)).has_value());
+    ASSERT_EQ(m.Tool({"key", "NrvAlert", "enter"}).exitCode, 0);
+    EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 1);
+    EXPECT_NE(m.Tool({"messageboxes"}).out.find("-> OK (key)"), std::string::npos);
+    EXPECT_FALSE(agent.Wait(std::chrono::seconds(0)).has_value());  // the first one runs on
+    EXPECT_EQ(m.Tool({"run", "NRVALERT.EXE", "/C"}).exitCode, 0);
+    EXPECT_EQ(agent.Wait(std::chrono::seconds(20)), 0);
+}
+
+}  // namespace

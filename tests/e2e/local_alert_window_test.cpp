@@ -261,3 +261,45 @@ TEST_F(LocalAlertWindow, TwoCopiesPrintAsTwoPagesWithTheOneInchMargin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The print dialog of a top-most alert window comes up above it, active, and while it is open
+// the alert takes no input from anyone: its buttons cannot open a second dialog nor close it.
+TEST_F(LocalAlertWindow, ThePrintDialogIsAboveItsAlertWhichTakesNoInputMeanwhile) {
+    RunningAgent agent(m);
+    const std::string alert = CriticalTemperatureWindow(agent);
+    ASSERT_FALSE(alert.empty());
+    ASSERT_EQ(m.Tool({"click", alert, "1103"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] { return m.Tool({"windows"}).out.find("\"Imprimir\"") != std::string::npos; },
+        kPatience));
+
+    auto windows = JsonLines(m.Tool({"windows", "--json"}).out);
+    ASSERT_GE(windows.size(), 2u);
+    EXPECT_EQ(windows[0]["title"], "Imprimir");  // the top of the Z order
+    EXPECT_TRUE(windows[0]["topmost"].get<bool>());
+    EXPECT_EQ(Handle(json{{"hwnd", windows[0]["owner"]}}), alert);
+    EXPECT_EQ(Handle(json{{"hwnd", windows[1]["hwnd"]}}), alert);
+    EXPECT_FALSE(windows[1]["enabled"].get<bool>());
+    const auto picture = m.Root() / "desktop.png";
+    ASSERT_EQ(m.Tool({"screenshot", picture.string()}).exitCode, 0);
+    auto image = nrv::ImageSurface::ReadPng(picture);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*image, "print_over_alert"));
+
+    for (const char* button : {"1103", "1"}) {
+        auto refused = m.Tool({"click", alert, button});
+        EXPECT_NE(refused.exitCode, 0) << button;
+        EXPECT_NE(refused.err.find("is disabled: \"Imprimir\""), std::string::npos) << refused.err;
+    }
+    ASSERT_EQ(m.Tool({"click", "Imprimir", "2"}).exitCode, 0);  // Cancelar
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] { return m.Tool({"windows"}).out.find("\"Imprimir\"") == std::string::npos; },
+        kPatience));
+    EXPECT_TRUE(JsonLines(m.Tool({"printer", "jobs", "--json"}).out).empty());
+    ASSERT_EQ(m.Tool({"click", alert, "1"}).exitCode, 0);
+    EXPECT_TRUE(WaitForWindows(0));
+}
+
+}  // namespace

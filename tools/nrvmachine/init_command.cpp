@@ -32,7 +32,7 @@ int RunInit(const std::vector<std::string>& args) {
     int admin = -1, printer = -1, webAgentPort = -1;
     bool openUrls = false, webAgent = false, journal = false, force = false;
     double timeScale = 1.0;
-    nrv::MessageBoxMode messageBoxes = nrv::MessageBoxMode::Answer;
+    nrv::MessageBoxMode messageBoxes = nrv::MessageBoxMode::Display;
     nrv::MachineSetupOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -104,7 +104,7 @@ int RunInit(const std::vector<std::string>& args) {
         } else if (a == "--message-boxes") {
             std::string v = TakeValue(args, i);
             if (!nrv::ParseMessageBoxMode(v, messageBoxes))
-                throw UsageError("--message-boxes must be wait or answer, not " + v);
+                throw UsageError("--message-boxes must be display, wait or answer, not " + v);
         } else if (a == "--journal") {
             journal = true;
         } else if (a == "--dmi") {
@@ -148,7 +148,7 @@ const CommandRegistrar kInit(
      "[--hardware FILE|linux[:ROOT]] [--dmi FILE] [--backup seagate|cheyenne] "
      "[--snmp-extension] [--trap-port N] "
      "[--trap-version v1|v2c|inform] [--alertmanager URL[,URL...]] [--journal] [--open-urls] "
-     "[--web-agent] [--web-agent-port N] [--message-boxes wait|answer]",
+     "[--web-agent] [--web-agent-port N] [--message-boxes display|wait|answer]",
      "Creates a machine in DIR: its settings, a registry with the keys of a fresh\n"
      "installation, the Windows and system directories with the agent and the\n"
      "components it talks to, and its hardware: a description (FILE), or the files\n"
@@ -171,9 +171,10 @@ const CommandRegistrar kInit(
      "loopback HTTP server started at boot on port 2301 (--web-agent-port N; 0 takes\n"
      "any free port, which `nrvmachine info` shows once it runs).\n"
      "--message-boxes wait keeps every message box open until someone answers it (a\n"
-     "person at a display, nrvmachine click or key); answer, the default, shows each\n"
-     "box, records it and takes its default button at once. Either way the box is\n"
-     "written to standard error and `nrvmachine messageboxes` lists it.\n"
+     "person at a display, nrvmachine click or key); answer shows each box, records\n"
+     "it and takes its default button at once; display, the default, waits while a\n"
+     "display (nrvmachine display) is attached and answers at once otherwise. Either\n"
+     "way the box is written to standard error and `nrvmachine messageboxes` lists it.\n"
      "--force replaces a machine already in DIR, once it is shut down (its files\n"
      "go); without it init refuses a directory that holds one.\n"
      "Defaults: nt4, an administrator, a printer, time scale 1.",

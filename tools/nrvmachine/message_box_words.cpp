@@ -3,9 +3,14 @@
 namespace nrvtool {
 
 std::string MessageBoxModeWords(nrv::MessageBoxMode mode) {
-    return mode == nrv::MessageBoxMode::Wait
-               ? "wait (kept open until someone answers them)"
-               : "answer (shown, recorded and answered with their default button at once)";
+    switch (mode) {
+        case nrv::MessageBoxMode::Wait:
+            return "wait (kept open until someone answers them)";
+        case nrv::MessageBoxMode::Answer:
+            return "answer (shown, recorded and answered with their default button at once)";
+        default:
+            return "display (kept open while a display is attached, answered at once otherwise)";
+    }
 }
 
 }  // namespace nrvtool

@@ -80,7 +80,8 @@ const CommandRegistrar kMessageBoxes(
     {"messageboxes", "messageboxes [--json]",
      "Lists the message boxes shown on the machine, oldest first: when, by which\n"
      "program, caption, text, buttons, and the answer with who gave it: default (the\n"
-     "machine answers its boxes at once, init --message-boxes answer), test (an answer a\n"
+     "machine answers its boxes at once: init --message-boxes answer, or display while\n"
+     "no display is attached), test (an answer a\n"
      "test queued), click, key or close (nrvmachine), display (a person at a display);\n"
      "a box of a machine whose boxes wait shows \"waiting\" until it is answered.\n"
      "Every box is also written to its program's standard error.\n\n"

@@ -243,7 +243,7 @@ const CommandRegistrar kStatus(
      "applied) and the last alerts the agent sent to its SNMP and DMI libraries\n"
      "(nrvmachine notices has them all).\n\n"
      "  --json   one JSON object: machine, booted, bootTime, clock {mode, timeScale,\n"
-     "           time}, user, administrator, messageBoxes (answer or wait),\n"
+     "           time}, user, administrator, messageBoxes (display, answer or wait),\n"
      "           agentRunning, processes [{pid, image, user, started}], services\n"
      "           [{name, state}] (null when no service control manager runs),\n"
      "           hardware (where the library reads from), journal {route, copies\n"

@@ -10,6 +10,7 @@
 #include "platform/base/error_mapping.h"
 #include "platform/include/processes.h"
 #include "platform/kernel32/program_console.h"
+#include "platform/machine/attached_displays.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/message_box_log.h"
 #include "platform/machine/paths.h"
@@ -71,7 +72,10 @@ std::optional<MessageBoxOutcome> AnswerAtOnce(UINT uType) {
         }
     }
     bool waits = ApiCall(ApiFamily::Other, false, [] {
-        return Machine::Current().Settings().messageBoxes == MessageBoxMode::Wait;
+        MessageBoxMode mode = Machine::Current().Settings().messageBoxes;
+        // A display attached: a person may be there to answer.
+        return mode == MessageBoxMode::Wait ||
+               (mode == MessageBoxMode::Display && DisplayAttached());
     });
     if (waits) return std::nullopt;
     return MessageBoxOutcome{DefaultMessageBoxButton(uType), "default"};

@@ -500,6 +500,9 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
     return screen;
 }
 
+// How often a wait for an input's note looks whether the window is still there.
+constexpr auto kWindowGoneLook = std::chrono::milliseconds(100);
+
 std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     LPARAM n = NextRequestNumber();
     DWORD me = ThisProcessId();
@@ -536,12 +539,17 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     std::string problem = delivery != Delivery::Done
                               ? "the window's program did not answer"
                               : AnswerProblem(static_cast<InputAnswer>(answer), window, input);
-    // The owner's loop handles the messages in turn; its note comes after the last of them.
-    if (problem.empty() &&
-        !awaited->waiter->WaitRunningSends(
-            [&] { return awaited->done; },
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs)))
-        problem = "the window's program did not handle the input in time";
+    // The owner's loop handles the messages in turn; its note comes after the last of them. A
+    // window that went has handled them too: a modal box answered may end its loop, and its
+    // program, before the note is sent.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    bool handled = !problem.empty();
+    while (!handled && std::chrono::steady_clock::now() < deadline) {
+        auto look = std::min(deadline, std::chrono::steady_clock::now() + kWindowGoneLook);
+        handled = awaited->waiter->WaitRunningSends([&] { return awaited->done; }, look) ||
+                  !IsWindow(window);
+    }
+    if (!handled) problem = "the window's program did not handle the input in time";
     AwaitedInputs().Lock()->erase(n);
     return problem;
 }

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "platform/include/dialogs.h"
+#include "platform/include/message_box.h"
 #include "platform/include/nrv/clock_driver.h"
 #include "platform/include/user_windows.h"
 #include "platform/include/winuser_draw.h"
+#include "platform/machine/attached_displays.h"
 #include "platform/machine/machine_clock.h"
+#include "platform/machine/message_box_log.h"
 #include "platform/user32/remote/display_input.h"
+#include "tests/support/scripted_clicks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -141,6 +145,37 @@ TEST_F(DisplayInput, KeysGoToTheFocusWithTheLayoutsCharacters) {
     EXPECT_EQ(g_seen[0].hwnd, child);
     EXPECT_EQ(g_seen[1].hwnd, window);
     EXPECT_EQ(static_cast<short>(HIWORD(g_seen[0].wParam)), -WHEEL_DELTA);
+}
+
+// On a machine left to its default, a box waits for a person while a display is attached, and a
+// click from the display answers it; without one it takes its default button at once.
+TEST_F(DisplayInput, AMessageBoxWaitsForAPersonAtADisplay) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(window, "Enviar?", "Teste", MB_OKCANCEL), IDOK);
+    {
+        nrv::DisplayAttachment display;
+        nrvtest::ScriptedClicks::Step step("Teste", 0);
+        step.look = [](HWND box) {
+            RECT cancel{};
+            GetWindowRect(GetDlgItem(box, IDCANCEL), &cancel);
+            nrv::PointerEvent press;
+            press.at = POINT{(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2};
+            press.kind = nrv::PointerKind::Down;
+            press.keys = MK_LBUTTON;
+            ASSERT_TRUE(nrv::PostPointer(box, press));
+            press.kind = nrv::PointerKind::Up;
+            press.keys = 0;
+            ASSERT_TRUE(nrv::PostPointer(box, press));
+        };
+        nrvtest::ScriptedClicks person({step});
+        EXPECT_EQ(MessageBox(window, "Enviar?", "Teste", MB_OKCANCEL), IDCANCEL);
+        EXPECT_EQ(person.Done(), 1u);
+    }
+    testing::internal::GetCapturedStderr();
+    auto boxes = nrv::ReadMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].answeredBy, "default");
+    EXPECT_EQ(boxes[1].answeredBy, "display");
 }
 
 }  // namespace
