@@ -9,7 +9,8 @@
 #   usage: tools/bench_idle.sh BUILD [--seconds N] [--settle S] [--display]
 #   (N seconds of measurement, default 60, after S seconds of start-up, default 75: past the
 #   agent's first timer tick a minute after it starts, which probes the hardware; --display also
-#   runs `nrvmachine display` on an Xvfb of the bench's own and measures it beside the others)
+#   runs `nrvmachine display`, the whole desktop and a rootless one, on an Xvfb of the bench's own
+#   and measures them beside the others)
 #
 # The machine runs from copies of its programs, DLLs and the platform library that no other
 # machine maps, so that its proportional memory is its own and not shared with the machines of
@@ -143,13 +144,16 @@ if [ "$display" -eq 1 ]; then
         echo "bench idle: Xvfb did not start" >&2
         exit 1
     }
-    exec {dfd}< <(DISPLAY=":$number" exec "$nrvmachine" display 2>&1)
-    display_pid=$!
-    pids+=($display_pid)
-    read -r -t 20 shown <&"$dfd" && [[ "$shown" == "showing the machine"* ]] || {
-        echo "bench idle: the display did not start: $shown" >&2
-        exit 1
-    }
+    display_pids=()
+    for mode in "" --rootless; do
+        exec {dfd}< <(DISPLAY=":$number" exec "$nrvmachine" display $mode 2>&1)
+        display_pids+=($!)
+        pids+=($!)
+        read -r -t 20 shown <&"$dfd" && [[ "$shown" == "showing the machine"* ]] || {
+            echo "bench idle: the display did not start: $shown" >&2
+            exit 1
+        }
+    done
 fi
 sleep "$settle" # past start-up: the peers' first reads and the agent's first tick
 
@@ -163,8 +167,9 @@ names[$smartd]="smartd"
 names[$collectd]="collectd"
 order+=("$smartd" "$collectd")
 if [ "$display" -eq 1 ]; then
-    names[$display_pid]="display"
-    order+=("$display_pid")
+    names[${display_pids[0]}]="display"
+    names[${display_pids[1]}]="display -r"
+    order+=("${display_pids[@]}")
 fi
 
 # Context switches and nanoseconds on a CPU, summed over the process's threads.

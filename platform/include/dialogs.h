@@ -74,6 +74,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F2 0x71
@@ -179,6 +180,7 @@ SHORT GetKeyState(int nVirtKey);
 #define EM_SETSEL 0x00B1
 #define EM_LINESCROLL 0x00B6
 #define EM_SCROLLCARET 0x00B7
+#define EM_UNDO 0x00C7
 #define EM_GETMODIFY 0x00B8
 #define EM_SETMODIFY 0x00B9
 #define EM_GETLINECOUNT 0x00BA

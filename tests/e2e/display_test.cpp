@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/user32/remote/taskbar.h"
 #include "tests/support/running_agent.h"
 #include "tests/support/x_server.h"
 
@@ -149,6 +150,18 @@ TEST_F(Display, ShowsTheDesktopAsItsScreenshotAndTheMouseClosesAnAlert) {
     Advance(60);
     ASSERT_TRUE(nrvtest::WaitUntil([&] { return AlertWindows().size() == 1; }, kPatience));
     auto again = StartDisplay(false);
+    EXPECT_TRUE(nrvtest::WaitUntil([&] { return ShowsTheDesktop(); }, kPatience));
+
+    // The tray icon's place on the taskbar: a double click there opens the settings sheet; the
+    // taskbar's clock follows the machine's.
+    ASSERT_TRUE(
+        nrvtest::WaitUntil([&] { return nrv::LayOutTaskbar().icons.size() == 1; }, kPatience));
+    const RECT icon = nrv::LayOutTaskbar().icons[0].rect;
+    ClickAt({std::to_string((icon.left + icon.right) / 2),
+             std::to_string((icon.top + icon.bottom) / 2)},
+            2);
+    EXPECT_TRUE(nrvtest::WaitUntil([&] { return Titled(m, kSheet).size() == 1; }, kPatience));
+    Advance(60);
     EXPECT_TRUE(nrvtest::WaitUntil([&] { return ShowsTheDesktop(); }, kPatience));
 }
 

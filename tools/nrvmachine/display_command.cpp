@@ -6,11 +6,13 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <thread>
 
 #include "platform/machine/attached_displays.h"
+#include "platform/machine/machine_clock.h"
 #include "platform/machine/screen_changes.h"
 #include "tools/nrvmachine/command.h"
 #include "tools/nrvmachine/display_views.h"
@@ -19,12 +21,17 @@ namespace nrvtool {
 namespace {
 
 // Wakes the display (through an eventfd it polls beside the X connection) each time the
-// machine's screen change word moves; it sleeps on the word, never on a timer.
-void WatchScreenChanges(int wake) {
-    std::thread([wake] {
+// machine's screen change word moves, and, for a picture with the taskbar's clock, the machine
+// clock's word (a virtual clock moved); it sleeps on the words, never on a timer.
+void WatchScreenChanges(int wake, bool clock) {
+    std::thread([wake, clock] {
         for (;;) {
-            nrv::FutexWatch watch = nrv::Watch(nrv::ScreenChanges());
-            nrv::SleepOnFutexWords({watch}, std::nullopt);
+            nrv::FutexWatch screen = nrv::Watch(nrv::ScreenChanges());
+            nrv::FutexWatch time = nrv::Watch(nrv::MachineClockChanges());
+            if (clock)
+                nrv::SleepOnFutexWords({screen, time}, std::nullopt);
+            else
+                nrv::SleepOnFutexWords({screen}, std::nullopt);
             std::uint64_t one = 1;
             if (write(wake, &one, sizeof one) < 0) return;
         }
@@ -73,7 +80,8 @@ int RunDisplay(const std::vector<std::string>& args) {
     if (rootless) views.push_back(MakeTrayView(*x));
     int changes = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (signals < 0 || changes < 0) throw CommandError("cannot wait for the machine's changes");
-    WatchScreenChanges(changes);
+    bool clock = std::any_of(views.begin(), views.end(), [](auto& v) { return v->FollowsClock(); });
+    WatchScreenChanges(changes, clock);
     for (auto& view : views) view->Refresh();
     x->Flush();
     std::cout << "showing the machine on " << x->Name() << (rootless ? " (rootless)" : "")
@@ -81,11 +89,16 @@ int RunDisplay(const std::vector<std::string>& args) {
     for (;;) {
         HandleEvents(*x, views);
         x->Flush();
+        // The taskbar's clock turns at the machine's next minute (in real time at its scale).
+        std::optional<int> minute;
+        for (auto& view : views)
+            if (view->FollowsClock()) minute = view->MillisecondsToNextMinute();
         pollfd fds[3] = {{x->Fd(), POLLIN, 0}, {changes, POLLIN, 0}, {signals, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) continue;
+        int ready = poll(fds, 3, minute.value_or(-1));
+        if (ready < 0) continue;
         if (fds[2].revents) break;
         if (fds[0].revents & (POLLHUP | POLLERR)) throw CommandError("the X server went away");
-        if (fds[1].revents) {
+        if (fds[1].revents || ready == 0) {
             std::uint64_t count = 0;
             while (read(changes, &count, sizeof count) > 0) {
             }

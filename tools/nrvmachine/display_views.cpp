@@ -10,6 +10,7 @@
 #include "platform/include/user_windows.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/machine/desktop_db.h"
+#include "platform/machine/machine_clock.h"
 #include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/remote/taskbar.h"
 #include "platform/user32/remote/window_requests.h"
@@ -73,6 +74,14 @@ UINT IconClicks::Message(const nrv::PointerEvent& p) {
     else
         last_ = Press{p.button, now, p.at};
     return twice ? down + 2 : down;
+}
+
+std::optional<int> DisplayView::MillisecondsToNextMinute() const {
+    constexpr std::int64_t kMinute = 60'000'000;
+    std::int64_t now = nrv::MachineNowMicros();
+    std::int64_t real = nrv::RealMicrosFor((now / kMinute + 1) * kMinute - now);
+    if (real <= 0) return std::nullopt;
+    return static_cast<int>(real / 1000) + 1;
 }
 
 namespace {
@@ -144,23 +153,30 @@ public:
     }
 
 private:
+    bool FollowsClock() const override { return true; }
+
+    // The window under the point: the top-most ones lie over the taskbar, the others under it.
     HWND WindowAt(POINT at) const {
-        for (const auto& w : placed_)
+        RECT bar{0, GetSystemMetrics(SM_CYSCREEN) - nrv::kTaskbarHeight,
+                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        for (const auto& w : placed_) {
+            if (!w.topmost && PtInRect(&bar, at)) return nullptr;
             if (PtInRect(&w.rect, at)) return w.hwnd;
+        }
         return nullptr;
     }
 
-    // Outside every window: an icon's place in the notification area gets the taskbar's
-    // notifications, a window's button brings it up; a press anywhere closes the open menus.
+    // On the taskbar or the bare desktop: an icon's place gets the taskbar's notifications, a
+    // window's button brings its window to the front; a press anywhere closes the open menus.
     void TaskbarPointer(const nrv::PointerEvent& p) {
         if (p.kind == nrv::PointerKind::Down) nrv::CancelOpenMenus(nullptr);
-        if (p.kind == nrv::PointerKind::Down && p.button == nrv::PointerButton::Left)
-            if (const auto* button = nrv::TaskbarButtonAt(nrv::LayOutTaskbar(), p.at)) {
+        auto layout = nrv::LayOutTaskbar();
+        if (const auto* button = nrv::TaskbarButtonAt(layout, p.at)) {
+            if (p.kind == nrv::PointerKind::Down && p.button == nrv::PointerButton::Left)
                 nrv::ActivateFromTaskbar(button->window);
-                return;
-            }
-        auto icons = PlacedIcons();
-        const PlacedIcon* icon = IconAt(icons, p.at);
+            return;
+        }
+        const auto* icon = nrv::TaskbarIconAt(layout, p.at);
         if (!icon || icon->icon.callbackMessage == 0) return;
         SetCursorPos(p.at.x, p.at.y);
         if (UINT message = taskbarClicks_.Message(p))

@@ -21,6 +21,10 @@ public:
     // Draws again what changed on the machine's screen since the last time.
     virtual void Refresh() = 0;
     virtual void Handle(const nrv::x11::Event& event) = 0;
+    // Whether what it shows changes with the machine's clock (the taskbar's), and then how long
+    // until it next does in real time (none while the clock is virtual: it moves when moved).
+    virtual bool FollowsClock() const { return false; }
+    std::optional<int> MillisecondsToNextMinute() const;
 };
 
 std::unique_ptr<DisplayView> MakeDesktopView(nrv::x11::Connection& x);

@@ -78,6 +78,8 @@ int RunClick(const std::vector<std::string>& all) {
             input.twice = true;
         else if (all[i] == "--right")
             right = true;
+        else if (all[i] == "--shift")
+            input.shift = true;
         else
             args.push_back(all[i]);
     }
@@ -87,7 +89,7 @@ int RunClick(const std::vector<std::string>& all) {
         std::cout << ClickDesktop(*input.at, gesture) << "\n";
         return 0;
     }
-    if (right) throw UsageError("--right clicks the desktop only");
+    input.right = right;
     if (args.size() != 2) throw UsageError("needs WINDOW CONTROL");
     // A number is a control (or a menu's command); anything else a menu item's text.
     if (IsNumber(args[1]))
@@ -146,8 +148,9 @@ int RunClose(const std::vector<std::string>& args) {
 
 const CommandRegistrar kClick(
     {"click",
-     "click WINDOW CONTROL [--index N] [--at X,Y] [--double] | click WINDOW BAR-ITEM | "
-     "click menu ITEM | click desktop --at X,Y [--double|--right]",
+     "click WINDOW CONTROL [--index N] [--at X,Y] [--drag DX,DY] [--double] [--shift] "
+     "[--right] | click WINDOW BAR-ITEM | click menu ITEM | "
+     "click desktop --at X,Y [--double|--right]",
      "Clicks a control with the left mouse button, in its middle.\n\n"
      "WINDOW is a top-level window by handle, title or class; CONTROL a control\n"
      "identifier anywhere in it (a shown one first: the pages of a property sheet\n"
@@ -160,7 +163,9 @@ const CommandRegistrar kClick(
      "scroll bar (--at 150,5 on a list 150 pixels wide), presses the bar there: an\n"
      "arrow scrolls a line, the track a page. --drag DX,DY moves the mouse DX,DY\n"
      "pixels with the button held before letting it go: on a scroll bar's thumb it\n"
-     "drags the thumb, in an edit it selects.\n\n"
+     "drags the thumb, in an edit it selects. --shift holds Shift (in an edit the\n"
+     "click extends the selection); --right clicks with the right button (an edit\n"
+     "opens its menu: Recortar, Copiar, Colar, Excluir, Selecionar tudo).\n\n"
      "In an open pop-up menu (the window `menu`, of class #32768) it chooses an item:\n"
      "ITEM is its command identifier or its text (without & marks), and the command\n"
      "goes to the menu's owner. A grayed item cannot be chosen. On a window with a\n"

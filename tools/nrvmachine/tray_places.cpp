@@ -18,12 +18,6 @@ std::vector<PlacedIcon> PlacedIcons() {
     return placed;
 }
 
-const PlacedIcon* IconAt(const std::vector<PlacedIcon>& icons, POINT at) {
-    for (const PlacedIcon& p : icons)
-        if (PtInRect(&p.place, at)) return &p;
-    return nullptr;
-}
-
 bool PostToIcon(const nrv::tray::NotifyIcon& icon, const std::vector<LPARAM>& mouseMessages) {
     for (LPARAM m : mouseMessages)
         if (!PostMessage(icon.owner, icon.callbackMessage, icon.id, m)) return false;

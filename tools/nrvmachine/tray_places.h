@@ -19,8 +19,6 @@ struct PlacedIcon {
 // Every icon at its place on the taskbar (taskbar.h): its notification area at the right end
 // shows the icons in the order they were added, the last nearest the clock.
 std::vector<PlacedIcon> PlacedIcons();
-// The icon whose place holds the screen point, if any.
-const PlacedIcon* IconAt(const std::vector<PlacedIcon>& icons, POINT at);
 
 // Posts each mouse message to the icon's owner as its callback message, as the taskbar does;
 // false when the owner's window is gone.

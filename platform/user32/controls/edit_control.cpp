@@ -3,7 +3,10 @@
 // focus is, and a multi-line text scrolled by its scroll bar, the wheel and the keys, which keep
 // the caret in view.
 #include <algorithm>
+#include <cstring>
 
+#include "platform/include/clipboard.h"
+#include "platform/include/menus.h"
 #include "platform/include/user_timers.h"
 #include "platform/user32/controls/control_support.h"
 #include "platform/user32/controls/edit_layout.h"
@@ -287,8 +290,102 @@ bool MoveCaret(HWND hwnd, WPARAM key) {
     return true;
 }
 
+std::string SelectedText(HWND hwnd) {
+    std::string all = WindowText(hwnd);
+    Selection sel = SelectionOf(hwnd, all.size());
+    return all.substr(sel.start, sel.end - sel.start);
+}
+
+// The selection onto the machine's clipboard as text (a password is never copied).
+void Copy(HWND hwnd) {
+    std::string text = SelectedText(hwnd);
+    if (text.empty() || (WindowStyle(hwnd) & ES_PASSWORD)) return;
+    HGLOBAL block = GlobalAlloc(GHND, text.size() + 1);
+    if (!block) return;
+    if (void* at = GlobalLock(block)) {
+        std::memcpy(at, text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+    }
+    if (!OpenClipboard(hwnd)) {
+        GlobalFree(block);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+    CloseClipboard();
+}
+
+// The clipboard's text in place of the selection; a single-line edit takes its first line.
+void Paste(HWND hwnd) {
+    if ((WindowStyle(hwnd) & ES_READONLY) || !OpenClipboard(hwnd)) return;
+    std::string text;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        auto h = static_cast<HGLOBAL>(block);
+        if (const char* at = static_cast<const char*>(GlobalLock(h))) {
+            text.assign(at, strnlen(at, GlobalSize(h)));
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    if (!Multiline(hwnd)) text = text.substr(0, text.find_first_of("\r\n"));
+    if (!text.empty()) ReplaceSelection(hwnd, text, true);
+}
+
+void Clear(HWND hwnd) {
+    if (WindowStyle(hwnd) & ES_READONLY) return;
+    Selection sel = SelectionOf(hwnd, WindowText(hwnd).size());
+    if (sel.start != sel.end) ReplaceSelection(hwnd, "", true);
+}
+
+// The edit's own menu at a screen point (-1, -1: from the keyboard, at the edit's corner).
+void ContextMenu(HWND hwnd, LPARAM at) {
+    POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (where.x == -1 && where.y == -1) {
+        where = POINT{0, 0};
+        ClientToScreen(hwnd, &where);
+    }
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    bool readOnly = (WindowStyle(hwnd) & ES_READONLY) != 0;
+    bool selected = !SelectedText(hwnd).empty();
+    bool paste = !readOnly && IsClipboardFormatAvailable(CF_TEXT);
+    HMENU menu = CreatePopupMenu();
+    auto grayed = [](bool enabled) { return enabled ? MF_ENABLED : MF_GRAYED; };
+    AppendMenu(menu, MF_STRING | MF_GRAYED, EM_UNDO, "&Desfazer");
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING | grayed(selected && !readOnly), WM_CUT, "Recor&tar");
+    AppendMenu(menu, MF_STRING | grayed(selected), WM_COPY, "&Copiar");
+    AppendMenu(menu, MF_STRING | grayed(paste), WM_PASTE, "C&olar");
+    AppendMenu(menu, MF_STRING | grayed(selected && !readOnly), WM_CLEAR, "&Excluir");
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING, EM_SETSEL, "Selecionar &tudo");
+    auto chosen = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, where.x, where.y, 0, hwnd, nullptr));
+    DestroyMenu(menu);
+    if (chosen == EM_SETSEL)
+        SendMessage(hwnd, EM_SETSEL, 0, -1);
+    else if (chosen)
+        SendMessage(hwnd, chosen, 0, 0);
+}
+
+// Ctrl+A selects everything; Ctrl+C and Ctrl+Insert copy, Ctrl+X and Shift+Delete cut, Ctrl+V
+// and Shift+Insert paste.
+bool ClipboardKey(HWND hwnd, WPARAM key) {
+    bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    UINT message = 0;
+    if (ctrl && key == 'A') {
+        SendMessage(hwnd, EM_SETSEL, 0, -1);
+        return true;
+    }
+    if ((ctrl && key == 'C') || (ctrl && key == VK_INSERT)) message = WM_COPY;
+    if ((ctrl && key == 'X') || (shift && key == VK_DELETE)) message = WM_CUT;
+    if ((ctrl && key == 'V') || (shift && key == VK_INSERT)) message = WM_PASTE;
+    if (!message) return false;
+    SendMessage(hwnd, message, 0, 0);
+    return true;
+}
+
 void KeyDown(HWND hwnd, WPARAM key) {
-    if (MoveCaret(hwnd, key)) return;
+    if (ClipboardKey(hwnd, key) || MoveCaret(hwnd, key)) return;
     if (key != VK_DELETE || (WindowStyle(hwnd) & ES_READONLY)) return;
     std::string all = WindowText(hwnd);
     Selection sel = SelectionOf(hwnd, all.size());
@@ -442,6 +539,23 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_LBUTTONDBLCLK:
             SelectWord(hwnd, lParam);
+            return 0;
+        case WM_COPY:
+            Copy(hwnd);
+            return 0;
+        case WM_CUT:
+            if (WindowStyle(hwnd) & ES_READONLY) return 0;
+            Copy(hwnd);
+            Clear(hwnd);
+            return 0;
+        case WM_PASTE:
+            Paste(hwnd);
+            return 0;
+        case WM_CLEAR:
+            Clear(hwnd);
+            return 0;
+        case WM_CONTEXTMENU:
+            ContextMenu(hwnd, lParam);
             return 0;
         case WM_VSCROLL:
             Scroll(hwnd, wParam);

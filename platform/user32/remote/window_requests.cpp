@@ -201,12 +201,21 @@ void PostClick(HWND target, LPARAM point, const nlohmann::json& request) {
     POINT screen = at;
     ClientToScreen(target, &screen);
     bool inside = at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+    if (request.value("right", false)) {
+        PostTo(target, WM_RBUTTONDOWN, MK_RBUTTON, point);
+        PostTo(target, WM_RBUTTONUP, 0, point);
+        return;
+    }
+    // Shift held: the click extends what it would start (a selection).
+    WPARAM keys = request.value("shift", false) ? MK_SHIFT : 0;
+    if (keys) PostTo(target, WM_KEYDOWN, VK_SHIFT, 1);
     if (int bar = inside ? 0 : ScrollBarHitTest(target, screen))
         PostTo(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(bar), MAKELPARAM(screen.x, screen.y));
     else
-        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    if (moves) PostTo(target, WM_MOUSEMOVE, MK_LBUTTON, released);
-    PostTo(target, WM_LBUTTONUP, 0, released);
+        PostTo(target, WM_LBUTTONDOWN, MK_LBUTTON | keys, point);
+    if (moves) PostTo(target, WM_MOUSEMOVE, MK_LBUTTON | keys, released);
+    PostTo(target, WM_LBUTTONUP, keys, released);
+    if (keys) PostTo(target, WM_KEYUP, VK_SHIFT, 1);
 }
 
 // What a person's action is in messages, posted to the owning thread's queue: the action's name,
@@ -493,7 +502,8 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
         cairo_set_source_surface(cr, captured->image->Cairo(), captured->rect.left,
                                  captured->rect.top);
         cairo_paint(cr);
-        if (placed) placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect});
+        if (placed)
+            placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect, it->topmost});
     }
     cairo_destroy(cr);
     drawTaskbar();
@@ -520,6 +530,8 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     if (input.action == "click" && input.at) request["at"] = {input.at->x, input.at->y};
     if (input.action == "click" && input.twice) request["double"] = true;
     if (input.action == "click" && input.drag) request["drag"] = {input.drag->x, input.drag->y};
+    if (input.action == "click" && input.right) request["right"] = true;
+    if (input.action == "click" && input.shift) request["shift"] = true;
     if (input.action == "key" && input.ctrl) request["ctrl"] = true;
     if (input.action == "wheel") {
         request["notches"] = input.notches;

@@ -66,6 +66,7 @@ std::optional<CapturedWindow> CaptureWindow(HWND hwnd);
 struct PlacedWindow {
     HWND hwnd = nullptr;
     RECT rect{};
+    bool topmost = false;  // above the taskbar
 };
 std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed = nullptr);
 // The window and its children: class, id, text (UTF-8), rectangles, style, visible, enabled; an
@@ -88,11 +89,12 @@ struct InputAction {
     std::string item;  // in a menu, the item's text (UTF-8, without & marks) instead
     std::string text;
     UINT key = 0;
-    bool shift = false;        // a key pressed with Shift held
+    bool shift = false;        // a key pressed (or a click given) with Shift held
     bool ctrl = false;         // a key pressed with Ctrl held
     std::optional<int> index;  // a click on a list box's line or a tab, by number
     std::optional<POINT> at;   // a click there from the top left of the control or its item
     bool twice = false;        // a double click
+    bool right = false;        // a click with the right button
     std::optional<POINT>
         drag;         // with the button held, the mouse moves this far before it is let go
     int notches = 0;  // the wheel's turn

@@ -276,8 +276,17 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 nrv::TrackScrollBar(hWnd, static_cast<int>(wParam),
                                     POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
+        case WM_RBUTTONUP: {
+            // A right click asks for the window's context menu, at the screen point.
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(hWnd, &at);
+            return SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
+                               MAKELPARAM(at.x, at.y));
+        }
+        case WM_CONTEXTMENU:
         case WM_MOUSEWHEEL:
-            // A child that does not scroll leaves the wheel to its parent.
+            // A child leaves the wheel and its context menu to its parent when it has no use for
+            // them.
             if (HWND parent = GetParent(hWnd);
                 parent && (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD))
                 return SendMessage(parent, Msg, wParam, lParam);

@@ -19,6 +19,11 @@
 
 namespace {
 
+using nrvtest::ClickAt;
+using nrvtest::KeyPress;
+using nrvtest::TypeInto;
+using nrvtest::WheelTurn;
+
 using nrvtest::TestWindow;
 
 class ScrollBars : public ::testing::Test {
@@ -40,50 +45,9 @@ protected:
         return control;
     }
 
-    // What a person does, from another thread through the window system's input path, while this
-    // thread's loop handles it; the problems reported, empty when none.
-    std::string Do(std::vector<nrv::InputAction> actions) {
-        std::string problems;
-        std::atomic<bool> done{false};
-        DWORD loop = GetCurrentThreadId();
-        std::thread person([&] {
-            for (const auto& action : actions)
-                problems += nrv::SendInput(window.hwnd(), action, 5000);
-            done = true;
-            PostThreadMessage(loop, WM_NULL, 0, 0);
-        });
-        MSG msg{};
-        while (!done && GetMessage(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        person.join();
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-        return problems;
+    std::string Do(const std::vector<nrv::InputAction>& actions, const std::string& menuItem = "") {
+        return nrvtest::AsPerson(window.hwnd(), actions, menuItem);
     }
-    static nrv::InputAction Wheel(int control, int notches) {
-        nrv::InputAction a;
-        a.action = "wheel";
-        a.control = control;
-        a.notches = notches;
-        return a;
-    }
-    static nrv::InputAction ClickAt(int control, POINT at, std::optional<POINT> drag = {}) {
-        nrv::InputAction a;
-        a.action = "click";
-        a.control = control;
-        a.at = at;
-        a.drag = drag;
-        return a;
-    }
-    static nrv::InputAction Key(UINT key, bool ctrl = false) {
-        nrv::InputAction a;
-        a.action = "key";
-        a.key = key;
-        a.ctrl = ctrl;
-        return a;
-    }
-
     static SCROLLINFO Info(HWND hwnd, int bar = SB_VERT) {
         SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
         EXPECT_TRUE(GetScrollInfo(hwnd, bar, &si));
@@ -170,9 +134,9 @@ TEST_F(ScrollBars, TheEditScrollsByWheelArrowTrackThumbAndKeysAndKeepsTheCaretIn
     ASSERT_LT(page, 20);
     auto top = [&] { return static_cast<int>(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0)); };
 
-    EXPECT_EQ(Do({Wheel(101, -1)}), "");  // one notch towards the user: three lines down
+    EXPECT_EQ(Do({WheelTurn(101, -1)}), "");  // one notch towards the user: three lines down
     EXPECT_EQ(top(), 3);
-    EXPECT_EQ(Do({Wheel(101, 5)}), "");  // and back past the start
+    EXPECT_EQ(Do({WheelTurn(101, 5)}), "");  // and back past the start
     EXPECT_EQ(top(), 0);
     RECT client{};
     GetClientRect(edit, &client);
@@ -186,20 +150,20 @@ TEST_F(ScrollBars, TheEditScrollsByWheelArrowTrackThumbAndKeysAndKeepsTheCaretIn
     EXPECT_EQ(Info(edit).nPos, page);
 
     // The thumb dragged to the bottom of the track shows the last page.
-    EXPECT_EQ(Do({Wheel(101, 10)}), "");
+    EXPECT_EQ(Do({WheelTurn(101, 10)}), "");
     EXPECT_EQ(Do({ClickAt(101, OnBar(edit, 20), POINT{0, client.bottom})}), "");
     EXPECT_EQ(top(), 20 - page);
     EXPECT_TRUE(
         nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_edit"));
 
     // The keys move the caret (a read-only edit has one too) and the view follows it.
-    EXPECT_EQ(Do({ClickAt(101, POINT{5, 5}), Key(VK_HOME, true)}), "");
+    EXPECT_EQ(Do({ClickAt(101, POINT{5, 5}), KeyPress(VK_HOME, true)}), "");
     EXPECT_EQ(top(), 0);
-    EXPECT_EQ(Do({Key(VK_END, true)}), "");
+    EXPECT_EQ(Do({KeyPress(VK_END, true)}), "");
     EXPECT_EQ(top(), 20 - page);
-    EXPECT_EQ(Do({Key(VK_HOME, true), Key(VK_NEXT)}), "");
+    EXPECT_EQ(Do({KeyPress(VK_HOME, true), KeyPress(VK_NEXT)}), "");
     EXPECT_EQ(top(), page);
-    EXPECT_EQ(Do({Key(VK_PRIOR), Key(VK_DOWN)}), "");
+    EXPECT_EQ(Do({KeyPress(VK_PRIOR), KeyPress(VK_DOWN)}), "");
     EXPECT_EQ(top(), 0);
     DWORD start = 0;
     SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
@@ -222,7 +186,7 @@ TEST_F(ScrollBars, TheListShowsItsBarsOnlyWhenNeededAndKeepsTheSelectionInView) 
     auto top = [&] { return static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0)); };
     const int page = static_cast<int>(Info(list).nPage);
 
-    EXPECT_EQ(Do({Wheel(102, -2)}), "");
+    EXPECT_EQ(Do({WheelTurn(102, -2)}), "");
     EXPECT_EQ(top(), 6);
     // A click on the line now shown selects it.
     nrv::InputAction line;
@@ -231,10 +195,10 @@ TEST_F(ScrollBars, TheListShowsItsBarsOnlyWhenNeededAndKeepsTheSelectionInView) 
     line.index = 7;
     EXPECT_EQ(Do({line}), "");
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 7);
-    EXPECT_EQ(Do({Key(VK_END)}), "");
+    EXPECT_EQ(Do({KeyPress(VK_END)}), "");
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 29);
     EXPECT_EQ(top(), 30 - page);
-    EXPECT_EQ(Do({Key(VK_HOME), Key(VK_NEXT)}), "");
+    EXPECT_EQ(Do({KeyPress(VK_HOME), KeyPress(VK_NEXT)}), "");
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), page - 1);
     EXPECT_EQ(top(), 0);
     // Sideways by the bar: the lines move left.
@@ -277,19 +241,20 @@ TEST_F(ScrollBars, TheTreeGainsABarWhenItsRowsOverflowAndFollowsItsSelection) {
     };
     EXPECT_TRUE(SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last)));
     EXPECT_EQ(Info(tree).nPos, 21 - page);
-    EXPECT_EQ(Do({Wheel(103, 10)}), "");
+    EXPECT_EQ(Do({WheelTurn(103, 10)}), "");
     EXPECT_EQ(first(), root);
     // The keys move the selection and the rows follow it.
-    EXPECT_EQ(Do({ClickAt(103, POINT{40, 5}), Key(VK_END)}), "");
+    EXPECT_EQ(Do({ClickAt(103, POINT{40, 5}), KeyPress(VK_END)}), "");
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), last);
     EXPECT_EQ(Info(tree).nPos, 21 - page);
-    EXPECT_EQ(Do({Key(VK_PRIOR)}), "");
+    EXPECT_EQ(Do({KeyPress(VK_PRIOR)}), "");
     EXPECT_EQ(Info(tree).nPos, 21 - page);  // the selection moved up a page within the view
-    EXPECT_EQ(Do({Key(VK_HOME), Key(VK_LEFT)}), "");  // the root closes
+    EXPECT_EQ(Do({KeyPress(VK_HOME), KeyPress(VK_LEFT)}), "");  // the root closes
     EXPECT_FALSE(GetWindowLongPtr(tree, GWL_STYLE) & WS_VSCROLL);
-    EXPECT_EQ(Do({Key(VK_RIGHT), Key(VK_RIGHT)}), "");  // opens, then goes to the first child
+    EXPECT_EQ(Do({KeyPress(VK_RIGHT), KeyPress(VK_RIGHT)}),
+              "");  // opens, then goes to the first child
     EXPECT_NE(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), root);
-    EXPECT_EQ(Do({Wheel(103, -2)}), "");
+    EXPECT_EQ(Do({WheelTurn(103, -2)}), "");
     EXPECT_EQ(Info(tree).nPos, 6);
     EXPECT_TRUE(
         nrvtest::MatchesScreenshot(*nrv::RenderWindow(window.hwnd(), true), "scrolled_tree"));

@@ -1,5 +1,14 @@
 #include "tests/platform/user32/window_test_support.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/include/menus.h"
+#include "platform/include/nrv/clock_driver.h"
+#include "platform/include/threads.h"
+#include "platform/include/user_messages.h"
+
 namespace nrvtest {
 
 WindowLog& WindowLog::Instance() {
@@ -60,6 +69,89 @@ TestWindow::TestWindow(const char* title, DWORD style, HWND parent)
 
 TestWindow::~TestWindow() {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+HWND OpenMenuWindow() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            char cls[32] = {};
+            GetClassName(hwnd, cls, sizeof cls);
+            if (std::string(cls) != MENU_WINDOW_CLASS || !IsWindowVisible(hwnd)) return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string AsPerson(HWND window, const std::vector<nrv::InputAction>& actions,
+                     const std::string& menuItem) {
+    std::string problems;
+    std::atomic<bool> done{false};
+    DWORD loop = GetCurrentThreadId();
+    std::thread person([&] {
+        for (const auto& action : actions) problems += nrv::SendInput(window, action, 5000);
+        if (!menuItem.empty()) {
+            HWND menu = nullptr;
+            for (int i = 0; i < 2000 && !menu; ++i) {
+                menu = OpenMenuWindow();
+                if (!menu) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            nrv::InputAction choose;
+            choose.action = "click";
+            choose.item = menuItem;
+            problems += menu ? nrv::SendInput(menu, choose, 5000) : "no menu";
+        }
+        done = true;
+        PostThreadMessage(loop, WM_NULL, 0, 0);
+    });
+    MSG msg{};
+    while (!done && GetMessage(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    person.join();
+    nrv::PumpMessages();
+    return problems;
+}
+
+namespace {
+
+nrv::InputAction Action(const char* action, int control) {
+    nrv::InputAction a;
+    a.action = action;
+    a.control = control;
+    return a;
+}
+
+}  // namespace
+
+nrv::InputAction ClickAt(int control, POINT at, std::optional<POINT> drag, bool shift) {
+    nrv::InputAction a = Action("click", control);
+    a.at = at;
+    a.drag = drag;
+    a.shift = shift;
+    return a;
+}
+
+nrv::InputAction TypeInto(int control, const std::string& text) {
+    nrv::InputAction a = Action("type", control);
+    a.text = text;
+    return a;
+}
+
+nrv::InputAction KeyPress(UINT key, bool ctrl) {
+    nrv::InputAction a = Action("key", 0);
+    a.key = key;
+    a.ctrl = ctrl;
+    return a;
+}
+
+nrv::InputAction WheelTurn(int control, int notches) {
+    nrv::InputAction a = Action("wheel", control);
+    a.notches = notches;
+    return a;
 }
 
 }  // namespace nrvtest

@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/include/user_windows.h"
+#include "platform/user32/remote/window_requests.h"
 
 namespace nrvtest {
 
@@ -49,5 +51,20 @@ public:
 private:
     HWND hwnd_;
 };
+
+// What a person does to WINDOW, from another thread through the window system's input path,
+// while the calling thread's loop handles it; MENU_ITEM, when given, is then chosen in the menu
+// the actions opened. The problems reported, empty when none.
+std::string AsPerson(HWND window, const std::vector<nrv::InputAction>& actions,
+                     const std::string& menuItem = "");
+// The machine's open pop-up menu, or null.
+HWND OpenMenuWindow();
+
+// The actions: a click at a point of a control (with a drag, with Shift held), typing, a key
+// (with Ctrl held), the wheel.
+nrv::InputAction ClickAt(int control, POINT at, std::optional<POINT> drag = {}, bool shift = false);
+nrv::InputAction TypeInto(int control, const std::string& text);
+nrv::InputAction KeyPress(UINT key, bool ctrl = false);
+nrv::InputAction WheelTurn(int control, int notches);
 
 }  // namespace nrvtest
