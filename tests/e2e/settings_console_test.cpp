@@ -255,6 +255,49 @@ TEST_F(SettingsConsole, TheSnmpPageRewritesTheTrapDestinationsAndRestartsTheAgen
     Click(*m, kSheet, 2);
 }
 
+// Whether the tree of destinations has its label edit open.
+bool EditingLabel(const TestMachine& m) {
+    auto tree = SheetControl(m, 1301);
+    if (!tree) return false;
+    for (const json& child : tree->value("children", json::array()))
+        if (child.value("class", "") == "Edit" && child.value("visible", false)) return true;
+    return false;
+}
+
+void Press(const TestMachine& m, const std::string& key) {
+    auto r = m.Tool({"key", kSheet, key});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A destination is renamed in place, by F2 or by a click on its label once it is selected, and
+// Apply writes the new name; Escape leaves the name as it was.
+TEST_F(SettingsConsole, ADestinationRenamedInPlaceIsWrittenOnApply) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4", "--snmp-extension"});
+    const std::string publicKey =
+        "HKLM\\System\\CurrentControlSet\\Services\\SNMP\\Parameters\\TrapConfiguration\\public";
+    ASSERT_EQ(
+        m->Tool({"reg", "add", publicKey, "/v", "0", "/t", "REG_SZ", "/d", "10.0.0.1"}).exitCode,
+        0);
+    OpenConsole();
+    Click(*m, kSheet, 12320, 1);  // the SNMP tab
+    // The second row is the destination: a click on its label selects it, F2 edits it.
+    Click(*m, kSheet, 1301, -1, "70,26");
+    EXPECT_FALSE(EditingLabel(*m));
+    Press(*m, "f2");
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return EditingLabel(*m); }, kPatience));
+    for (const char* key : {"end", "backspace", "9", "enter"}) Press(*m, key);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return !EditingLabel(*m); }, kPatience));
+    // A click on the selected label edits it once the double-click time has gone by.
+    Click(*m, kSheet, 1301, -1, "70,26");
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return EditingLabel(*m); }, kPatience));
+    for (const char* key : {"backspace", "escape"}) Press(*m, key);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return !EditingLabel(*m); }, kPatience));
+    Click(*m, kSheet, 12321);  // Apply
+    const std::string stored = m->Tool({"reg", "query", publicKey}).out;
+    EXPECT_NE(stored.find("0    REG_SZ    10.0.0.9"), std::string::npos) << stored;
+    Click(*m, kSheet, 2);
+}
+
 // A portable lists fifteen alert types, more than the list shows: its last line cannot be
 // clicked until the list is scrolled, then its check box toggles the PC Card critical bit.
 TEST_F(SettingsConsole, APortablesLastAlertLineIsToggledByAClickOnceScrolledIntoView) {
