@@ -29,9 +29,8 @@ protected:
             result = nm->code == TVN_ENDLABELEDIT;
             return true;
         };
-        tree = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, 0, 0,
-                              200, 120, window.hwnd(), reinterpret_cast<HMENU>(301), nullptr,
-                              nullptr);
+        tree = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, 0, 0, 200,
+                              120, window.hwnd(), reinterpret_cast<HMENU>(301), nullptr, nullptr);
         for (const char* text : {"10.0.0.1", "10.0.0.2"}) {
             TVINSERTSTRUCT ins{};
             ins.hParent = TVI_ROOT;
@@ -69,7 +68,7 @@ protected:
 };
 
 TEST_F(TreeLabels, AClickOnTheSelectedLabelEditsItOnceTheDoubleClickTimeHasGoneBy) {
-    const POINT second{10, 20};  // the second row's label
+    const POINT second{10, 20};                 // the second row's label
     EXPECT_EQ(Do({ClickAt(301, second)}), "");  // selects: no edit
     nrv::AdvanceClock(GetDoubleClickTime());
     EXPECT_EQ(Editing(), nullptr);
