@@ -38,8 +38,13 @@ function(nrv_test_payload)
   set_property(GLOBAL PROPERTY NRV_PAYLOAD_TARGETS ${payload})
 endfunction()
 
-# nrv_test_suite(NAME DIR LIBS...) builds one GoogleTest program from the .cpp files of DIR.
+# nrv_test_suite(NAME DIR LIBS...) builds one GoogleTest program from the .cpp files of DIR. Its
+# tests carry the CTest labels NRV_TEST_LABELS and time out after NRV_TEST_TIMEOUT seconds (120),
+# as the caller sets them.
 function(nrv_test_suite name dir)
+  if(NOT NRV_TEST_TIMEOUT)
+    set(NRV_TEST_TIMEOUT 120)
+  endif()
   nrv_sources(srcs ${dir})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -47,10 +52,14 @@ function(nrv_test_suite name dir)
   target_compile_definitions(${name} PRIVATE
     NRV_BUILD_DIR="${CMAKE_BINARY_DIR}" NRV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NRV_PAYLOAD_DIR="${NRV_PAYLOAD_DIR}" NRV_TEST_PAYLOAD_DIR="${NRV_TEST_PAYLOAD_DIR}")
+  set(properties TIMEOUT ${NRV_TEST_TIMEOUT})
+  if(NRV_TEST_LABELS)
+    list(APPEND properties LABELS ${NRV_TEST_LABELS})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "NRV_PAYLOAD_DIR=${NRV_PAYLOAD_DIR};NRV_TEST_PAYLOAD_DIR=${NRV_TEST_PAYLOAD_DIR}"
-    TIMEOUT 120)
+    # The discovery spreads a list's items as arguments of their own, so the list comes last.
+    PROPERTIES ${properties} ENVIRONMENT "NRV_PAYLOAD_DIR=${NRV_PAYLOAD_DIR};NRV_TEST_PAYLOAD_DIR=${NRV_TEST_PAYLOAD_DIR}")
 endfunction()
 
 # nrv_program_resources(OUTVAR SCRIPT) turns a resource script (docs/resources.md) into a source

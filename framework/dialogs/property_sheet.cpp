@@ -320,6 +320,12 @@ void CPropertySheet::CreateSheetControls() {
     m_tabCtrl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, RECT{0, 0, 100, 100},
                      this, AFX_IDC_TAB_CONTROL);
     m_tabCtrl.SetFont(m_hFont, FALSE);
+    // The tabs first: the height of their row is what the panel adds above the page (with no
+    // tabs yet, Windows' tab control adds only its border, and every page would be cut short).
+    for (int i = 0; i < GetPageCount(); ++i) {
+        std::string title = PageTitle(GetPage(i));
+        m_tabCtrl.InsertItem(i, title.c_str());
+    }
     m_tabCtrl.AdjustRect(TRUE, &tab);
     OffsetRect(&tab, marginX - tab.left, marginY - tab.top);
     m_tabCtrl.MoveWindow(tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top, FALSE);
@@ -359,10 +365,6 @@ void CPropertySheet::CreateSheetControls() {
 }
 
 BOOL CPropertySheet::OnInitDialog() {
-    for (int i = 0; i < GetPageCount(); ++i) {
-        std::string title = PageTitle(GetPage(i));
-        m_tabCtrl.InsertItem(i, title.c_str());
-    }
     int start = static_cast<int>(m_psh.nStartPage);
     if (start < 0 || start >= GetPageCount()) start = 0;
     ActivatePage(start);

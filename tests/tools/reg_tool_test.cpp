@@ -276,7 +276,9 @@ TEST(RegTool, ImportsRegedit4AndUtf16Files) {
         "Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Old]\r\n\r\n"
         "[HKEY_CURRENT_USER\\Software\\New]\r\n\"T\"=\"Olá "
         "€\"\r\n\"X\"=hex(2):41,00,e9,00,00,00\r\n"
-        "\"gone\"=dword:1\r\n\"gone\"=-\r\n";
+        "\"gone\"=dword:1\r\n\"gone\"=-\r\n"
+        // Wine's editor writes a carriage return and a line feed in a text as \r and \n.
+        "\"Steps\"=\"1) Salve.\\r\\n2) Saia.\\n\"\r\n";
     WriteFile(path, "\xFF\xFE" + nrv::Utf8ToUtf16Le(utf8));
     r = m.Tool({"reg", "import", path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -286,6 +288,8 @@ TEST(RegTool, ImportsRegedit4AndUtf16Files) {
     EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "X").data,
               Bytes(std::string("A\xe9\0", 3)));
     EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "gone").type, 999u);
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\New", "Steps").data,
+              Bytes(std::string("1) Salve.\r\n2) Saia.\n\0", 21)));
 }
 
 TEST(RegTool, ImportWithABadLineNamesItAndWritesNothing) {

@@ -125,10 +125,14 @@ public:
                 ++pos;
                 return out;
             }
+            // \\ and \" as both editors write them; \r and \n, Wine's editor's carriage return
+            // and line feed.
             if (c == '\\') {
-                if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"'))
+                const char next = pos + 1 < s.size() ? s[pos + 1] : '\0';
+                if (next != '\\' && next != '"' && next != 'r' && next != 'n')
                     Fail("a backslash in quotes must be written \\\\");
-                c = s[++pos];
+                c = next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+                ++pos;
             }
             out += c;
         }

@@ -27,8 +27,8 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr const char* kUsage =
-    "usage: NRVINSP windows | wait TITLE [SECONDS] | click TITLE ID [--tab N] |\n"
-    "       listen FILE SECONDS NAME...\n";
+    "usage: NRVINSP windows | wait TITLE [SECONDS] [hidden] | click TITLE ID [--tab N] |\n"
+    "       post NUMBER WPARAM LPARAM | listen FILE SECONDS NAME...\n";
 // The longest any command waits for a window to appear or a message to come.
 constexpr DWORD kPollMs = 100;
 
@@ -112,16 +112,16 @@ int ListWindows() {
     return 0;
 }
 
-HWND FindVisible(const std::string& title) {
+HWND Find(const std::string& title, bool hiddenToo) {
     for (HWND hwnd : TopLevelWindows())
-        if (IsWindowVisible(hwnd) && TextOf(hwnd) == title) return hwnd;
+        if ((hiddenToo || IsWindowVisible(hwnd)) && TextOf(hwnd) == title) return hwnd;
     return nullptr;
 }
 
-HWND WaitFor(const std::string& title, DWORD seconds) {
+HWND WaitFor(const std::string& title, DWORD seconds, bool hiddenToo = false) {
     const ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
     for (;;) {
-        if (HWND hwnd = FindVisible(title)) return hwnd;
+        if (HWND hwnd = Find(title, hiddenToo)) return hwnd;
         if (GetTickCount64() >= end) return nullptr;
         Sleep(kPollMs);
     }
@@ -239,8 +239,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "windows" && argc == 2) return ListWindows();
-    if (command == "wait" && (argc == 3 || argc == 4))
-        return WaitFor(argv[2], argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 10) ? 0 : 1;
+    if (command == "wait" && argc >= 3 && argc <= 5) {
+        const DWORD seconds = argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : 10;
+        return WaitFor(argv[2], seconds, argc == 5 && std::strcmp(argv[4], "hidden") == 0) ? 0 : 1;
+    }
+    if (command == "post" && argc == 5) {
+        const auto number = [&](int i) { return std::strtoul(argv[i], nullptr, 0); };
+        return PostMessageA(HWND_BROADCAST, number(2), number(3), number(4)) ? 0 : 1;
+    }
     if (command == "click" && (argc == 4 || (argc == 6 && std::strcmp(argv[4], "--tab") == 0)))
         return Click(argv[2], std::atoi(argv[3]), argc == 6 ? std::atoi(argv[5]) : -1);
     if (command == "listen" && argc >= 5)

@@ -99,8 +99,9 @@ HWND DefaultButton(HWND dialog) {
 }
 
 // Classes drawn with the sunken client edge of the era's 3-D dialogs instead of a flat border.
+// A dialog's controls do not tell it of their making and ending (WM_PARENTNOTIFY), as on Windows.
 DWORD ThreeDExStyle(const ControlTemplate& c, DWORD& style) {
-    DWORD ex = c.exStyle;
+    DWORD ex = c.exStyle | WS_EX_NOPARENTNOTIFY;
     bool framed = NamesEqualNoCase(c.className, "EDIT") ||
                   NamesEqualNoCase(c.className, "LISTBOX") ||
                   NamesEqualNoCase(c.className, "SysTreeView32") ||
@@ -166,8 +167,11 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
     HFONT font = TemplateFont(t);
     SIZE units = BaseUnitsOf(font);
     RECT client = ToPixels(units, 0, 0, t.cx, t.cy);
-    DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE);
-    DWORD exStyle = t.exStyle | ((t.style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0);
+    // As Windows makes a dialog of a program written for it: in 3-D, and with the modal frame's
+    // extended style when the template asks for that frame.
+    DWORD style = (t.style | DS_3DLOOK) & ~static_cast<DWORD>(WS_VISIBLE);
+    DWORD exStyle = t.exStyle | ((t.style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0) |
+                    ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
     RECT frame = client;
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     POINT origin{MulDiv(t.x, units.cx, 4), MulDiv(t.y, units.cy, 8)};

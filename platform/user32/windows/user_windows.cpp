@@ -100,6 +100,14 @@ void DropThreadWindows(DWORD threadId) {
 }
 const bool kThreadEndHandler = (SetThreadEndHandler(DropThreadWindows), true);
 
+// The raised window edge, as Windows keeps it whenever the extended style is set: a window with
+// a dialog or sizing frame (or the modal dialog frame) has it, one with the static edge never.
+DWORD WithWindowEdge(DWORD style, DWORD exStyle) {
+    const bool framed = (exStyle & WS_EX_DLGMODALFRAME) ||
+                        (!(exStyle & WS_EX_STATICEDGE) && (style & (WS_DLGFRAME | WS_THICKFRAME)));
+    return framed ? exStyle | WS_EX_WINDOWEDGE : exStyle & ~static_cast<DWORD>(WS_EX_WINDOWEDGE);
+}
+
 }  // namespace
 }  // namespace nrv
 
@@ -139,6 +147,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     initial.proc = cls->info.lpfnWndProc;
     initial.style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);  // shown at the end, as on Windows
     initial.exStyle = dwExStyle;
+    // What Windows adds: a window that is not a child clips its siblings; the window edge.
+    if (!child) initial.style |= WS_CLIPSIBLINGS;
+    initial.exStyle = nrv::WithWindowEdge(initial.style, dwExStyle);
     // A top-level window's owner is the top-level window of the one named.
     initial.parent =
         child ? hWndParent : (hWndParent ? nrv::TopLevelAncestor(hWndParent) : nullptr);
@@ -590,8 +601,8 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
                 old = static_cast<LONG_PTR>(std::exchange(s.style, static_cast<DWORD>(dwNewLong)));
                 break;
             case GWL_EXSTYLE:
-                old =
-                    static_cast<LONG_PTR>(std::exchange(s.exStyle, static_cast<DWORD>(dwNewLong)));
+                old = static_cast<LONG_PTR>(std::exchange(
+                    s.exStyle, nrv::WithWindowEdge(s.style, static_cast<DWORD>(dwNewLong))));
                 break;
             case GWLP_USERDATA:
                 old = std::exchange(s.userData, dwNewLong);

@@ -102,6 +102,50 @@ TEST_F(Dialogs, ControlsLieAtThePixelsTheirDialogUnitsGiveWithTheFontsBaseUnits)
     DestroyWindow(dialog);
 }
 
+// The style bits Windows adds to what the template and the program ask for (the differential test
+// under Wine found them missing).
+TEST_F(Dialogs, WindowsAndDialogsCarryTheStylesWindowsAddsToThem) {
+    HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    const auto style = static_cast<DWORD>(GetWindowLongPtr(dialog, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtr(dialog, GWL_EXSTYLE));
+    EXPECT_EQ(style & (DS_3DLOOK | WS_CLIPSIBLINGS), DS_3DLOOK | WS_CLIPSIBLINGS);
+    EXPECT_EQ(exStyle & (WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE),
+              DWORD{WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE});
+    // Controls made from a template do not notify their dialog; they do not clip their siblings.
+    HWND edit = GetDlgItem(dialog, 1700);
+    EXPECT_TRUE(GetWindowLongPtr(edit, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY);
+    EXPECT_FALSE(GetWindowLongPtr(edit, GWL_STYLE) & WS_CLIPSIBLINGS);
+    DestroyWindow(dialog);
+
+    struct Case {
+        DWORD style, exStyle;
+        bool edge;
+    } cases[] = {
+        {WS_POPUP | WS_CAPTION, 0, true},
+        {WS_POPUP | WS_THICKFRAME, 0, true},
+        {WS_POPUP, WS_EX_DLGMODALFRAME, true},
+        {WS_POPUP | WS_CAPTION, WS_EX_STATICEDGE, false},
+        {WS_POPUP | WS_BORDER, WS_EX_WINDOWEDGE, false},
+    };
+    for (const auto& c : cases) {
+        HWND w = CreateWindowEx(c.exStyle, "STATIC", "", c.style, 0, 0, 50, 50, nullptr, nullptr,
+                                kProgram, nullptr);
+        ASSERT_TRUE(w);
+        EXPECT_EQ((GetWindowLongPtr(w, GWL_EXSTYLE) & WS_EX_WINDOWEDGE) != 0, c.edge) << c.style;
+        EXPECT_TRUE(GetWindowLongPtr(w, GWL_STYLE) & WS_CLIPSIBLINGS) << c.style;
+        DestroyWindow(w);
+    }
+    // The edge follows the style whenever the extended style is set again: a page stripped of
+    // its caption loses it.
+    HWND page = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, nullptr,
+                               nullptr, kProgram, nullptr);
+    SetWindowLongPtr(page, GWL_STYLE, WS_CHILD);
+    SetWindowLongPtr(page, GWL_EXSTYLE, GetWindowLongPtr(page, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(page, GWL_EXSTYLE)), DWORD{WS_EX_CONTROLPARENT});
+    DestroyWindow(page);
+}
+
 TEST_F(Dialogs, AClickOnTheDefaultButtonAndEnterBothEndTheDialogWithOk) {
     script.init = [](HWND dialog) { PostClick(GetDlgItem(dialog, IDOK)); };
     EXPECT_EQ(Run(200), IDOK);
