@@ -102,10 +102,11 @@ LoadPlugin csv
 CONF
 chmod -R a+rwX "$work/smartd" "$work/collectd"
 
-# Private copies: the platform library before the build's own (the programs' run path comes after
-# LD_LIBRARY_PATH), and every installed file of the machine, which init hard-links to the payload.
+# Private copies: the platform's libraries before the build's own (the programs' run path comes
+# after LD_LIBRARY_PATH), and every installed file of the machine, which init hard-links to the
+# payload.
 mkdir -p "$work/lib"
-cp "$build"/lib/libnrvplatform.so* "$work/lib/"
+cp "$build"/lib/libnrv*.so* "$work/lib/"
 export LD_LIBRARY_PATH="$work/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 "$nrvmachine" init "$NRV_MACHINE" >/dev/null
 find "$NRV_MACHINE/drive_c" -type f -links +1 | while read -r f; do

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/base/futex_word.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/shared_record.h"
 
@@ -140,6 +141,22 @@ std::int64_t RealMicrosFor(std::int64_t machineMicros) {
     ClockRecord& r = Record(&scale);
     if (r.isVirtual.load()) return 0;
     return static_cast<std::int64_t>(static_cast<double>(machineMicros) / scale);
+}
+
+namespace {
+thread_local int t_drivingTheClock = 0;
+}  // namespace
+
+DrivingTheClock::DrivingTheClock() {
+    ++t_drivingTheClock;
+}
+
+DrivingTheClock::~DrivingTheClock() {
+    --t_drivingTheClock;
+}
+
+bool ThisThreadDrivesClock() {
+    return t_drivingTheClock > 0;
 }
 
 }  // namespace nrv

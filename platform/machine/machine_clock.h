@@ -36,6 +36,13 @@ void SetTickOffset(std::uint32_t offset);
 // time sleeps on it, so it sees a virtual clock move or a real-time deadline come nearer.
 FutexWord MachineClockChanges();
 
+// While one lives, the calling thread drives the virtual clock itself (a test's clock driver):
+// ThisThreadDrivesClock() is true, and a Sleep of the thread moves the clock instead of waiting.
+struct DrivingTheClock {
+    DrivingTheClock();
+    ~DrivingTheClock();
+};
+
 // How many real microseconds pass while the machine clock moves by `machineMicros`
 // (0 in virtual mode, where real time does not move the clock).
 std::int64_t RealMicrosFor(std::int64_t machineMicros);

@@ -157,6 +157,34 @@ TEST(IncludeLayering, RuleRefusesWhatCrossesALayer) {
     }
 }
 
+// docs/architecture.md draws the platform's rule as a table, one row per folder: the rule the
+// test checks is the one the doc gives, folder for folder.
+TEST(IncludeLayering, TheDocumentedRuleIsTheCheckedOne) {
+    std::ifstream in(fs::path(NRV_SOURCE_DIR) / "docs" / "architecture.md");
+    ASSERT_TRUE(in);
+    static const std::regex row(R"(^\| (`platform/[^|]*)\|([^|]*)\|)");
+    static const std::regex folder(R"(`(?:platform/)?([a-z0-9]+)/`)");
+    auto folders = [](const std::string& cell) {
+        std::set<std::string> found;
+        for (auto it = std::sregex_iterator(cell.begin(), cell.end(), folder);
+             it != std::sregex_iterator(); ++it)
+            found.insert((*it)[1]);
+        return found;
+    };
+    std::map<std::string, std::set<std::string>> documented;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, row)) continue;
+        for (const std::string& f : folders(m[1])) {
+            std::set<std::string> on = folders(m[2]);
+            on.erase(f);  // "itself", or include/ naming itself
+            documented[f] = on;
+        }
+    }
+    EXPECT_EQ(documented, kPlatformBuildsOn);
+}
+
 TEST(IncludeLayering, TreeFollowsTheRule) {
     const fs::path top = NRV_SOURCE_DIR;
     std::vector<std::string> violations;

@@ -126,6 +126,24 @@ int RunKey(const std::vector<std::string>& args) {
     return Act(args[0], input, "pressed " + args[1]);
 }
 
+int RunHover(const std::vector<std::string>& all) {
+    nrv::InputAction input;
+    input.action = "hover";
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == "--at" && i + 1 < all.size())
+            input.at = PointOf("--at", all[++i]);
+        else
+            args.push_back(all[i]);
+    }
+    if (args.size() != 2) throw UsageError("needs WINDOW CONTROL or menu ITEM");
+    if (IsNumber(args[1]))
+        input.control = ControlId(args[1]);
+    else
+        input.item = args[1];
+    return Act(args[0], input, "the mouse is over " + args[1]);
+}
+
 int RunWheel(const std::vector<std::string>& args) {
     if (args.size() != 2 && args.size() != 3) throw UsageError("needs WINDOW [CONTROL] NOTCHES");
     nrv::InputAction input;
@@ -188,6 +206,13 @@ const CommandRegistrar kKey(
      "(ctrl+end, ctrl+c; shift+ctrl+end holds both). While a menu is open (the window `menu`) the\n"
      "keys go to it: up and down move its highlight, enter chooses, escape closes it.",
      true, false, RunKey, "press a key where a window's focus is"});
+const CommandRegistrar kHover(
+    {"hover", "hover WINDOW CONTROL [--at X,Y] | hover menu ITEM",
+     "Moves the mouse over a control (its middle, or X,Y from its top left) without a\n"
+     "button held, or in an open menu over an item (by command id or text): the item\n"
+     "is highlighted, and a pop-up item's menu opens beside it.\n\n"
+     "WINDOW and CONTROL as for click.",
+     true, false, RunHover, "move the mouse over a control or a menu item"});
 const CommandRegistrar kWheel(
     {"wheel", "wheel WINDOW [CONTROL] NOTCHES",
      "Turns the mouse wheel over a control (or where the window's focus is)\n"

@@ -218,6 +218,30 @@ HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC pr
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
+// The letter after a push button's & mark presses it, while the focus is on a button (which
+// takes no characters itself), as in a message box: S for "&Sim", N for "&Não".
+bool PressMnemonic(HWND dialog, const MSG& msg) {
+    HWND focus = GetFocus();
+    LRESULT code =
+        focus ? SendMessage(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+    if (!(code & DLGC_BUTTON) || (code & DLGC_WANTCHARS)) return false;
+    unsigned char wanted = FoldCaseByte(static_cast<unsigned char>(msg.wParam));
+    for (HWND child : ChildWindows(dialog)) {
+        if (!IsClass(child, "Button") || !Navigable(child)) continue;
+        DWORD type = static_cast<DWORD>(GetWindowLongPtr(child, GWL_STYLE)) & BS_TYPEMASK;
+        if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) continue;
+        char text[128] = {};
+        GetWindowText(child, text, sizeof text);
+        const char* mark = std::strchr(text, '&');
+        if (mark && mark[1] && mark[1] != '&' &&
+            FoldCaseByte(static_cast<unsigned char>(mark[1])) == wanted) {
+            SendMessage(child, BM_CLICK, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The owner takes input again before the dialog goes, so that activation can pass back to it.
 void EnableDisabledOwner(HWND dialog) {
     HWND owner =
@@ -438,6 +462,7 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
     if (!lpMsg || !hDlg || (lpMsg->hwnd != hDlg && !nrv::IsDescendantWindow(lpMsg->hwnd, hDlg)))
         return FALSE;
     if (lpMsg->message == WM_KEYDOWN && nrv::HandleDialogKey(hDlg, *lpMsg)) return TRUE;
+    if (lpMsg->message == WM_CHAR && nrv::PressMnemonic(hDlg, *lpMsg)) return TRUE;
     if (lpMsg->message == WM_CHAR &&
         (lpMsg->wParam == '\t' || lpMsg->wParam == '\r' || lpMsg->wParam == 0x1B)) {
         HWND focus = GetFocus();

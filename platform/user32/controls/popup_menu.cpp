@@ -1,11 +1,15 @@
 // Pop-up menus tracked at a point of the screen: the menu window of class "#32768", drawn in the
 // era's look (raised frame, menu face, the highlighted item in the selection colours, grayed items
-// embossed, separators etched), and the loop that runs while it is open: the mouse chooses or
-// dismisses, the keyboard moves the highlight, chooses with Enter and dismisses with Escape, and
-// every other message of the thread goes on as usual.
+// embossed, check marks, separators etched, a pop-up item's arrow, mnemonics underlined), and the
+// loop that runs while it is open: the mouse highlights what it passes over, opens a pop-up
+// item's menu beside it (a cascade) and chooses; the keyboard moves the highlight, opens and
+// closes cascades with the right and left arrows, chooses with Enter or an item's mnemonic and
+// steps back with Escape; every other message of the thread goes on as usual.
 #include "platform/user32/controls/popup_menu.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 
 #include "platform/base/codepage.h"
 #include "platform/include/dialogs.h"
@@ -26,33 +30,51 @@ constexpr int kCheckColumn = 17;  // left of the text: where a check mark goes
 constexpr int kArrowColumn = 17;  // right of the text: where a pop-up item's arrow goes
 constexpr int kFrame = 3;         // the raised frame of WS_DLGFRAME
 
-// What TrackPopupMenu tracks: one menu per thread at a time.
-struct Tracking {
+// One open menu of the cascade: its window, items and where they lie.
+struct Level {
     HWND window = nullptr;
-    HWND owner = nullptr;
-    UINT flags = 0;
     std::vector<MenuItem> items;
     std::vector<RECT> rects;  // client coordinates of the menu window
     int highlighted = -1;
+};
+
+// What TrackPopupMenu tracks: one menu per thread at a time, with the cascade open from it.
+struct Tracking {
+    HWND owner = nullptr;
+    UINT flags = 0;
+    std::vector<std::unique_ptr<Level>> levels;  // the tracked menu first, its cascade after
     bool ended = false;
     UINT chosen = 0;
 };
 thread_local Tracking* t_tracking = nullptr;
 
-Tracking* TrackingOf(HWND hwnd) {
-    return t_tracking && t_tracking->window == hwnd ? t_tracking : nullptr;
+Level* LevelOf(HWND hwnd) {
+    if (!t_tracking) return nullptr;
+    for (auto& level : t_tracking->levels)
+        if (level->window == hwnd) return level.get();
+    return nullptr;
+}
+
+std::size_t DepthOf(const Tracking& t, const Level& level) {
+    for (std::size_t i = 0; i < t.levels.size(); ++i)
+        if (t.levels[i].get() == &level) return i;
+    return 0;
 }
 
 bool IsCommand(const MenuItem& item) {
     return !(item.flags & (MF_POPUP | MF_SEPARATOR));
 }
 
+bool Grayed(const MenuItem& item) {
+    return (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
 bool Choosable(const MenuItem& item) {
-    return IsCommand(item) && !(item.flags & (MF_GRAYED | MF_DISABLED));
+    return IsCommand(item) && !Grayed(item);
 }
 
 // Lays the items out one under the other; the client area's size.
-SIZE LayOut(Tracking& t) {
+SIZE LayOut(Level& t) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, MenuFont());
     int widest = 0, y = 0;
@@ -139,7 +161,7 @@ void DrawItem(HDC dc, const MenuItem& item, RECT r, bool highlighted) {
     if (item.flags & MF_POPUP) DrawPopupArrow(dc, r, ink);
 }
 
-void Paint(HWND hwnd, const Tracking& t) {
+void Paint(HWND hwnd, const Level& t) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(hwnd, &ps);
     HGDIOBJ old = SelectObject(dc, MenuFont());
@@ -153,16 +175,16 @@ void Paint(HWND hwnd, const Tracking& t) {
     EndPaint(hwnd, &ps);
 }
 
-int ItemAt(const Tracking& t, POINT p) {
+int ItemAt(const Level& t, POINT p) {
     for (std::size_t i = 0; i < t.rects.size(); ++i)
         if (PtInRect(&t.rects[i], p)) return static_cast<int>(i);
     return -1;
 }
 
-void Highlight(Tracking& t, int index) {
-    if (index == t.highlighted) return;
-    t.highlighted = index;
-    InvalidateRect(t.window, nullptr, TRUE);
+void Highlight(Level& level, int index) {
+    if (index == level.highlighted) return;
+    level.highlighted = index;
+    InvalidateRect(level.window, nullptr, TRUE);
 }
 
 void End(Tracking& t, UINT chosen) {
@@ -170,26 +192,83 @@ void End(Tracking& t, UINT chosen) {
     t.chosen = chosen;
 }
 
-void OnButtonDown(Tracking& t, LPARAM lParam) {
+// Closes the menus of the cascade below DEPTH.
+void CloseBelow(Tracking& t, std::size_t depth) {
+    while (t.levels.size() > depth + 1) {
+        if (IsWindow(t.levels.back()->window)) DestroyWindow(t.levels.back()->window);
+        t.levels.pop_back();
+    }
+}
+
+bool OpenLevel(Tracking& t, const std::vector<MenuItem>& items, POINT at, UINT flags);
+
+// Opens the menu of LEVEL's pop-up item INDEX beside it, closing any deeper one first; with
+// FIRST, its first item is highlighted (the keyboard's way in).
+void OpenCascade(Tracking& t, Level& level, int index, bool first) {
+    const MenuItem& item = level.items[static_cast<std::size_t>(index)];
+    std::size_t depth = DepthOf(t, level);
+    if (!(item.flags & MF_POPUP) || Grayed(item)) return;
+    if (t.levels.size() > depth + 1) {
+        if (t.levels[depth + 1]->highlighted < 0 && first) {
+            Level& open = *t.levels[depth + 1];
+            for (std::size_t i = 0; i < open.items.size(); ++i)
+                if (!(open.items[i].flags & MF_SEPARATOR)) {
+                    Highlight(open, static_cast<int>(i));
+                    break;
+                }
+        }
+        return;
+    }
+    if (!(t.flags & TPM_NONOTIFY))
+        SendMessage(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(item.popup), index);
+    auto contents = FindMenu(item.popup);
+    if (!contents) return;
+    RECT r = level.rects[static_cast<std::size_t>(index)];
+    MapWindowPoints(level.window, nullptr, reinterpret_cast<LPPOINT>(&r), 2);
+    if (!OpenLevel(t, contents->items, POINT{r.right + kFrame, r.top - kFrame}, TPM_LEFTALIGN))
+        return;
+    if (first)
+        for (std::size_t i = 0; i < t.levels.back()->items.size(); ++i)
+            if (!(t.levels.back()->items[i].flags & MF_SEPARATOR)) {
+                Highlight(*t.levels.back(), static_cast<int>(i));
+                break;
+            }
+}
+
+// The mouse over an item: it is highlighted, a cascade opened from elsewhere in its menu closes,
+// and a pop-up item's own opens.
+void OnMouseMove(Tracking& t, Level& level, LPARAM lParam) {
+    int index = ItemAt(level, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    if (index < 0) return;
+    if (level.items[static_cast<std::size_t>(index)].flags & MF_SEPARATOR) index = -1;
+    std::size_t depth = DepthOf(t, level);
+    if (index != level.highlighted) CloseBelow(t, depth);
+    Highlight(level, index);
+    if (index >= 0) OpenCascade(t, level, index, false);
+}
+
+void OnButtonDown(Tracking& t, Level& level, LPARAM lParam) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT client{};
-    GetClientRect(t.window, &client);
+    GetClientRect(level.window, &client);
     if (!PtInRect(&client, p)) {
         End(t, 0);
         return;
     }
-    Highlight(t, ItemAt(t, p));
+    OnMouseMove(t, level, lParam);
 }
 
-void OnButtonUp(Tracking& t, LPARAM lParam) {
+void OnButtonUp(Tracking& t, Level& level, LPARAM lParam) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    int index = ItemAt(t, p);
-    if (index >= 0 && Choosable(t.items[static_cast<std::size_t>(index)]))
-        End(t, t.items[static_cast<std::size_t>(index)].id);
+    int index = ItemAt(level, p);
+    if (index < 0) return;
+    const MenuItem& item = level.items[static_cast<std::size_t>(index)];
+    if (Choosable(item)) End(t, item.id);
+    if (item.flags & MF_POPUP) OpenCascade(t, level, index, false);
 }
 
 // The next item the keyboard can land on, from the highlighted one in STEP's direction.
-int NextSelectable(const Tracking& t, int step) {
+int NextSelectable(const Level& t, int step) {
     int count = static_cast<int>(t.items.size());
     int index = t.highlighted;
     for (int tries = 0; tries < count; ++tries) {
@@ -199,42 +278,84 @@ int NextSelectable(const Tracking& t, int step) {
     return t.highlighted;
 }
 
+// The item whose mnemonic (the letter after its &) is KEY, or -1.
+int ItemOfMnemonic(const Level& level, WPARAM key) {
+    for (std::size_t i = 0; i < level.items.size(); ++i) {
+        const std::string& text = level.items[i].text;
+        for (std::size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size();
+             at = text.find('&', at + 2)) {
+            if (text[at + 1] == '&') continue;
+            if (std::toupper(static_cast<unsigned char>(text[at + 1])) == static_cast<int>(key))
+                return static_cast<int>(i);
+            break;
+        }
+    }
+    return -1;
+}
+
+// Enter on an item, or its mnemonic: a command is chosen, a pop-up item's menu opens.
+void Activate(Tracking& t, Level& level, int index) {
+    if (index < 0) return;
+    Highlight(level, index);
+    const MenuItem& item = level.items[static_cast<std::size_t>(index)];
+    if (Choosable(item)) End(t, item.id);
+    if (item.flags & MF_POPUP) OpenCascade(t, level, index, true);
+}
+
+// The keys go to the deepest open menu.
 void OnKey(Tracking& t, WPARAM key) {
+    if (t.levels.empty()) return;
+    Level& level = *t.levels.back();
+    std::size_t depth = t.levels.size() - 1;
     switch (key) {
         case VK_ESCAPE:
-            End(t, 0);
+            if (depth == 0)
+                End(t, 0);
+            else
+                CloseBelow(t, depth - 1);
+            break;
+        case VK_LEFT:
+            if (depth > 0) CloseBelow(t, depth - 1);
+            break;
+        case VK_RIGHT:
+            if (level.highlighted >= 0) OpenCascade(t, level, level.highlighted, true);
             break;
         case VK_UP:
         case VK_DOWN:
-            Highlight(t, NextSelectable(t, key == VK_DOWN ? 1 : -1));
+            Highlight(level, NextSelectable(level, key == VK_DOWN ? 1 : -1));
             break;
         case VK_RETURN:
-            if (t.highlighted >= 0 && Choosable(t.items[static_cast<std::size_t>(t.highlighted)]))
-                End(t, t.items[static_cast<std::size_t>(t.highlighted)].id);
+            Activate(t, level, level.highlighted);
             break;
         default:
+            if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+                Activate(t, level, ItemOfMnemonic(level, key));
             break;
     }
 }
 
 LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Tracking* t = TrackingOf(hwnd);
-    if (!t) return DefWindowProc(hwnd, message, wParam, lParam);
+    Level* level = LevelOf(hwnd);
+    if (!level) return DefWindowProc(hwnd, message, wParam, lParam);
+    Tracking* t = t_tracking;
     switch (message) {
         case WM_PAINT:
-            Paint(hwnd, *t);
+            Paint(hwnd, *level);
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_MOUSEMOVE:
+            OnMouseMove(*t, *level, lParam);
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-            OnButtonDown(*t, lParam);
+            OnButtonDown(*t, *level, lParam);
             return 0;
         case WM_LBUTTONUP:
-            OnButtonUp(*t, lParam);
+            OnButtonUp(*t, *level, lParam);
             return 0;
         case WM_RBUTTONUP:
-            if (t->flags & TPM_RIGHTBUTTON) OnButtonUp(*t, lParam);
+            if (t->flags & TPM_RIGHTBUTTON) OnButtonUp(*t, *level, lParam);
             return 0;
         case WM_KEYDOWN:
             OnKey(*t, wParam);
@@ -265,7 +386,7 @@ bool IsMouseButtonDown(UINT message) {
 // While the menu is open it takes the thread's keyboard, and a button pressed on another window
 // of the thread closes it (that press goes no further). True when the message was taken.
 bool TakeForMenu(Tracking& t, const MSG& msg) {
-    if (msg.hwnd == t.window) return false;
+    if (LevelOf(msg.hwnd)) return false;
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
         OnKey(t, msg.wParam);
         return true;
@@ -288,19 +409,40 @@ void RunMenuLoop(Tracking& t) {
         if (TakeForMenu(t, msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
-        if (!IsWindow(t.owner) || !IsWindow(t.window)) break;
+        if (!IsWindow(t.owner) || t.levels.empty() || !IsWindow(t.levels.front()->window)) break;
     }
+}
+
+// Opens one menu of the cascade at AT (aligned as FLAGS say), as a top-level window of the
+// machine's desktop.
+bool OpenLevel(Tracking& t, const std::vector<MenuItem>& items, POINT at, UINT flags) {
+    auto level = std::make_unique<Level>();
+    level->items = items;
+    SIZE client = LayOut(*level);
+    SIZE outer{client.cx + 2 * kFrame, client.cy + 2 * kFrame};
+    POINT place = Place(at.x, at.y, outer, flags);
+    Level* made = level.get();
+    t.levels.push_back(std::move(level));
+    made->window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, MENU_WINDOW_CLASS, "",
+                                  WS_POPUP | WS_DLGFRAME, place.x, place.y, outer.cx, outer.cy,
+                                  t.owner, nullptr, nullptr, nullptr);
+    if (!made->window) {
+        t.levels.pop_back();
+        return false;
+    }
+    ShowWindow(made->window, SW_SHOWNOACTIVATE);
+    return true;
 }
 
 }  // namespace
 
 bool IsTrackedMenuWindow(HWND hwnd) {
-    return TrackingOf(hwnd) != nullptr;
+    return LevelOf(hwnd) != nullptr;
 }
 
 nlohmann::json TrackedMenuItems(HWND hwnd) {
     nlohmann::json items = nlohmann::json::array();
-    Tracking* t = TrackingOf(hwnd);
+    Level* t = LevelOf(hwnd);
     if (!t) return items;
     for (std::size_t i = 0; i < t->items.size(); ++i) {
         const MenuItem& item = t->items[i];
@@ -323,23 +465,29 @@ nlohmann::json TrackedMenuItems(HWND hwnd) {
 
 std::optional<MenuItemSpot> TrackedMenuItemSpot(HWND hwnd, std::optional<int> id,
                                                 const std::string& text) {
-    Tracking* t = TrackingOf(hwnd);
+    Level* t = LevelOf(hwnd);
     if (!t) return std::nullopt;
     std::string wanted = Utf8ToCp1252(text);
     for (std::size_t i = 0; i < t->items.size(); ++i) {
         const MenuItem& item = t->items[i];
-        if (!IsCommand(item)) continue;
+        if (item.flags & MF_SEPARATOR) continue;
+        if ((item.flags & MF_POPUP) && id) continue;  // a pop-up item has no command
         bool named = id ? item.id == static_cast<UINT>(*id) : TextWithoutMarks(item.text) == wanted;
         if (!named) continue;
         const RECT& r = t->rects[i];
-        return MenuItemSpot{POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, Choosable(item)};
+        return MenuItemSpot{POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, !Grayed(item)};
     }
     return std::nullopt;
 }
 
 void CancelOpenMenus(HWND except) {
-    for (const auto& w : desktop::TopLevelWindows())
-        if (w.hwnd != except && w.className == MENU_WINDOW_CLASS)
+    auto windows = desktop::TopLevelWindows();
+    // The menus of a cascade belong together: a click in one does not close the others.
+    DWORD cascade = 0;
+    for (const auto& w : windows)
+        if (w.hwnd == except && w.className == MENU_WINDOW_CLASS) cascade = w.tid;
+    for (const auto& w : windows)
+        if (w.hwnd != except && w.className == MENU_WINDOW_CLASS && (!cascade || w.tid != cascade))
             PostMessage(w.hwnd, WM_CANCELMODE, 0, 0);
 }
 
@@ -363,21 +511,15 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     nrv::Tracking tracking;
     tracking.owner = hWnd;
     tracking.flags = uFlags;
-    tracking.items = contents->items;
-    SIZE client = nrv::LayOut(tracking);
-    SIZE outer{client.cx + 2 * nrv::kFrame, client.cy + 2 * nrv::kFrame};
-    POINT at = nrv::Place(x, y, outer, uFlags);
     nrv::t_tracking = &tracking;
-    tracking.window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, MENU_WINDOW_CLASS, "",
-                                     WS_POPUP | WS_DLGFRAME, at.x, at.y, outer.cx, outer.cy, hWnd,
-                                     nullptr, nullptr, nullptr);
-    if (!tracking.window) {
+    if (!nrv::OpenLevel(tracking, contents->items, POINT{x, y}, uFlags)) {
         nrv::t_tracking = nullptr;
         return FALSE;
     }
-    ShowWindow(tracking.window, SW_SHOWNOACTIVATE);
     nrv::RunMenuLoop(tracking);
-    if (IsWindow(tracking.window)) DestroyWindow(tracking.window);
+    nrv::CloseBelow(tracking, 0);
+    if (!tracking.levels.empty() && IsWindow(tracking.levels.front()->window))
+        DestroyWindow(tracking.levels.front()->window);
     nrv::t_tracking = nullptr;
     if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(tracking.chosen);
     if (tracking.chosen && IsWindow(hWnd))

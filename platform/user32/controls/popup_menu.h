@@ -28,7 +28,7 @@ std::optional<MenuItemSpot> TrackedMenuItemSpot(HWND hwnd, std::optional<int> id
                                                 const std::string& text);
 
 // The machine's mouse went down outside the menus: every open menu of the machine except EXCEPT
-// is told to close (WM_CANCELMODE).
+// and the menus of its cascade is told to close (WM_CANCELMODE).
 void CancelOpenMenus(HWND except);
 
 }  // namespace nrv

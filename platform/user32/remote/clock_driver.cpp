@@ -7,20 +7,6 @@
 #include "platform/user32/windows/thread_queue.h"
 
 namespace nrv {
-namespace {
-
-thread_local int t_driving = 0;
-
-struct Driving {
-    Driving() { ++t_driving; }
-    ~Driving() { --t_driving; }
-};
-
-}  // namespace
-
-bool ThisThreadDrivesClock() {
-    return t_driving > 0;
-}
 
 bool PumpMessages() {
     for (;;) {
@@ -38,7 +24,7 @@ bool PumpMessages() {
 void AdvanceClock(DWORD ms) {
     if (!MachineClockIsVirtual())
         throw std::logic_error("AdvanceClock needs the virtual machine clock");
-    Driving driving;
+    DrivingTheClock driving;
     std::int64_t target = MachineNowMicros() + static_cast<std::int64_t>(ms) * 1000;
     auto queue = CurrentThreadQueue();
     if (!PumpMessages()) {

@@ -250,6 +250,10 @@ const InputKind kInputKinds[] = {
          if (shift) PostTo(focus, WM_KEYUP, VK_SHIFT, 1);
          if (ctrl) PostTo(focus, WM_KEYUP, VK_CONTROL, 1);
      }},
+    {"hover", true,
+     [](HWND, HWND target, LPARAM at, const nlohmann::json&) {
+         PostTo(target, WM_MOUSEMOVE, 0, at);
+     }},
     {"wheel", true,
      [](HWND window, HWND target, LPARAM at, const nlohmann::json& request) {
          // Over the control named, otherwise where the focus is.
@@ -512,15 +516,16 @@ std::string SendInput(HWND window, const InputAction& input, int patienceMs) {
     std::error_code ec;
     std::filesystem::create_directories(RequestFile(me, n, "").parent_path(), ec);
     nlohmann::json request = {{"action", input.action}, {"replyTo", LocalEndpoint()}};
-    if (input.action == "click" && !input.item.empty())
+    const bool pointed = input.action == "click" || input.action == "hover";
+    if (pointed && !input.item.empty())
         request["item"] = input.item;
-    else if (input.action == "click" || input.action == "type")
+    else if (pointed || input.action == "type")
         request["control"] = input.control;
     if (input.action == "type") request["text"] = input.text;
     if (input.action == "key") request["key"] = input.key;
     if (input.action == "key" && input.shift) request["shift"] = true;
     if (input.action == "click" && input.index) request["index"] = *input.index;
-    if (input.action == "click" && input.at) request["at"] = {input.at->x, input.at->y};
+    if (pointed && input.at) request["at"] = {input.at->x, input.at->y};
     if (input.action == "click" && input.twice) request["double"] = true;
     if (input.action == "click" && input.drag) request["drag"] = {input.drag->x, input.drag->y};
     if (input.action == "click" && input.right) request["right"] = true;

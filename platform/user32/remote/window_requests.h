@@ -81,7 +81,8 @@ std::optional<nlohmann::json> WindowTree(HWND hwnd);
 // or of that item; without AT it lands in the middle. A point beside the client area, on the
 // control's scroll bars, presses the bar there. DRAG moves the mouse that far with the button
 // held before it comes up. "wheel" turns the mouse wheel NOTCHES notches over the control
-// (positive away from the user), or where the focus is without a control.
+// (positive away from the user), or where the focus is without a control. "hover" moves the
+// mouse over a control or a menu's item without a button held.
 struct InputAction {
     std::string action;
     int control = 0;   // a control identifier anywhere in the window's tree; in a menu, a command

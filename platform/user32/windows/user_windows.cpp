@@ -484,9 +484,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         nrv::PlaceChildAfter(hWnd, hWndInsertAfter);
     }
     RECT before{}, after{};
-    {
-        auto state = record->state.Lock();
-        before = state->rect;
+    nrv::ChangeWindow(*record, [&](WindowState& state) {
+        before = state.rect;
         after = before;
         if (!(uFlags & SWP_NOMOVE))
             after = RECT{X, Y, X + (before.right - before.left), Y + (before.bottom - before.top)};
@@ -494,8 +493,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             after.right = after.left + cx;
             after.bottom = after.top + cy;
         }
-        state->rect = after;
-    }
+        state.rect = after;
+    });
     if (after.right - after.left != before.right - before.left ||
         after.bottom - after.top != before.bottom - before.top) {
         RECT client{};
@@ -505,7 +504,6 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (after.left != before.left || after.top != before.top)
         nrv::Send(hWnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
-    if (!EqualRect(&after, &before)) nrv::NoteScreenChange();
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     return TRUE;

@@ -114,7 +114,15 @@ void PlaceChildAfter(HWND child, HWND after) {
 }
 
 void RemoveWindowRecord(HWND hwnd) {
-    Windows().Lock()->erase(hwnd);
+    std::shared_ptr<WindowRecord> gone;
+    {
+        auto t = Windows().Lock();
+        auto it = t->find(hwnd);
+        if (it == t->end()) return;
+        gone = std::move(it->second);
+        t->erase(it);
+    }
+    // What the record owns is released here, outside the table's lock, if this was the last hold.
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // as a window with its items.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/include/dialogs.h"
@@ -256,6 +258,84 @@ TEST_F(Menus, AnotherThreadSeesTheOpenMenuWithItsItemsAndChoosesOne) {
     EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 100, 100, 0, owner.hwnd(), nullptr), 0);
     person.join();
     EXPECT_EQ(problem, "item \"Salvar\" is disabled or hidden / no item 999");
+}
+
+// The mouse highlights what it passes over; over "Recentes" its menu opens beside it, where a
+// click chooses. The picture shows the checked and the grayed items as Windows draws them.
+TEST_F(Menus, TheMouseHighlightsWhatItPassesOverAndOpensACascade) {
+    std::thread person;
+    std::string problem;
+    std::unique_ptr<nrv::ImageSurface> picture;
+    nlohmann::json first, cascade;
+    during = [&](HWND menu) {
+        person = std::thread([&, menu] {
+            nrv::InputAction hover;
+            hover.action = "hover";
+            hover.item = "Mostrar barra";
+            problem = nrv::SendInput(menu, hover, 5000);
+            first = nrv::WindowTree(menu).value_or(nlohmann::json());
+            hover.item = "Recentes";
+            problem += nrv::SendInput(menu, hover, 5000);
+            HWND open = nullptr;
+            for (int i = 0; i < 2000 && (!open || open == menu); ++i) {
+                open = OpenMenuWindow();
+                if (!open || open == menu)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            cascade = nrv::WindowTree(open).value_or(nlohmann::json());
+            picture = nrv::CaptureDesktop();
+            nrv::InputAction click;
+            click.action = "click";
+            click.item = "um.txt";
+            problem += nrv::SendInput(open, click, 5000);
+        });
+    };
+    Post(kDuring);
+    UINT chosen =
+        static_cast<UINT>(TrackPopupMenu(file, TPM_RETURNCMD, 100, 100, 0, owner.hwnd(), nullptr));
+    RunPosted();
+    person.join();
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(chosen, 310u);
+    ASSERT_TRUE(first.is_object());
+    EXPECT_TRUE(first["items"][3].value("highlighted", false)) << first["items"];
+    ASSERT_TRUE(cascade.is_object());
+    EXPECT_EQ(cascade["items"][0].value("text", ""), "um.txt");
+    ASSERT_TRUE(picture);
+    // The screen around the two menus (the menu opened at 100, 100).
+    nrv::ImageSurface menus(200, 120);
+    for (int y = 0; y < menus.Height(); ++y)
+        for (int x = 0; x < menus.Width(); ++x)
+            menus.SetPixel(x, y, picture->Pixel(90 + x, 90 + y));
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(menus, "menu_cascade"));
+    EXPECT_EQ(OpenMenuWindow(), nullptr);  // the cascade went with its menu
+}
+
+// The keyboard: an item's mnemonic chooses it; the right arrow opens a cascade, Enter chooses in
+// it, the left arrow and Escape step back out of it.
+TEST_F(Menus, MnemonicsAndTheArrowsChooseAndWalkTheCascade) {
+    struct Case {
+        std::vector<UINT> keys;
+        UINT chosen;
+    } cases[] = {
+        {{'A'}, 301},
+        {{'S'}, 304},
+        {{VK_UP, VK_UP, VK_RIGHT, VK_RETURN}, 310},
+        {{VK_UP, VK_UP, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}, 303},
+        {{VK_UP, VK_UP, VK_RETURN, VK_ESCAPE, VK_ESCAPE}, 0},
+    };
+    for (const Case& c : cases) {
+        during = [&](HWND) {
+            for (UINT key : c.keys) Post(WM_KEYDOWN, key, 1);
+        };
+        Post(kDuring);
+        EXPECT_EQ(static_cast<UINT>(
+                      TrackPopupMenu(file, TPM_RETURNCMD, 100, 100, 0, owner.hwnd(), nullptr)),
+                  c.chosen)
+            << c.keys.size();
+        RunPosted();
+        EXPECT_EQ(OpenMenuWindow(), nullptr);
+    }
 }
 
 TEST_F(Menus, TheMenuOpensWhereAskedAndStaysOnTheScreen) {

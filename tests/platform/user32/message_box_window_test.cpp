@@ -8,6 +8,7 @@
 #include "platform/include/nrv/desktop_notices.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/message_box_log.h"
+#include "platform/user32/controls/message_box_window.h"
 #include "platform/user32/remote/window_render.h"
 #include "tests/platform/user32/window_test_support.h"
 #include "tests/support/screenshot_check.h"
@@ -30,8 +31,11 @@ class MessageBoxWindows : public ::testing::Test {
 protected:
     // Shows a box that STEP, from inside the box's loop, looks at and answers: with a click on a
     // button, or through its look alone.
+    // A box that the step left open is then closed with its first button, so that a failure
+    // ends the test instead of leaving it waiting.
     int Show(HWND owner, const std::string& text, UINT type, nrvtest::ScriptedClicks::Step step) {
-        nrvtest::ScriptedClicks person({std::move(step)});
+        nrvtest::ScriptedClicks person(
+            {std::move(step), {kCaption, nrv::MessageBoxButtons(type).front().id}});
         testing::internal::CaptureStderr();
         int answer = MessageBox(owner, nrv::Utf8ToCp1252(text).c_str(), kCaption, type);
         testing::internal::GetCapturedStderr();
@@ -61,10 +65,11 @@ TEST_F(MessageBoxWindows, EachButtonSetIsLaidOutAsWindows95DidAndAnsweredByAPers
          IDNO},
         {MB_YESNOCANCEL | MB_ICONEXCLAMATION, "messagebox_yesnocancel", IDNO, {}, IDNO},
         {MB_RETRYCANCEL | MB_ICONHAND, "messagebox_retrycancel", 0, {VK_RETURN}, IDRETRY},
+        // The letter after a button's & mark presses it.
         {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON3,
          "messagebox_abortretryignore",
-         IDABORT,
-         {VK_ESCAPE},
+         0,
+         {VK_ESCAPE, 'A'},
          IDABORT},
     };
     TestWindow owner("Alerta", WS_OVERLAPPEDWINDOW | WS_VISIBLE);

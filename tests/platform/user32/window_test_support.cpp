@@ -4,10 +4,10 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/include/menus.h"
 #include "platform/include/nrv/clock_driver.h"
 #include "platform/include/threads.h"
 #include "platform/include/user_messages.h"
+#include "tests/support/open_menu.h"
 
 namespace nrvtest {
 
@@ -69,20 +69,6 @@ TestWindow::TestWindow(const char* title, DWORD style, HWND parent)
 
 TestWindow::~TestWindow() {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-}
-
-HWND OpenMenuWindow() {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            char cls[32] = {};
-            GetClassName(hwnd, cls, sizeof cls);
-            if (std::string(cls) != MENU_WINDOW_CLASS || !IsWindowVisible(hwnd)) return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 std::string AsPerson(HWND window, const std::vector<nrv::InputAction>& actions,

@@ -57,8 +57,6 @@ private:
 // the actions opened. The problems reported, empty when none.
 std::string AsPerson(HWND window, const std::vector<nrv::InputAction>& actions,
                      const std::string& menuItem = "");
-// The machine's open pop-up menu, or null.
-HWND OpenMenuWindow();
 
 // The actions: a click at a point of a control (with a drag, with Shift held), typing, a key
 // (with Ctrl held), the wheel.
