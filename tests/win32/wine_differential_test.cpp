@@ -4,6 +4,7 @@
 // with its reason, in docs/win32.md.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -121,11 +122,14 @@ std::vector<EventCall> WineEventCalls(const std::string& trace) {
     return calls;
 }
 
-// The registered messages heard, by name and wParam (lParam is an address of the sender's).
+// The registered messages heard, by name and wParam (lParam is an address of the sender's), in
+// the order of their names: a message posted and one sent right after it may reach a listener of
+// another process either way round, here as on Windows.
 std::vector<std::pair<std::string, unsigned>> Broadcasts(const std::string& lines) {
     std::vector<std::pair<std::string, unsigned>> heard;
     for (const json& line : JsonLines(lines))
         heard.emplace_back(line["name"].get<std::string>(), line["wParam"].get<unsigned>());
+    std::sort(heard.begin(), heard.end());
     return heard;
 }
 
