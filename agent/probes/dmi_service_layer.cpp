@@ -129,7 +129,7 @@ bool CDmiServiceLayer::InvokeAndWait(Buffer& block) {
     while (g_responseFlag.load() == 0) {
         if (m_timedOut) break;
         Sleep(10);
-        if (++m_waitCount > kMaxWaits) m_timedOut = true;
+        if (++m_waitCount > kMaxWaits || OutOfTime()) m_timedOut = true;
     }
     g_awaitedBlock.store(nullptr);
     return !m_timedOut;
@@ -198,7 +198,7 @@ std::uint8_t CDmiServiceLayer::CheckForNorvelComponent() {
             if (!DmiStringAt(a, answer->size, WordOf(a, i * kEntryLength + 8), name)) continue;
             if (Capitals(name).find("NORVEL") != std::string::npos) m_status = 2;
         }
-        if (m_status == 2 || more != 1 || requests >= kMaxComponentRequests) break;
+        if (m_status == 2 || more != 1 || requests >= kMaxComponentRequests || OutOfTime()) break;
         std::memset(b + 40, 0, 8);
         SetWord(b, 4, kListNext);
         SetWord(b, 64, m_lastComponentId);

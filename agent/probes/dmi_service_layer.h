@@ -3,6 +3,7 @@
 // management interface library "DMIAPI32.DLL" and the DMI 2.0 client library "WCDMI.DLL".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ using ExtensionStatus = int;
 // The walk of the component list asks at most this many times: a service layer that keeps
 // saying more components follow, without moving on, does not hold the caller for ever.
 inline constexpr int kMaxComponentRequests = 256;
+// And the whole detection, from the object's making to the end of the walk, takes at most this
+// much real time, however late the service layer answers each request.
+inline constexpr std::chrono::milliseconds kDetectionBudget{3000};
 
 class CDmiServiceLayer {
 public:
@@ -42,6 +46,10 @@ private:
     // into it until the library is freed.
     void Abandon(std::unique_ptr<Buffer> buffer);
 
+    bool OutOfTime() const { return std::chrono::steady_clock::now() >= m_deadline; }
+
+    const std::chrono::steady_clock::time_point m_deadline =
+        std::chrono::steady_clock::now() + kDetectionBudget;
     std::unique_ptr<Buffer> m_registrationBlock;
     std::unique_ptr<Buffer> m_listBlock;
     std::uint32_t m_managementHandle = 0;

@@ -1,12 +1,14 @@
 #include "agent/probes/platform_checks.h"
 
+#include <mutex>
+
 #include "platform/include/handles.h"
 #include "platform/include/os_version.h"
 #include "platform/include/sync_objects.h"
 
 namespace {
 
-// Filled by the first query; every user runs on the main thread.
+// Filled by the first query, under its lock: the DMI detection asks from a thread of its own.
 struct VersionCache {
     bool platformAsked = false;
     int platformId = -1;
@@ -15,6 +17,7 @@ struct VersionCache {
     int versionNumber = 0;
 };
 
+std::mutex g_versionLock;
 VersionCache g_version;
 
 bool ReadVersion(OSVERSIONINFO& info) {
@@ -43,6 +46,7 @@ int OsCodeFor(DWORD platformId, int versionNumber) {
 }  // namespace
 
 int GetPlatformId() {
+    std::lock_guard lock(g_versionLock);
     if (!g_version.platformAsked) {
         g_version.platformAsked = true;
         OSVERSIONINFO info;
@@ -52,6 +56,7 @@ int GetPlatformId() {
 }
 
 int QueryOsVersionCode(int* versionNumber) {
+    std::lock_guard lock(g_versionLock);
     if (!g_version.codeAsked) {
         g_version.codeAsked = true;
         OSVERSIONINFO info;
@@ -74,5 +79,6 @@ BOOL IsMutexPresent(LPCSTR name) {
 }
 
 void ResetPlatformChecks() {
+    std::lock_guard lock(g_versionLock);
     g_version = {};
 }

@@ -79,8 +79,8 @@ DWORD WINAPI Forward(LPVOID parameter) {
         while (!e->stopping && e->next(&enterprise, &generic, &specific, &timeStamp, &variables)) {
             const Trap trap = CopyTrap(enterprise, generic, specific, timeStamp, variables);
             if (e->settings.pusher) Push(*e->settings.pusher, trap);
-            for (const auto& to : *e->destinations)
-                SendTrap(trap, to, e->settings.port, e->settings.version);
+            SendTrapToAll(trap, *e->destinations, e->settings.port, e->settings.version,
+                          e->stopping);
         }
     }
 }

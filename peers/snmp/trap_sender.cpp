@@ -3,6 +3,9 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <sys/select.h>
+
+#include <algorithm>
 #include <mutex>
 
 namespace snmpagent {
@@ -10,6 +13,10 @@ namespace {
 
 constexpr long kInformTimeoutMicros = 1000000;
 constexpr int kInformRetries = 1;
+// Informs that wait together, each with a socket of its own (select's limit is far above).
+constexpr std::size_t kInformBatch = 256;
+// How often a wait for informs looks whether it is to stop.
+constexpr long kStopLookMicros = 100000;
 
 const oid kSysUpTime[] = {1, 3, 6, 1, 2, 1, 1, 3, 0};
 const oid kSnmpTrapOid[] = {1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0};
@@ -84,9 +91,11 @@ bool IsHostName(const std::string& host) {
 
 }  // namespace
 
-bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port,
-              TrapVersion version) {
-    if (!IsHostName(to.host)) return false;
+namespace {
+
+// A session to one destination; null when the host is no host name or cannot be opened.
+void* OpenSession(const TrapDestination& to, std::uint16_t port, TrapVersion version) {
+    if (!IsHostName(to.host)) return nullptr;
     PrepareLibrary();
     netsnmp_session settings;
     snmp_sess_init(&settings);
@@ -98,22 +107,104 @@ bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port,
     settings.community_len = community.size();
     settings.timeout = kInformTimeoutMicros;
     settings.retries = kInformRetries;
-    void* session = snmp_sess_open(&settings);
-    if (!session) return false;
-    bool sent = false;
-    if (version == TrapVersion::Inform) {
-        netsnmp_pdu* response = nullptr;
-        sent = snmp_sess_synch_response(session, V2Pdu(trap, SNMP_MSG_INFORM), &response) ==
-                   STAT_SUCCESS &&
-               response && response->errstat == SNMP_ERR_NOERROR;
-        if (response) snmp_free_pdu(response);
-    } else {
-        netsnmp_pdu* pdu = version == TrapVersion::V1 ? V1Pdu(trap) : V2Pdu(trap, SNMP_MSG_TRAP2);
-        sent = snmp_sess_send(session, pdu) != 0;
-        if (!sent) snmp_free_pdu(pdu);
+    return snmp_sess_open(&settings);
+}
+
+// One inform on its way: its session, and the receiver's answer once it came (or the wait and
+// its retry ended).
+struct Inform {
+    void* session = nullptr;
+    bool done = false;
+    bool answered = false;
+};
+
+int OnInformAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
+    auto* inform = static_cast<Inform*>(magic);
+    inform->done = true;
+    inform->answered = operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu &&
+                       pdu->errstat == SNMP_ERR_NOERROR;
+    return 1;
+}
+
+// Sends the inform to a batch of destinations at once and waits for all of them together,
+// looking at `stop` at least every kStopLookMicros.
+int SendInforms(const Trap& trap, const std::vector<const TrapDestination*>& batch,
+                std::uint16_t port, const std::atomic<bool>& stop) {
+    std::vector<Inform> informs(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        informs[i].session = OpenSession(*batch[i], port, TrapVersion::Inform);
+        netsnmp_pdu* pdu = V2Pdu(trap, SNMP_MSG_INFORM);
+        if (!informs[i].session ||
+            !snmp_sess_async_send(informs[i].session, pdu, OnInformAnswer, &informs[i])) {
+            snmp_free_pdu(pdu);
+            informs[i].done = true;
+        }
     }
+    auto waiting = [&] {
+        return std::any_of(informs.begin(), informs.end(), [](const Inform& i) { return !i.done; });
+    };
+    while (waiting() && !stop) {
+        int fds = 0, block = 0;
+        fd_set readable;
+        FD_ZERO(&readable);
+        timeval timeout{0, kStopLookMicros};
+        for (const auto& inform : informs)
+            if (!inform.done)
+                snmp_sess_select_info(inform.session, &fds, &readable, &timeout, &block);
+        if (timeout.tv_sec > 0 || timeout.tv_usec > kStopLookMicros) timeout = {0, kStopLookMicros};
+        const int ready = select(fds, &readable, nullptr, nullptr, &timeout);
+        for (auto& inform : informs) {
+            if (inform.done) continue;
+            if (ready > 0) snmp_sess_read(inform.session, &readable);
+            if (!inform.done) snmp_sess_timeout(inform.session);
+        }
+    }
+    int answered = 0;
+    for (auto& inform : informs) {
+        answered += inform.answered;
+        if (inform.session) snmp_sess_close(inform.session);  // drops what is still awaited
+    }
+    return answered;
+}
+
+bool SendUnanswered(const Trap& trap, const TrapDestination& to, std::uint16_t port,
+                    TrapVersion version) {
+    void* session = OpenSession(to, port, version);
+    if (!session) return false;
+    netsnmp_pdu* pdu = version == TrapVersion::V1 ? V1Pdu(trap) : V2Pdu(trap, SNMP_MSG_TRAP2);
+    const bool sent = snmp_sess_send(session, pdu) != 0;
+    if (!sent) snmp_free_pdu(pdu);
     snmp_sess_close(session);
     return sent;
+}
+
+}  // namespace
+
+int SendTrapToAll(const Trap& trap, const std::vector<TrapDestination>& destinations,
+                  std::uint16_t port, TrapVersion version, const std::atomic<bool>& stop) {
+    int sent = 0;
+    if (version != TrapVersion::Inform) {
+        for (const auto& to : destinations) {
+            if (stop) break;
+            sent += SendUnanswered(trap, to, port, version);
+        }
+        return sent;
+    }
+    std::vector<const TrapDestination*> batch;
+    for (std::size_t i = 0; i < destinations.size() && !stop; ++i) {
+        batch.push_back(&destinations[i]);
+        if (batch.size() == kInformBatch || i + 1 == destinations.size()) {
+            sent += SendInforms(trap, batch, port, stop);
+            batch.clear();
+        }
+    }
+    return sent;
+}
+
+bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port,
+              TrapVersion version) {
+    static const std::atomic<bool> never{false};
+    return SendTrapToAll(trap, {to}, port, version, never) == 1;
 }
 
 bool ParseTrapVersion(const std::string& text, TrapVersion& version) {

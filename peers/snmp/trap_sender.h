@@ -4,6 +4,7 @@
 // which waits for the receiver's answer within a second, once retried.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ struct TrapDestination {
 // resolve, or no receiver, costs at most the inform's wait. A host must be a host name or an
 // IPv4 address (letters, digits, '-' and '.'); any other text sends nothing.
 bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port, TrapVersion version);
+
+// Sends the trap to every destination and tells how many it reached (for informs: how many
+// answered). Informs go to up to 256 destinations at once and are waited for together, so
+// destinations that do not answer cost one wait and its retry in all, not one each; the sending
+// ends, what is awaited dropped, within a tenth of a second of `stop` becoming true.
+int SendTrapToAll(const Trap& trap, const std::vector<TrapDestination>& destinations,
+                  std::uint16_t port, TrapVersion version, const std::atomic<bool>& stop);
 
 // "v1", "v2c", "inform"; false for any other text.
 bool ParseTrapVersion(const std::string& text, TrapVersion& version);

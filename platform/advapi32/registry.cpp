@@ -1,7 +1,10 @@
 #include "platform/include/registry.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "platform/advapi32/performance_data.h"
 #include "platform/advapi32/registry_transaction.h"
@@ -41,7 +44,37 @@ struct HeldKey {
     RegistryKeyRef ref;
     REGSAM access;
     bool predefined;
+    bool inTransaction = false;
 };
+
+// Where each open key's enumerations stand (its subkeys and its values apart), so that asking
+// for index after index costs one step each instead of a count from the start. A cursor names
+// its stored key and the registry's generation, so a handle value used again, or any change,
+// only makes the next call count from the start.
+class EnumCursors {
+public:
+    enum class Kind { Subkeys, Values };
+
+    EnumCursor Take(HKEY key, Kind kind) {
+        std::lock_guard lock(lock_);
+        auto it = cursors_.find({key, kind});
+        return it == cursors_.end() ? EnumCursor{} : it->second;
+    }
+    void Keep(HKEY key, Kind kind, EnumCursor cursor) {
+        std::lock_guard lock(lock_);
+        if (cursors_.size() >= kMaxCursors) cursors_.clear();
+        cursors_[{key, kind}] = std::move(cursor);
+    }
+
+private:
+    static constexpr std::size_t kMaxCursors = 1024;
+    std::mutex lock_;
+    std::map<std::pair<HKEY, Kind>, EnumCursor> cursors_;
+};
+EnumCursors& Cursors() {
+    static auto* cursors = new EnumCursors;  // used by any thread until the process ends
+    return *cursors;
+}
 
 Identity CallerIdentity() {
     return Machine::Current().CurrentIdentity();
@@ -62,7 +95,7 @@ HeldKey HeldIn(RegistryStore& store, const TransactedKeyObject& key, const Ident
     auto names = SplitRegistryPath(key.path);
     std::optional<std::int64_t> id = store.FindPath(root.id, names);
     if (!id) throw RegistryFailure{ERROR_KEY_DELETED};
-    return {{*id, AreaBelow(root, names, identity)}, key.access, false};
+    return {{*id, AreaBelow(root, names, identity)}, key.access, false, true};
 }
 
 void RequireRights(const HeldKey& key, REGSAM rights) {
@@ -307,7 +340,10 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPD
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         ReadKey(hKey, KEY_ENUMERATE_SUB_KEYS, [&](RegistryStore& store, const HeldKey& key) {
-            auto subkey = store.SubkeyAt(key.ref.id, dwIndex);
+            EnumCursor cursor = Cursors().Take(hKey, EnumCursors::Kind::Subkeys);
+            if (key.inTransaction) cursor = {};  // what a transaction sees is its own
+            auto subkey = store.SubkeyAt(key.ref.id, dwIndex, cursor);
+            if (!key.inTransaction) Cursors().Keep(hKey, EnumCursors::Kind::Subkeys, cursor);
             if (!subkey) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
             RequireRoom(subkey->name, *lpcchName);
             if (lpClass) RequireRoom(subkey->className, *lpcchClass);
@@ -324,7 +360,10 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValu
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         ReadKey(hKey, KEY_QUERY_VALUE, [&](RegistryStore& store, const HeldKey& key) {
-            auto value = store.ValueAt(key.ref.id, dwIndex);
+            EnumCursor cursor = Cursors().Take(hKey, EnumCursors::Kind::Values);
+            if (key.inTransaction) cursor = {};  // what a transaction sees is its own
+            auto value = store.ValueAt(key.ref.id, dwIndex, cursor);
+            if (!key.inTransaction) Cursors().Keep(hKey, EnumCursors::Kind::Values, cursor);
             if (!value) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
             RequireRoom(value->name, *lpcchValueName);
             CopyText(value->name, lpValueName, lpcchValueName);

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "platform/machine/machine.h"
@@ -21,17 +25,38 @@ std::filesystem::path OwnFile() {
     return DisplaysDir() / std::to_string(getpid());
 }
 
-// Whether the file's lock is held by a live display; a stale file is removed.
-bool Held(const std::filesystem::path& file) {
+// The process that holds the exclusive lock on the file's inode, as the kernel lists it: a file
+// named after another process proves nothing.
+std::optional<pid_t> LockHolder(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, device;
+        long pid = 0;
+        if (!(fields >> number >> kind >> advisory >> mode >> pid >> device)) continue;
+        if (kind != "FLOCK" || mode != "WRITE") continue;
+        auto colon = device.rfind(':');
+        if (colon != std::string::npos && device.substr(colon + 1) == std::to_string(inode))
+            return static_cast<pid_t>(pid);
+    }
+    return std::nullopt;
+}
+
+// The live display whose file this is; a stale file is removed.
+std::optional<pid_t> Holder(const std::filesystem::path& file, pid_t named) {
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (!held) {
+    if (fd < 0) return std::nullopt;
+    std::optional<pid_t> holder;
+    struct stat st {};
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (fstat(fd, &st) == 0) holder = LockHolder(st.st_ino);
+        if (holder != named) holder.reset();
+    } else {
         std::error_code ec;
         std::filesystem::remove(file, ec);
     }
     close(fd);
-    return held;
+    return holder;
 }
 
 }  // namespace
@@ -64,7 +89,8 @@ std::vector<pid_t> AttachedDisplays() {
     for (const auto& entry : std::filesystem::directory_iterator(DisplaysDir(), ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (Held(entry.path())) pids.push_back(static_cast<pid_t>(std::stol(name)));
+        if (auto pid = Holder(entry.path(), static_cast<pid_t>(std::stol(name))))
+            pids.push_back(*pid);
     }
     return pids;
 }

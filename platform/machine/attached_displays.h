@@ -23,7 +23,8 @@ private:
     int fd_ = -1;
 };
 
-// The process ids of the displays attached now.
+// The process ids of the displays attached now: each the process the kernel names as holding its
+// file's lock, so that a file named after some other process is not taken for a display.
 std::vector<pid_t> AttachedDisplays();
 bool DisplayAttached();
 

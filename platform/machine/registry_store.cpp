@@ -30,6 +30,8 @@ CREATE TABLE IF NOT EXISTS reg_values(
   data BLOB NOT NULL,
   PRIMARY KEY(key, fold)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS reg_values_order ON reg_values(key, seq);
+CREATE TABLE IF NOT EXISTS reg_generation(id INTEGER PRIMARY KEY CHECK(id = 1), n INTEGER NOT NULL);
+INSERT OR IGNORE INTO reg_generation(id, n) VALUES(1, 0);
 INSERT OR IGNORE INTO reg_keys(id, parent, name, fold, written) VALUES
   (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE', 0),
   (2, 0, 'HKEY_USERS', 'HKEY_USERS', 0);
@@ -243,20 +245,55 @@ void RegistryStore::DeleteAllValues(std::int64_t key) {
     Touch(key);
 }
 
-std::optional<StoredSubkey> RegistryStore::SubkeyAt(std::int64_t key, DWORD index) {
-    auto q = db_.Prepare(
-        "SELECT id, name, class, written FROM reg_keys WHERE parent = ? ORDER BY fold LIMIT 1 "
-        "OFFSET ?");
-    q->Bind(1, key).Bind(2, std::int64_t{index});
+std::int64_t RegistryStore::Generation() {
+    auto q = db_.Prepare("SELECT n FROM reg_generation WHERE id = 1");
+    return q->Step() ? q->Int(0) : -1;
+}
+
+// The statement that steps to the item at `index` of `select` (whose last column is the order
+// `order`, text or a number): from the cursor when it stands on the item before (or on it) and
+// the registry has not changed since, one step of the index; otherwise counted from the start.
+SqlStatementLease RegistryStore::StepToItem(const std::string& select, const char* order,
+                                            std::int64_t key, DWORD index, std::int64_t generation,
+                                            const EnumCursor& cursor) {
+    const bool fromCursor = cursor.generation >= 0 && cursor.key == key &&
+                            cursor.generation == generation &&
+                            (index == cursor.index || index == cursor.index + 1);
+    std::string sql = select;
+    if (fromCursor)
+        sql += std::string(" AND ") + order + (index == cursor.index ? " >= ?2" : " > ?2");
+    sql += std::string(" ORDER BY ") + order + " LIMIT 1";
+    if (!fromCursor) sql += " OFFSET ?2";
+    auto q = db_.Prepare(sql);
+    q->Bind(1, key);
+    if (!fromCursor)
+        q->Bind(2, std::int64_t{index});
+    else if (cursor.isText)
+        q->Bind(2, cursor.text);
+    else
+        q->Bind(2, cursor.number);
+    return q;
+}
+
+std::optional<StoredSubkey> RegistryStore::SubkeyAt(std::int64_t key, DWORD index,
+                                                    EnumCursor& cursor) {
+    const std::int64_t generation = Generation();
+    auto q = StepToItem("SELECT id, name, class, written, fold FROM reg_keys WHERE parent = ?1",
+                        "fold", key, index, generation, cursor);
+    cursor = {};
     if (!q->Step()) return std::nullopt;
+    cursor = {key, generation, index, true, q->Text(4), 0};
     return SubkeyFrom(*q);
 }
 
-std::optional<RegistryValue> RegistryStore::ValueAt(std::int64_t key, DWORD index) {
-    auto q = db_.Prepare(
-        "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
-    q->Bind(1, key).Bind(2, std::int64_t{index});
+std::optional<RegistryValue> RegistryStore::ValueAt(std::int64_t key, DWORD index,
+                                                    EnumCursor& cursor) {
+    const std::int64_t generation = Generation();
+    auto q = StepToItem("SELECT name, type, data, seq FROM reg_values WHERE key = ?1", "seq", key,
+                        index, generation, cursor);
+    cursor = {};
     if (!q->Step()) return std::nullopt;
+    cursor = {key, generation, index, false, {}, q->Int(3)};
     return ValueFrom(*q);
 }
 
@@ -307,6 +344,8 @@ void RegistryStore::Touch(std::int64_t key) {
     auto q = db_.Prepare("UPDATE reg_keys SET written = ? WHERE id = ?");
     q->Bind(1, MachineNowMicros()).Bind(2, key);
     q->Step();
+    // Every change moves the generation, which tells enumerations their cursors are stale.
+    db_.Prepare("UPDATE reg_generation SET n = n + 1 WHERE id = 1")->Step();
 }
 
 }  // namespace nrv

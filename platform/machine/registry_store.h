@@ -57,6 +57,17 @@ struct StoredSubkey {
     std::int64_t written = 0;  // machine time, microseconds
 };
 
+// Where an enumeration of a key stands: the item it gave last (by its place in the order) and the
+// registry's generation then; a cursor of another generation is not used.
+struct EnumCursor {
+    std::int64_t key = 0;
+    std::int64_t generation = -1;
+    DWORD index = 0;
+    bool isText = false;
+    std::string text;         // a subkey's folded name
+    std::int64_t number = 0;  // a value's place in the order of writing
+};
+
 struct StoredKeyInfo {
     std::string className;
     DWORD subkeys = 0, longestSubkeyName = 0, longestSubkeyClass = 0;
@@ -95,13 +106,19 @@ public:
     void DeleteAllValues(std::int64_t key);
 
     // Subkeys in alphabetical order without regard to case; values in the order first written.
-    std::optional<StoredSubkey> SubkeyAt(std::int64_t key, DWORD index);
-    std::optional<RegistryValue> ValueAt(std::int64_t key, DWORD index);
+    // The subkey or value at `index` of the key's order; `cursor` is where the last call on the
+    // same open key left off, so enumerating index after index costs one step each.
+    std::optional<StoredSubkey> SubkeyAt(std::int64_t key, DWORD index, EnumCursor& cursor);
+    std::optional<RegistryValue> ValueAt(std::int64_t key, DWORD index, EnumCursor& cursor);
+    // Moves with every change of the registry.
+    std::int64_t Generation();
     std::vector<StoredSubkey> Subkeys(std::int64_t key);
     std::vector<RegistryValue> Values(std::int64_t key);
     StoredKeyInfo Info(std::int64_t key);
 
 private:
+    SqlStatementLease StepToItem(const std::string& select, const char* order, std::int64_t key,
+                                 DWORD index, std::int64_t generation, const EnumCursor& cursor);
     // The parent of a key that may be deleted; throws ERROR_ACCESS_DENIED for a key the system
     // keeps (a root, a hive, the classes).
     std::int64_t DeletableParent(std::int64_t key);

@@ -27,7 +27,7 @@ bool Gone(const std::vector<pid_t>& pids, std::chrono::steady_clock::time_point 
 }
 
 void EndDisplays(const MachineSetupOptions&) {
-    // A display's registration is held by its own live process, so the pid is that process.
+    // Each the process that holds its registration's lock (attached_displays.h).
     auto pids = AttachedDisplays();
     for (pid_t pid : pids) kill(pid, SIGTERM);
     if (Gone(pids, std::chrono::steady_clock::now() + kGraceTime)) return;

@@ -4,10 +4,14 @@
 // not do, and the pictures of the pages.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,8 +33,10 @@
 #include "agent/settings/version_line.h"
 #include "agent/settings/version_page.h"
 #include "platform/include/cursors.h"
+#include "platform/include/machine_time.h"
 #include "platform/include/message_box.h"
 #include "platform/include/nrv/desktop_notices.h"
+#include "platform/include/nrv/in_process_modules.h"
 #include "platform/include/registry.h"
 #include "platform/include/sync_objects.h"
 #include "platform/machine/event_log_store.h"
@@ -444,6 +450,93 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
         ResetPlatformChecks();
         std::filesystem::remove_all(dir);
     }
+}
+
+// A management library over a service layer that answers each request late (900 ms of machine
+// time after it was made) and whose component list never ends.
+std::atomic<int> g_lateInvokes{0};
+
+DWORD WINAPI LateDmiInvoke(void* commandBlock) {
+    ++g_lateInvokes;
+    auto* b = static_cast<std::uint8_t*>(commandBlock);
+    std::uint32_t command;
+    std::memcpy(&command, b + 4, 4);
+    std::uint8_t* answer;
+    std::memcpy(&answer, b + 32, sizeof answer);
+    auto put = [](std::uint8_t* at, std::uint32_t v) { std::memcpy(at, &v, 4); };
+    static void (*callback)(void*) = nullptr;
+    if (command == 0x100) {  // the registration: a version and a description, "SL"
+        put(answer + 0, 12);
+        put(answer + 4, 12);
+        put(answer + 12, 2);
+        std::memcpy(answer + 16, "SL", 2);
+        std::memcpy(&callback, b + 64, sizeof callback);
+        callback(commandBlock);
+        return 0;
+    }
+    put(b + 40, 0);  // no components in this answer, and more to come
+    put(b + 44, 1);
+    std::thread([commandBlock] {
+        Sleep(900);
+        callback(commandBlock);
+    }).detach();
+    return 0;
+}
+
+LRESULT CALLBACK Heard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) *reinterpret_cast<bool*>(GetWindowLongPtr(hwnd, GWLP_USERDATA)) = true;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Against such a layer the page's detection takes a few seconds in all (before: 256 late
+// requests, 46 s here), on a thread of its own: the agent's thread goes on with its messages
+// while it runs.
+TEST(DmiPage, ASlowServiceLayerHoldsTheAgentsThreadNeverAndThePageOnlyAFewSeconds) {
+    const auto dir = nrvtest::MakeTempDir("nrv-pages-dmi");
+    std::ofstream(dir / "dmi.json") << R"({"components": ["Sound"]})";
+    nrvtest::TestMachine machine(
+        {"--platform", "win98", "--time-scale", "5", "--dmi", (dir / "dmi.json").string()});
+    ResetPlatformChecks();
+    ASSERT_EQ(machine.Tool({"boot"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([] { return IsProcessRunning("WIN32SL.EXE"); }));
+    nrv::RegisterInProcessModule("DMIAPI32.DLL", {{"DmiInvoke", LateDmiInvoke}});
+    WNDCLASS cls{};
+    cls.lpfnWndProc = Heard;
+    cls.lpszClassName = "NrvDmiPageNeighbour";
+    RegisterClass(&cls);
+    HWND neighbour =
+        CreateWindowEx(0, cls.lpszClassName, "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    bool heard = false;
+    SetWindowLongPtr(neighbour, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&heard));
+
+    g_lateInvokes = 0;
+    CSettingDMIPage page;
+    CPagesSheet sheet;
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        Pump();
+        return g_lateInvokes > 2;
+    }));
+    PostMessage(neighbour, WM_USER, 0, 0);
+    Pump();
+    EXPECT_TRUE(heard) << "the agent's thread was held by the detection";
+    EXPECT_EQ(Text(page, IDC_DMI_STATUS), "") << "the detection was over already";
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            Pump();
+            return !Text(page, IDC_DMI_STATUS).empty();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(Text(page, IDC_DMI_STATUS), StatusText(IDS_STATUS_ACTIVE_PLAIN, IDS_DMI));
+    sheet.DestroyWindow();
+    DestroyWindow(neighbour);
+    nrv::UnregisterInProcessModule("DMIAPI32.DLL");
+    machine.Tool({"shutdown"});
+    ResetPlatformChecks();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BackupPage, TellsWhetherProactiveBackupSoftwareIsThere) {

@@ -189,6 +189,29 @@ TEST_F(Display, RootlessWindowsTheTrayIconAndTypedText) {
     EXPECT_TRUE(nrvtest::WaitUntil(
         [&] { return !x.FindWindow("nrvalert: notification area").has_value(); }, kPatience));
 
+    // A right click on the docked icon opens its menu at the pointer (kept on the machine's
+    // screen), a menu of the screen without the window manager's frame.
+    ASSERT_EQ(x.Run({"xdotool", "mousemove", iconX, iconY, "click", "3"}).exitCode, 0);
+    std::optional<XServer::Window> menu;
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            for (const json& w : MachineWindows(m)) {
+                if (w.value("class", "") != "#32768") continue;
+                const json& r = w["rect"];
+                for (const XServer::Window& xw : x.TopWindows(true))
+                    if (xw.x == r[0].get<int>() && xw.y == r[1].get<int>() &&
+                        xw.width == r[2].get<int>() - r[0].get<int>())
+                        menu = xw;
+            }
+            return menu.has_value();
+        },
+        kPatience));
+    EXPECT_NE(x.Run({"xwininfo", "-id", std::to_string(menu->id)})
+                  .out.find("Override Redirect State: yes"),
+              std::string::npos);
+    EXPECT_EQ(m.Tool({"cursor"}).out, "799 599\n");  // the tray lies beyond the machine's screen
+    ASSERT_EQ(m.Tool({"key", "menu", "escape"}).exitCode, 0);
+
     // A double click on the docked icon opens the settings sheet.
     ClickAt({iconX, iconY}, 2);
     ASSERT_TRUE(nrvtest::WaitUntil([&] { return Titled(m, kSheet).size() == 1; }, kPatience));

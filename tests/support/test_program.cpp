@@ -9,6 +9,8 @@
 //   code 3 unless it was signalled create-mutex NAME     creates a mutex it owns and holds it
 //   create-admin-mutex NAME   creates a mutex restricted to administrators (others may wait)
 //   ignore-term           ignores SIGTERM from now on
+//   windows N             makes N top-level windows of its main thread, which it never pumps
+//                         after (with sleep: a program whose windows all hang); prints "windows"
 //   sleep                 waits until killed
 //   exit N                ends with exit code N (ExitProcess)
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include "platform/include/nrv/security_descriptors.h"
 #include "platform/include/processes.h"
 #include "platform/include/sync_objects.h"
+#include "platform/include/user_windows.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -68,6 +71,18 @@ HANDLE AdminMutex(const std::string& name) {
     return CreateMutex(&sa, FALSE, name.c_str());
 }
 
+void MakeWindows(int count) {
+    WNDCLASS cls{};
+    cls.lpfnWndProc = DefWindowProc;
+    cls.lpszClassName = "TestProgWindow";
+    if (!RegisterClass(&cls)) Die("cannot register the window class");
+    for (int i = 0; i < count; ++i)
+        if (!CreateWindowEx(0, cls.lpszClassName, "TESTPROG", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                            nullptr, nullptr, nullptr))
+            Die("cannot create window " + std::to_string(i));
+    std::cout << "windows" << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +122,8 @@ int main(int argc, char** argv) {
             if (!AdminMutex(name)) Die("cannot create " + name);
         } else if (step == "ignore-term") {
             signal(SIGTERM, SIG_IGN);
+        } else if (step == "windows") {
+            MakeWindows(std::atoi(next().c_str()));
         } else if (step == "sleep") {
             for (;;) pause();
         } else if (step == "exit") {

@@ -30,15 +30,15 @@ CommandResult XServer::Run(std::vector<std::string> argv) const {
     return RunProgram(argv);
 }
 
-std::vector<XServer::Window> XServer::TopWindows() const {
+std::vector<XServer::Window> XServer::TopWindows(bool untitled) const {
     std::vector<Window> windows;
     auto listing = Run({"xwininfo", "-root", "-children"}).out;
     static const std::regex line(
-        R"re(^\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))re");
+        R"re(^\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))re");
     std::istringstream in(listing);
     for (std::string text; std::getline(in, text);) {
         std::smatch m;
-        if (!std::regex_search(text, m, line)) continue;
+        if (!std::regex_search(text, m, line) || (!m[2].matched && !untitled)) continue;
         windows.push_back(Window{std::stoul(m[1], nullptr, 16), m[2], std::stoi(m[5]),
                                  std::stoi(m[6]), std::stoi(m[3]), std::stoi(m[4])});
     }

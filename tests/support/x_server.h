@@ -26,13 +26,13 @@ public:
     // Runs an X program (xdotool, xwininfo, xwd...) against this server.
     CommandResult Run(std::vector<std::string> argv) const;
     // The X windows that are children of the root, top of the stacking order first: id, title
-    // and where each lies, the mapped ones only.
+    // and where each lies; those without a title too when asked.
     struct Window {
         unsigned long id = 0;
         std::string title;
         int x = 0, y = 0, width = 0, height = 0;
     };
-    std::vector<Window> TopWindows() const;
+    std::vector<Window> TopWindows(bool untitled = false) const;
     std::optional<Window> FindWindow(const std::string& title) const;
     // The window's pixels as xwd reads them from the server.
     std::unique_ptr<nrv::ImageSurface> Capture(unsigned long window) const;

@@ -12,6 +12,7 @@
 
 #include "tests/support/background_program.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -124,6 +125,43 @@ TEST_F(Demo, ACtrlCWhileTheAgentRunsEndsEverything) {
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 130);
     EXPECT_EQ(ProcessesOf(machine_), std::vector<std::string>{});
+}
+
+// On a person's screen: each alert window the demo reads is a window of the screen while it is
+// open, and the display ends with the machine.
+TEST_F(Demo, OnAScreenItsAlertWindowsAppearThereAndItsDisplayEndsWithIt) {
+    nrvtest::XServer x;
+    if (!x.Ready()) GTEST_SKIP() << "no Xvfb (./nrv deps installs it)";
+    setenv("DISPLAY", x.Name().c_str(), 1);
+    setenv("NRV_DEMO_HOLD", "3", 1);
+    auto command = Command();
+    command.push_back("--display");
+    BackgroundProgram demo(command, BackgroundProgram::Output::Lines);
+    bool displayed = false, shown = false;
+    const std::string opened = "[alert]     window \"";
+    while (std::optional<std::string> line = demo.ReadLine(std::chrono::seconds(60))) {
+        displayed = displayed || line->find("display started") != std::string::npos;
+        if (shown || line->rfind(opened, 0) != 0) continue;
+        // Held open a while: the screen has it as a window of its own.
+        const std::string title =
+            line->substr(opened.size(), line->find('"', opened.size()) - opened.size());
+        shown = nrvtest::WaitUntil([&] { return x.FindWindow(title).has_value(); },
+                                   std::chrono::seconds(2));
+    }
+    unsetenv("DISPLAY");
+    EXPECT_EQ(demo.Wait(), 0);
+    EXPECT_TRUE(displayed);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ProcessesOf(machine_), std::vector<std::string>{});
+}
+
+TEST_F(Demo, OnAScreenWithoutAnXServerNamedItSaysSo) {
+    unsetenv("DISPLAY");
+    auto command = Command();
+    command.push_back("--display");
+    BackgroundProgram demo(command, BackgroundProgram::Output::Files);
+    EXPECT_EQ(demo.Wait(), 2);
+    EXPECT_NE(demo.Err().find("DISPLAY is not set"), std::string::npos) << demo.Err();
 }
 
 }  // namespace

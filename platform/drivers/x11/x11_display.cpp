@@ -134,7 +134,7 @@ WindowId Connection::Create(const WindowOptions& o) {
     attributes.colormap = s_->colormap;
     attributes.border_pixel = 0;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+                            KeyPressMask | KeyReleaseMask | StructureNotifyMask;
     int width = o.area.width > 0 ? o.area.width : 1, height = o.area.height > 0 ? o.area.height : 1;
     Window w = XCreateWindow(
         d, s_->root, o.area.x, o.area.y, static_cast<unsigned>(width),
@@ -326,10 +326,6 @@ std::vector<Event> Connection::TakeEvents() {
                 // The keyboard's layout changed (xdotool maps the keys it types so): read anew.
                 XRefreshKeyboardMapping(&x.xmapping);
                 continue;
-            case FocusIn:
-                if (x.xfocus.mode != NotifyNormal) continue;
-                e.kind = Event::Kind::Focus;
-                break;
             case ConfigureNotify:
                 if (x.xconfigure.window == s_->root) continue;
                 e.kind = Event::Kind::Resized;

@@ -28,7 +28,6 @@ struct Event {
         Pointer,       // the mouse in `window`, at `x`, `y` of it
         Key,           // a key went down or up in `window`
         Close,         // the person asked to close `window` (the window manager's close)
-        Focus,         // `window` got the keyboard
         Resized,       // `window` is now `area.width` x `area.height` (a tray icon docked)
         TrayAppeared,  // a system tray manager started: tray icons may dock now
     };

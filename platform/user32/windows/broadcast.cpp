@@ -1,8 +1,12 @@
 #include "platform/user32/windows/broadcast.h"
 
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <set>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/base/error_mapping.h"
 #include "platform/user32/windows/message_delivery.h"
@@ -21,6 +25,24 @@ std::vector<desktop::TopLevelWindow> Recipients(BroadcastOutcome& outcome) {
     });
     return windows;
 }
+
+// The windows of other processes by the thread that receives them, each thread's in Z order.
+std::vector<std::vector<std::size_t>> ByReceivingThread(
+    const std::vector<desktop::TopLevelWindow>& windows) {
+    std::map<std::pair<DWORD, DWORD>, std::size_t> groupOf;
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].pid == ThisProcessId()) continue;
+        auto [it, added] =
+            groupOf.emplace(std::pair(windows[i].pid, windows[i].tid), groups.size());
+        if (added) groups.emplace_back();
+        groups[it->second].push_back(i);
+    }
+    return groups;
+}
+
+// How many threads one broadcast sends from at most, besides the caller's.
+constexpr std::size_t kMaxSenders = 32;
 
 }  // namespace
 
@@ -52,31 +74,58 @@ BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
                                const std::function<void(HWND, LRESULT)>& answer) {
     BroadcastOutcome outcome;
     const auto windows = Recipients(outcome);
+    SendToEach(windows, message, wParam, lParam, answer, outcome);
+    return outcome;
+}
+
+void SendToEach(const std::vector<desktop::TopLevelWindow>& windows, UINT message, WPARAM wParam,
+                LPARAM lParam, const std::function<void(HWND, LRESULT)>& answer,
+                BroadcastOutcome& outcome) {
     std::vector<Delivery> outcomes(windows.size(), Delivery::Gone);
     std::vector<LRESULT> results(windows.size(), 0);
-    // Other processes' windows get the message at once, each from a thread of its own, so the
-    // broadcast waits at most one time-out however many of them are hung; meanwhile this thread
-    // answers what is sent to it.
+    // A thread answers one sent message at a time, so the windows of each receiving thread of
+    // another process get the message in turn from one sender, and once one of them lets it time
+    // out the thread is hung and its other windows are not waited for. Up to kMaxSenders senders
+    // serve the threads at once, so the broadcast waits one time-out for up to that many hung
+    // threads, and costs a bounded number of threads however many windows there are. This thread
+    // answers what is sent to it meanwhile, and takes its share of the receiving threads when no
+    // sender can be had.
+    const auto groups = ByReceivingThread(windows);
+    std::atomic<std::size_t> nextGroup{0};
+    auto sendToGroups = [&] {
+        for (std::size_t g; (g = nextGroup++) < groups.size();) {
+            bool hung = false;
+            for (std::size_t i : groups[g]) {
+                outcomes[i] =
+                    hung ? Delivery::TimedOut
+                         : SendToTopLevel(windows[i], message, wParam, lParam, &results[i]);
+                hung = outcomes[i] == Delivery::TimedOut;
+            }
+        }
+    };
     auto me = CurrentThreadQueue();
-    // Counted before any sender starts; the senders count down under the queue's lock.
-    std::size_t running = static_cast<std::size_t>(
-        std::count_if(windows.begin(), windows.end(),
-                      [](const desktop::TopLevelWindow& w) { return w.pid != ThisProcessId(); }));
+    const std::size_t wanted = std::min(kMaxSenders, groups.size());
+    std::size_t running = wanted;  // under me->Lock(): senders not yet done
     std::vector<std::thread> senders;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (windows[i].pid == ThisProcessId()) continue;
-        senders.emplace_back([&, i] {
-            Delivery outcome = SendToTopLevel(windows[i], message, wParam, lParam, &results[i]);
+    for (std::size_t k = 0; k < wanted; ++k) {
+        try {
+            senders.emplace_back([&] {
+                sendToGroups();
+                std::lock_guard lock(me->Lock());
+                --running;
+                me->NotifyLocked();
+            });
+        } catch (const std::system_error&) {
             std::lock_guard lock(me->Lock());
-            outcomes[i] = outcome;
-            --running;
-            me->NotifyLocked();
-        });
+            running -= wanted - k;
+            break;
+        }
     }
     // This process's own windows get it in the calling thread, in order, as before.
     for (std::size_t i = 0; i < windows.size(); ++i)
         if (windows[i].pid == ThisProcessId())
             outcomes[i] = SendToTopLevel(windows[i], message, wParam, lParam, &results[i]);
+    sendToGroups();
     me->WaitRunningSends([&] { return running == 0; }, std::nullopt);
     for (auto& sender : senders) sender.join();
 
@@ -94,7 +143,6 @@ BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
                 break;
         }
     }
-    return outcome;
 }
 
 }  // namespace nrv

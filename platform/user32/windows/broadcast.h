@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include <vector>
+
 #include "platform/include/wintypes.h"
+#include "platform/machine/desktop_db.h"
 
 namespace nrv {
 
@@ -16,10 +19,17 @@ struct BroadcastOutcome {
 };
 
 BroadcastOutcome BroadcastPost(UINT message, WPARAM wParam, LPARAM lParam);
-// Sends to every window: the windows of other processes all at once, waited for together at most
-// the send time-out, and this process's own windows in the calling thread, in order. `answer`
-// sees each window's answer, in the calling thread.
+// Sends to every window: the windows of other processes from other threads (SendToEach), and
+// this process's own windows in the calling thread, in order. `answer` sees each window's
+// answer, in the calling thread.
 BroadcastOutcome BroadcastSend(UINT message, WPARAM wParam, LPARAM lParam,
                                const std::function<void(HWND, LRESULT)>& answer = {});
+// The same to the windows given, counted into `outcome`: the windows of other processes by
+// receiving thread, each thread's windows in turn, at most 32 threads at once (a hung thread's
+// other windows are not waited for), so the whole waits one send time-out for up to that many
+// hung threads.
+void SendToEach(const std::vector<desktop::TopLevelWindow>& windows, UINT message, WPARAM wParam,
+                LPARAM lParam, const std::function<void(HWND, LRESULT)>& answer,
+                BroadcastOutcome& outcome);
 
 }  // namespace nrv

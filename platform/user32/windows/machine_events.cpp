@@ -1,5 +1,8 @@
 #include "platform/user32/windows/machine_events.h"
 
+#include <set>
+#include <vector>
+
 #include "platform/include/user_messages.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/machine/machine_setup.h"
@@ -9,30 +12,29 @@
 
 namespace nrv {
 
+// Every window is asked at once, and told at once, as a broadcast is: hung windows cost one
+// time-out in all, not one each.
 SessionEndOutcome PlaySessionEnd(bool logoff, bool shuttingDown) {
     SessionEndOutcome outcome;
     LPARAM reason = logoff ? static_cast<LPARAM>(ENDSESSION_LOGOFF) : 0;
-    std::vector<desktop::TopLevelWindow> agreed;
-    std::vector<desktop::TopLevelWindow> windows;
+    std::set<HWND> agreed;
+    BroadcastOutcome asked =
+        BroadcastSend(WM_QUERYENDSESSION, 0, reason, [&](HWND hwnd, LRESULT answer) {
+            if (answer)
+                agreed.insert(hwnd);
+            else
+                ++outcome.refused;
+        });
+    outcome.asked = asked.reached;
+    outcome.ended = outcome.refused == 0 || shuttingDown;
+    std::vector<desktop::TopLevelWindow> told;
     try {
-        windows = desktop::TopLevelWindows();
+        for (const auto& window : desktop::TopLevelWindows())
+            if (agreed.count(window.hwnd)) told.push_back(window);
     } catch (const std::exception&) {
     }
-    for (const auto& window : windows) {
-        LRESULT answer = 0;
-        if (SendToTopLevel(window, WM_QUERYENDSESSION, 0, reason, &answer) != Delivery::Done)
-            continue;
-        ++outcome.asked;
-        if (answer)
-            agreed.push_back(window);
-        else
-            ++outcome.refused;
-    }
-    outcome.ended = outcome.refused == 0 || shuttingDown;
-    for (const auto& window : agreed) {
-        LRESULT ignored = 0;
-        SendToTopLevel(window, WM_ENDSESSION, outcome.ended ? TRUE : FALSE, reason, &ignored);
-    }
+    BroadcastOutcome ended;
+    SendToEach(told, WM_ENDSESSION, outcome.ended ? TRUE : FALSE, reason, {}, ended);
     return outcome;
 }
 

@@ -4,7 +4,9 @@
 
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/base/error_mapping.h"
 #include "platform/include/threads.h"
@@ -48,68 +50,84 @@ Delivery RemoteOutcome(const desktop::TopLevelWindow& window, Delivery outcome) 
     return outcome;
 }
 
-// Windows of other processes that left a send unanswered for the whole time-out, or whose queue
-// stayed full for the post time-out, taken as hung as Windows takes a window that has not pumped
-// its messages for that long. Nothing sent or posted to a hung window waits for it: a send goes
-// as a probe, one at a time, and the window answering a probe (it pumps again) makes it a
-// responding window once more; a post goes only when its queue has room.
-class HungWindows {
+// Threads of other processes whose window left a send unanswered for the whole time-out, or
+// whose process's queue stayed full for the post time-out, taken as hung as Windows takes a
+// thread that has not pumped its messages for that long: hung state belongs to the receiving
+// thread, so all its windows are hung together. Nothing sent or posted to a hung thread's window
+// waits for it: a send goes as a probe, one at a time for the thread, and an answer to a probe
+// (the thread pumps again) makes it a responding thread once more; a post goes only when its
+// queue has room.
+class HungThreads {
 public:
     enum class Admission { Wait, Probe, Skip };
+    using Key = std::pair<DWORD, DWORD>;  // the receiving process and thread
 
-    bool IsHung(HWND hwnd) {
+    static Key Of(const desktop::TopLevelWindow& window) { return {window.pid, window.tid}; }
+
+    bool IsHung(Key key) {
         std::lock_guard lock(lock_);
-        return probing_.count(hwnd) != 0;
+        return probing_.count(key) != 0;
     }
-    void MarkHung(HWND hwnd) {
+    void MarkHung(Key key) {
         std::lock_guard lock(lock_);
-        probing_.emplace(hwnd, false);
+        probing_.emplace(key, false);
     }
 
-    Admission Admit(HWND hwnd) {
+    Admission Admit(Key key) {
         std::lock_guard lock(lock_);
-        auto it = probing_.find(hwnd);
+        auto it = probing_.find(key);
         if (it == probing_.end()) return Admission::Wait;
         if (it->second) return Admission::Skip;
         it->second = true;
         return Admission::Probe;
     }
-    // What a send (a probe or not) came to: only a time-out leaves the window hung.
-    void Settle(HWND hwnd, Delivery outcome) {
+    // What a send (a probe or not) came to: only a time-out leaves the thread hung.
+    void Settle(Key key, Delivery outcome) {
         std::lock_guard lock(lock_);
         if (outcome == Delivery::TimedOut)
-            probing_[hwnd] = false;
+            probing_[key] = false;
         else
-            probing_.erase(hwnd);
+            probing_.erase(key);
     }
 
 private:
     std::mutex lock_;
-    std::map<HWND, bool> probing_;  // hung windows, each with whether a probe is on its way
+    std::map<Key, bool> probing_;  // hung threads, each with whether a probe is on its way
 };
-HungWindows& Hung() {
-    static auto* hung = new HungWindows;  // probes may still run while the process ends
+HungThreads& Hung() {
+    static auto* hung = new HungThreads;  // probes may still run while the process ends
     return *hung;
+}
+
+// The probe goes from a thread of its own, so the caller does not wait for the hung thread;
+// when no thread can be had, the thread stays hung until a later send probes it.
+void Probe(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        std::thread([window, message, wParam, lParam] {
+            LRESULT ignored = 0;
+            Hung().Settle(
+                HungThreads::Of(window),
+                SendToProcess(window.endpoint, window.hwnd, message, wParam, lParam, &ignored));
+        }).detach();
+    } catch (const std::system_error&) {
+        Hung().Settle(HungThreads::Of(window), Delivery::TimedOut);
+    }
 }
 
 Delivery SendToOtherProcess(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
                             LPARAM lParam, LRESULT* result) {
-    switch (Hung().Admit(window.hwnd)) {
-        case HungWindows::Admission::Wait:
+    switch (Hung().Admit(HungThreads::Of(window))) {
+        case HungThreads::Admission::Wait:
             break;
-        case HungWindows::Admission::Probe:
-            std::thread([window, message, wParam, lParam] {
-                LRESULT ignored = 0;
-                Hung().Settle(window.hwnd, SendToProcess(window.endpoint, window.hwnd, message,
-                                                         wParam, lParam, &ignored));
-            }).detach();
+        case HungThreads::Admission::Probe:
+            Probe(window, message, wParam, lParam);
             return Delivery::TimedOut;
-        case HungWindows::Admission::Skip:
+        case HungThreads::Admission::Skip:
             return Delivery::TimedOut;
     }
     Delivery outcome = RemoteOutcome(
         window, SendToProcess(window.endpoint, window.hwnd, message, wParam, lParam, result));
-    Hung().Settle(window.hwnd, outcome);
+    Hung().Settle(HungThreads::Of(window), outcome);
     return outcome;
 }
 
@@ -159,11 +177,11 @@ Delivery SendToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPA
 Delivery PostToTopLevel(const desktop::TopLevelWindow& window, UINT message, WPARAM wParam,
                         LPARAM lParam) {
     if (window.pid == ThisProcessId()) return PostToWindow(window.hwnd, message, wParam, lParam);
-    const bool hung = Hung().IsHung(window.hwnd);
+    const bool hung = Hung().IsHung(HungThreads::Of(window));
     Delivery outcome =
         RemoteOutcome(window, PostToProcess(window.endpoint, window.hwnd, message, wParam, lParam,
                                             hung ? std::chrono::milliseconds(0) : kPostTimeout));
-    if (outcome == Delivery::TimedOut) Hung().MarkHung(window.hwnd);
+    if (outcome == Delivery::TimedOut) Hung().MarkHung(HungThreads::Of(window));
     return outcome;
 }
 

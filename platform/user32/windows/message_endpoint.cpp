@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -234,9 +235,14 @@ std::string LocalEndpoint() {
         if (fd >= 0) close(fd);
         return {};
     }
+    try {
+        std::thread(Receive, fd).detach();
+    } catch (const std::system_error&) {  // no thread to be had: no endpoint yet, try later
+        close(fd);
+        return {};
+    }
     e.fd = fd;
     e.name = name;
-    std::thread(Receive, fd).detach();
     return e.name;
 }
 

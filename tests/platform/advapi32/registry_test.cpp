@@ -429,6 +429,64 @@ TEST(Registry, HivesAndTheClassesKeyAreNotDeletedEvenByAnAdministrator) {
     EXPECT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, ".txt"), ERROR_SUCCESS);
 }
 
+std::vector<std::string> EnumeratedValues(HKEY key) {
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[32];
+        DWORD size = sizeof name;
+        if (RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return names;
+        names.push_back(name);
+    }
+}
+
+// An enumeration goes on from where the last call on the same key stood, but never past what
+// changed meanwhile: a value or subkey made or deleted, in this handle, another or another
+// process, shows in the indexes that follow; two handles enumerate side by side.
+TEST(Registry, EnumerationFollowsChangesMadeWhileItGoesOn) {
+    nrvtest::TestMachine m;
+    Key key, other;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Enum", key), ERROR_SUCCESS);
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, "Software\\Enum", other, KEY_ALL_ACCESS), ERROR_SUCCESS);
+    for (const char* v : {"a", "b", "c", "d"}) ASSERT_EQ(SetDword(key.h, v, 1), ERROR_SUCCESS);
+    char name[32];
+    DWORD size = sizeof name;
+    auto at = [&](HKEY h, DWORD i) {
+        size = sizeof name;
+        return RegEnumValue(h, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS
+                   ? std::string(name)
+                   : std::string("(none)");
+    };
+    EXPECT_EQ(at(key.h, 0), "a");
+    EXPECT_EQ(at(key.h, 1), "b");
+    EXPECT_EQ(at(other.h, 0), "a");  // another handle's enumeration beside it
+    EXPECT_EQ(at(key.h, 1), "b");    // the same index again
+    ASSERT_EQ(RegDeleteValue(other.h, "a"), ERROR_SUCCESS);
+    EXPECT_EQ(at(key.h, 2), "d") << "index 2 of b, c, d";
+    EXPECT_EQ(m.Tool({"reg", "add", "HKCU\\Software\\Enum", "/v", "e", "/d", "x"}).exitCode, 0);
+    EXPECT_EQ(at(key.h, 3), "e");
+    EXPECT_EQ(at(key.h, 4), "(none)");
+    EXPECT_EQ(EnumeratedValues(key.h), (std::vector<std::string>{"b", "c", "d", "e"}));
+
+    for (const char* k : {"K1", "K3"}) {
+        Key sub;
+        ASSERT_EQ(Create(key.h, k, sub), ERROR_SUCCESS);
+    }
+    auto subkeyAt = [&](DWORD i) {
+        size = sizeof name;
+        return RegEnumKeyEx(key.h, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+                       ERROR_SUCCESS
+                   ? std::string(name)
+                   : std::string("(none)");
+    };
+    EXPECT_EQ(subkeyAt(0), "K1");
+    Key k2;
+    ASSERT_EQ(Create(key.h, "K2", k2), ERROR_SUCCESS);
+    EXPECT_EQ(subkeyAt(1), "K2");
+    EXPECT_EQ(subkeyAt(2), "K3");
+    EXPECT_EQ(subkeyAt(3), "(none)");
+}
+
 TEST(Registry, OrdinaryUserReadsMachineKeysAndWritesOnlyHisOwn) {
     nrvtest::TestMachine m({"--no-admin", "--user", "ana"});
     struct Denied {

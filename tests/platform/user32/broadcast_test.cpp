@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "platform/include/handles.h"
 #include "platform/include/user_messages.h"
@@ -136,6 +140,64 @@ TEST(Broadcast, HungWindowsCostOneTimeOutTogetherAndNoneOnceKnownUntilTheyAnswer
     EXPECT_TRUE(nrvtest::WaitUntil([&] { return nrv::BroadcastSend(ping, 4, 0).reached == 3; },
                                    std::chrono::seconds(30)));
     unsetenv("NRV_SEND_TIMEOUT_MS");
+}
+
+// Threads of this process now, as the host counts them.
+int ThreadsNow() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return 0;
+}
+
+// Hung state belongs to the receiving thread: a program whose one thread has many windows and
+// pumps none is waited for once, from one sender, not from a thread for each window (which is
+// what crashed a broadcast to 20,000 of them).
+TEST(Broadcast, AThreadWithManyHungWindowsCostsOneTimeOutAndOneSender) {
+    TestMachine m;
+    std::vector<std::unique_ptr<BackgroundProgram>> programs;
+    for (int i = 0; i < 2; ++i) {
+        programs.push_back(std::make_unique<BackgroundProgram>(
+            std::vector<std::string>{NRVMACHINE_BIN, "--machine", m.Root().string(), "run",
+                                     "TESTPROG.EXE", "windows", "40", "sleep"}));
+        ASSERT_EQ(programs.back()->ReadLine(), "windows");
+    }
+    constexpr long long kTimeoutMs = 1000;
+    setenv("NRV_SEND_TIMEOUT_MS", std::to_string(kTimeoutMs).c_str(), 1);
+    const int before = ThreadsNow();
+    std::atomic<bool> done{false};
+    std::atomic<int> most{before};
+    std::thread counting([&] {
+        while (!done) most = std::max(most.load(), ThreadsNow());
+    });
+    nrv::BroadcastOutcome outcome;
+    EXPECT_LT(
+        MillisecondsOf([&] { outcome = nrv::BroadcastSend(RegisterWindowMessage("PING"), 0, 0); }),
+        2 * kTimeoutMs);
+    done = true;
+    counting.join();
+    EXPECT_EQ(outcome.reached, 0);
+    EXPECT_EQ(outcome.timedOut, 80);
+    EXPECT_LE(most - before, 1 + 1 + 2)
+        << "the counting thread, the endpoint's receiver and one sender for each program";
+    unsetenv("NRV_SEND_TIMEOUT_MS");
+    programs.clear();  // before the machine's shut-down would ask their windows again
+}
+
+// The shut-down asks every window at once: hung ones cost one time-out in all.
+TEST(Broadcast, TheShutdownAsksHungWindowsTogether) {
+    TestMachine m;
+    std::vector<std::unique_ptr<BackgroundProgram>> listeners;
+    for (int i = 0; i < 5; ++i) listeners.push_back(Listen(m));
+    for (const auto& l : listeners) ASSERT_TRUE(WindowOf(*l));
+    for (const auto& l : listeners) l->Signal(SIGSTOP);
+    constexpr long long kTimeoutMs = 1000;
+    setenv("NRV_SEND_TIMEOUT_MS", std::to_string(kTimeoutMs).c_str(), 1);
+    nrvtest::CommandResult shutdown;
+    EXPECT_LT(MillisecondsOf([&] { shutdown = m.Tool({"shutdown"}); }), 4 * kTimeoutMs);
+    EXPECT_EQ(shutdown.exitCode, 0) << shutdown.err;
+    unsetenv("NRV_SEND_TIMEOUT_MS");
+    for (const auto& l : listeners) l->Signal(SIGCONT);
 }
 
 TEST(Broadcast, TheSessionEndReachesEveryWindowBeforeTheMachineShutsDown) {
