@@ -25,9 +25,9 @@ const char* Class() {
 
 void PaintedWindowOnAThread(bool destroyFirst) {
     std::thread([&] {
-        HWND w = CreateWindowEx(0, Class(), "painted", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                nullptr, nullptr);
+        HWND w =
+            CreateWindowEx(0, Class(), "painted", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
         ShowWindow(w, SW_SHOW);
         UpdateWindow(w);
         if (destroyFirst) DestroyWindow(w);
