@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "platform/base/error_mapping.h"
+#include "platform/base/guarded.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/menus.h"
+#include "platform/include/threads.h"
 #include "platform/machine/desktop_db.h"
 #include "platform/user32/windows/window_table.h"
 
@@ -34,6 +37,12 @@ void SetTopmostStyle(HWND hwnd, bool topmost) {
         state->exStyle |= WS_EX_TOPMOST;
     else
         state->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+}
+
+// Where the keyboard focus was in each window of this process when it lost the activation.
+Guarded<std::map<HWND, HWND>>& SavedFocus() {
+    static auto* saved = new Guarded<std::map<HWND, HWND>>;
+    return *saved;
 }
 
 // The window may be active: shown, enabled, and not a menu.
@@ -98,7 +107,16 @@ bool BringGroupToTop(HWND hwnd, std::optional<bool> topmost) {
     return Desktop([&] { desktop::RaiseTopLevels(order); });
 }
 
+void NoteFocusLeaving(HWND from, HWND to) {
+    if (!from) return;
+    HWND left = TopLevelAncestor(from);
+    if (!to || TopLevelAncestor(to) != left) SavedFocus().Lock()->insert_or_assign(left, from);
+}
+
 bool ActivateTopLevel(HWND hwnd) {
+    // The window that loses the activation keeps where its keyboard focus was.
+    if (HWND focus = GetFocus(); focus && TopLevelAncestor(focus) != hwnd)
+        NoteFocusLeaving(focus, hwnd);
     return BringGroupToTop(hwnd) && Desktop([&] { desktop::SetForeground(hwnd); });
 }
 
@@ -120,6 +138,20 @@ void PassActivationFrom(HWND hwnd) {
     if (!active) return;
     if (next) BringGroupToTop(next);
     Desktop([&] { desktop::SetForeground(next); });
+    // The keyboard goes with the activation, when the window that goes had it: back where it
+    // was in the window now active when it lost the activation, or to that window.
+    HWND focus = GetFocus();
+    bool hadFocus = focus && (focus == hwnd || IsDescendantWindow(focus, hwnd));
+    auto nextRecord = next ? FindWindowRecord(next) : nullptr;
+    HWND saved = SavedFocus().With([&](auto& all) {
+        all.erase(hwnd);
+        auto it = all.find(next);
+        HWND found = it == all.end() ? nullptr : it->second;
+        if (it != all.end()) all.erase(it);
+        return found;
+    });
+    if (!hadFocus || !nextRecord || nextRecord->threadId != GetCurrentThreadId()) return;
+    SetFocus(saved && IsDescendantWindow(saved, next) ? saved : next);
 }
 
 bool IsActiveTopLevel(HWND hwnd) {

@@ -25,6 +25,9 @@ bool ActivateTopLevel(HWND hwnd);
 // HWND is being hidden or destroyed: when it is the active window, activation passes to its
 // owner when that is shown and enabled, else to the highest shown and enabled window.
 void PassActivationFrom(HWND hwnd);
+// The focus moves from FROM to TO: when they lie in different top-level windows, the one left
+// keeps where its focus was, for when the activation comes back to it.
+void NoteFocusLeaving(HWND from, HWND to);
 // Whether a top-level window is drawn active: it is the foreground window, or, while no shown
 // window is the foreground, the highest shown one (an open menu never takes that from its owner).
 bool IsActiveTopLevel(HWND hwnd);

@@ -1,6 +1,7 @@
 // Keyboard focus: one window per thread; the active window is its top-level window.
 #include "platform/include/dialogs.h"
 #include "platform/include/threads.h"
+#include "platform/user32/windows/activation.h"
 #include "platform/user32/windows/window_table.h"
 
 namespace {
@@ -19,6 +20,7 @@ HWND SetFocus(HWND hWnd) {
     }
     HWND old = GetFocus();
     if (old == hWnd) return old;
+    nrv::NoteFocusLeaving(old, hWnd);
     t_focus = hWnd;
     if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
     if (hWnd && t_focus == hWnd) SendMessage(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);

@@ -143,3 +143,35 @@ TEST(MessageBoxAnswered, AMachineThatAnswersShowsTheBoxAndTakesItsDefaultAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+// The box takes the keyboard while it is up; once it goes, the focus is back on the control of
+// its owner that had it, whether the box waited or was answered at once.
+TEST(MessageBoxFocus, ComesBackToTheOwnersControlThatHadIt) {
+    for (const char* mode : {"wait", "answer"}) {
+        SCOPED_TRACE(mode);
+        nrvtest::TestMachine machine({"--message-boxes", mode});
+        HWND owner = CreateDialogParam(reinterpret_cast<HINSTANCE>(0x00400000),
+                                       MAKEINTRESOURCE(200), nullptr, PlainProc, 0);
+        ASSERT_TRUE(owner);
+        ShowWindow(owner, SW_SHOW);
+        HWND cancel = GetDlgItem(owner, IDCANCEL);
+        SetFocus(cancel);
+        nrvtest::ScriptedClicks::Step step(kCaption, IDOK);
+        step.look = [&](HWND box) { EXPECT_EQ(GetParent(GetFocus()), box); };
+        nrvtest::ScriptedClicks person({step});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBox(owner, "Salvar?", kCaption, MB_OK), IDOK);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GetFocus(), cancel);
+        EXPECT_EQ(GetForegroundWindow(), owner);
+        DestroyWindow(owner);
+    }
+}
+
+}  // namespace
