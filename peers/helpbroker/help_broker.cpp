@@ -1,8 +1,8 @@
 // The help broker's stand-in: serves "\\.\pipe\PIPE_CHECKADMIN" to kInstances clients at once and
 // records each request of 268 bytes (u32 0, u32 data, u32 command, 256 bytes of help file name)
-// in the machine's notices. Other sizes are not requests and are dropped, and so is a client
-// that has not sent its request within kRequestTimeoutMs of machine time. Runs until it is
-// ended.
+// in the machine's notices, then shows it in the machine's help window (WinHelp). Other sizes are
+// not requests and are dropped, and so is a client that has not sent its request within
+// kRequestTimeoutMs of machine time. Started at boot; runs until it is ended.
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -13,6 +13,7 @@
 #include "platform/include/named_pipes.h"
 #include "platform/include/sync_objects.h"
 #include "platform/include/threads.h"
+#include "platform/include/winhelp.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void Record(const unsigned char* request) {
                      strnlen(reinterpret_cast<const char*>(request + 12), 256));
     nrvpeer::RecordNotice("NRVHELP.EXE", nrvpeer::NoticeChannel::Help, Word(request + 8),
                           Word(request + 4), file);
+    WinHelp(nullptr, file.c_str(), Word(request + 8), Word(request + 4));
 }
 
 // Disconnects the client of `pipe` unless `answered` is set within the time-out.

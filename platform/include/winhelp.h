@@ -1,6 +1,7 @@
-// The help viewer: WinHelp asks it to show a help file's topic. The machine has no viewer: each
-// call is written to standard error as "WinHelp: FILE command N data D" and recorded
-// (platform/include/nrv/help_calls.h).
+// The help viewer: WinHelp asks it to show a help file's topic in the machine's help window (its
+// title the help file's, "Ajuda do Alerta Local" for the agent's), with the file's contents and
+// the topic's links; HELP_QUIT closes it. Each call is also written to standard error as
+// "WinHelp: FILE command N data D" and recorded (platform/include/nrv/help_calls.h).
 #pragma once
 
 #include "platform/include/wintypes.h"

@@ -298,6 +298,36 @@ TEST_F(SettingsConsole, ADestinationRenamedInPlaceIsWrittenOnApply) {
     Click(*m, kSheet, 2);
 }
 
+// The help window of the machine, as `windows --tree --json` reads it; null when it is not open.
+json HelpWindow(const TestMachine& m) {
+    auto windows = Windows(m, "Ajuda do Alerta Local");
+    return windows.size() == 1 ? windows[0] : json();
+}
+
+// The sheet's Help button: the help broker, started with the machine, opens the help window at
+// the open page's topic; `nrvmachine help` lists the request.
+TEST_F(SettingsConsole, TheHelpButtonOpensThePagesTopic) {
+    m.emplace(std::vector<std::string>{"--platform", "nt4", "--snmp-extension"});
+    OpenConsole();
+    Click(*m, kSheet, 12320, 1);  // the SNMP tab
+    Click(*m, kSheet, 9);         // Ajuda
+    json help;
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return !(help = HelpWindow(*m)).is_null(); }, kPatience));
+    auto title = Control(help, 102);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->value("text", ""), "Página SNMP");
+    auto text = Control(help, 101);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->value("text", "").find("F2"), std::string::npos) << *text;
+    // Its links lead on: the settings sheet's topic.
+    auto r = m->Tool({"click", "Ajuda do Alerta Local", "200"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Control(HelpWindow(*m), 102)->value("text", ""), "Propriedades do Alerta");
+    const std::string requests = m->Tool({"help"}).out;
+    EXPECT_NE(requests.find(" context 68 Trelv3.hlp"), std::string::npos) << requests;
+    Click(*m, kSheet, 2);
+}
+
 // A portable lists fifteen alert types, more than the list shows: its last line cannot be
 // clicked until the list is scrolled, then its check box toggles the PC Card critical bit.
 TEST_F(SettingsConsole, APortablesLastAlertLineIsToggledByAClickOnceScrolledIntoView) {

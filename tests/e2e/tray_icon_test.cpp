@@ -132,6 +132,15 @@ TEST(TrayIcon, ItsMenuOpensAtTheMouseAsksForHelpAndClosesWithEscape) {
     EXPECT_EQ(help[0]["command"], 1);  // HELP_CONTEXT
     EXPECT_EQ(help[0]["text"], "Trelv3.hlp");
     EXPECT_TRUE(nrvtest::WaitUntil([&] { return OpenMenus(m) == 0; }));
+    // The broker shows it: the machine's help window at the contents.
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        return m.Tool({"windows"}).out.find("\"Ajuda do Alerta Local\"") != std::string::npos;
+    }));
+    auto helpShot = std::filesystem::path(m.Root()) / "help.png";
+    ASSERT_EQ(m.Tool({"screenshot", "Ajuda do Alerta Local", helpShot.string()}).exitCode, 0);
+    auto helpImage = nrv::ImageSurface::ReadPng(helpShot);
+    ASSERT_TRUE(helpImage);
+    EXPECT_TRUE(nrvtest::MatchesScreenshot(*helpImage, "help_window"));
 
     // A second right click while the menu is open closes it and opens a new one; Escape closes
     // that and chooses nothing.

@@ -85,14 +85,16 @@ TEST(BootAndShutdown, BootStartsTheBootProgramsAndShutdownEndsEveryProcess) {
     auto boot = m.Tool({"boot"});
     EXPECT_EQ(boot.exitCode, 0);
     EXPECT_EQ(boot.err, "boot: cannot start MISSING.EXE: no such program\n");
-    // Every machine also starts its standing components at boot; an NT machine's service
+    // Every machine also starts its standing components at boot (the administrator check's
+    // holder and the help broker); an NT machine's service
     // control manager (and the services it starts) run as the system, beside them.
     auto all = nrv::ListMachineProcesses();
     std::vector<nrv::MachineProcess> running;
     for (const auto& p : all)
         if (!p.localSystem) running.push_back(p);
-    ASSERT_EQ(running.size(), 3u);
+    ASSERT_EQ(running.size(), 4u);
     EXPECT_EQ(running[0].imagePath, "C:\\WINNT\\System32\\NRVADMIN.EXE");
+    EXPECT_EQ(running[1].imagePath, "C:\\WINNT\\System32\\NRVHELP.EXE");
     EXPECT_EQ(all[0].imagePath, "C:\\WINNT\\System32\\SERVICES.EXE");
     auto ps = m.Tool({"ps"});
     EXPECT_EQ(ps.exitCode, 0);

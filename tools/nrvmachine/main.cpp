@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (i >= args.size() || args[i] == "--help" || args[i] == "-h" || args[i] == "help") {
+    // (The word `help` is a command of its own: the help requests of the machine.)
+    if (i >= args.size() || args[i] == "--help" || args[i] == "-h") {
         PrintUsage(i >= args.size() ? std::cerr : std::cout);
         return i >= args.size() ? 2 : 0;
     }

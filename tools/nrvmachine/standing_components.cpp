@@ -1,4 +1,6 @@
 // Init step: the components every machine starts at boot.
+#include <string>
+
 #include "platform/machine/machine_setup.h"
 #include "platform/setup/boot_programs.h"
 
@@ -6,8 +8,9 @@ namespace nrvtool {
 namespace {
 
 void RegisterStandingComponents(const nrv::MachineSetupOptions&) {
-    if (nrv::AddBootProgram("NRVADMIN.EXE") != ERROR_SUCCESS)
-        throw nrv::MachineError("cannot add NRVADMIN.EXE to the boot programs");
+    for (const char* program : {"NRVADMIN.EXE", "NRVHELP.EXE"})
+        if (nrv::AddBootProgram(program) != ERROR_SUCCESS)
+            throw nrv::MachineError(std::string("cannot add ") + program + " to the boot programs");
 }
 
 const nrv::InitStepRegistrar kStandingComponents(60, "standing components",
