@@ -127,14 +127,17 @@ BOOL CAlertApp::RunCommandLineActions() {
         goOn = FALSE;
         switch (action) {
             case CommandSwitch::Close:
-                if (administrator)
+                if (administrator) {
                     Broadcast(kCloseMessageName, 0);
-                else
+                } else {
                     NoteNotAdministrator("/C");
+                    commandRefused_ = true;
+                }
                 break;
             case CommandSwitch::Install:
                 if (!administrator) {
                     NoteNotAdministrator("/I");
+                    commandRefused_ = true;
                     break;
                 }
                 if (nt) ServiceEntry("install");
@@ -148,12 +151,23 @@ BOOL CAlertApp::RunCommandLineActions() {
             case CommandSwitch::Uninstall:
                 if (!administrator) {
                     NoteNotAdministrator("/U");
+                    commandRefused_ = true;
                     break;
                 }
                 if (nt) ServiceEntry("uninstall");
                 CAlertSettings::DeleteSettings();
                 break;
         }
+    }
+    // A switch that selects nothing is said at once; alone, it ends the process rather than
+    // start the agent (or wait two minutes for a service start that never comes).
+    const auto unknown = ScanUnknownSwitches(m_lpCmdLine);
+    for (const std::string& text : unknown)
+        NoteOnStandardError("unknown switch " + text +
+                            " (the switches are /C, /I, /L, /U and /EXE); nothing done for it");
+    if (goOn && !unknown.empty()) {
+        commandRefused_ = true;
+        return FALSE;
     }
     return goOn;
 }
@@ -247,7 +261,7 @@ int CAlertApp::ExitInstance() {
         hardwareLibrary = nullptr;
     }
     int exitCode = CWinApp::ExitInstance();
-    return g_startupFailed ? kStartupFailedExitCode : exitCode;
+    return g_startupFailed || commandRefused_ ? kStartupFailedExitCode : exitCode;
 }
 
 BEGIN_MESSAGE_MAP(CAlertApp, CWinApp)

@@ -37,7 +37,8 @@ public:
     std::atomic<DWORD> trayThreadId{0};  // cleared by the tray thread as it ends
 
     // The exit code when start-up failed (a second instance, the hardware library missing or of
-    // the wrong version, the service never starting), so that scripts can tell.
+    // the wrong version, the service never starting) or a switch was refused (not an
+    // administrator, unknown), so that scripts can tell.
     static constexpr int kStartupFailedExitCode = 1;
 
 private:
@@ -47,6 +48,8 @@ private:
     BOOL StartAsPlatformWants();
     BOOL LoadHardwareLibrary();
     BOOL FailStartup();
+
+    bool commandRefused_ = false;
 
     DECLARE_MESSAGE_MAP()
 };

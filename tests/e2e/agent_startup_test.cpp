@@ -97,22 +97,31 @@ TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
                " needs an administrator; nothing done (the administrator check finds no "
                "\"IsAdminMutex\": is the user an administrator and the machine booted?)\n";
     };
+    auto unknown = [](const char* which) {
+        return std::string("NRVALERT: unknown switch ") + which +
+               " (the switches are /C, /I, /L, /U and /EXE); nothing done for it\n";
+    };
     struct Case {
         std::vector<std::string> initArgs;
         std::string commandLine;
         std::vector<std::string> heard;
         std::string err;
+        int exitCode;  // not 0 when a switch did nothing
     } cases[] = {
-        {{}, "/C -L", {"NRVALERT: Close", "NRVALERT: Change settings"}, ""},
-        {{}, "-l/l", {"NRVALERT: Change settings", "NRVALERT: Change settings"}, ""},
+        {{}, "/C -L", {"NRVALERT: Close", "NRVALERT: Change settings"}, "", 0},
+        {{}, "-l/l", {"NRVALERT: Change settings", "NRVALERT: Change settings"}, "", 0},
         // C needs an administrator
-        {{"--no-admin"}, "/C -L", {"NRVALERT: Change settings"}, refused("/C")},
-        {{"--no-admin"}, "/U", {}, refused("/U")},
-        {{"--no-admin"}, "-i", {}, refused("/I")},
+        {{"--no-admin"}, "/C -L", {"NRVALERT: Change settings"}, refused("/C"), 1},
+        {{"--no-admin"}, "/U", {}, refused("/U"), 1},
+        {{"--no-admin"}, "-i", {}, refused("/I"), 1},
         {{"--platform", "win95", "--no-admin"},
          "/C",
          {"NRVALERT: Close"},
-         ""},  // on 95 everyone is
+         "",
+         0},  // on 95 everyone is
+        // An unknown switch is said at once; alone it starts nothing.
+        {{}, "/Z", {}, unknown("/Z"), 1},
+        {{}, "/L -q", {"NRVALERT: Change settings"}, unknown("-q"), 0},
     };
     for (const auto& c : cases) {
         TestMachine m(c.initArgs);
@@ -123,7 +132,7 @@ TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
             [&] { return m.Tool({"windows"}).out.find("nrvmachine listen") != std::string::npos; },
             std::chrono::seconds(20)));
         auto run = m.Tool({"run", "NRVALERT.EXE", c.commandLine});
-        EXPECT_EQ(run.exitCode, 0) << c.commandLine << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.commandLine << run.err;
         EXPECT_EQ(run.err, c.err) << c.commandLine;
         EXPECT_FALSE(AgentWindowExists(m));
         listen.Wait(std::chrono::seconds(20));
@@ -145,7 +154,7 @@ TEST(AgentStartup, InstallCreatesTheSettingsKeyAndUninstallDeletesTheTree) {
 
     TestMachine user({"--no-admin"});
     Boot(user, false);
-    EXPECT_EQ(user.Tool({"run", "NRVALERT.EXE", "/I"}).exitCode, 0);
+    EXPECT_EQ(user.Tool({"run", "NRVALERT.EXE", "/I"}).exitCode, 1);  // refused
     EXPECT_NE(user.Tool({"reg", "query", key}).exitCode, 0);
 }
 

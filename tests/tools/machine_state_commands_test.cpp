@@ -31,7 +31,8 @@ TEST(ToolHelp, OneLineOfMeaningPerCommand) {
     auto help = nrvtest::RunProgram({NRVMACHINE_BIN, "--help"});
     ASSERT_EQ(help.exitCode, 0);
     std::istringstream lines(help.out.substr(help.out.find("commands:\n") + 10));
-    const std::regex entry("  ([a-z][a-z-]*) +(\\S.{9,})");
+    // A summary of its own, whole: lower case, no sentence cut off at the line's end.
+    const std::regex entry("  ([a-z][a-z-]*) +([a-z].{8,}[^.,])");
     std::vector<std::string> names;
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;

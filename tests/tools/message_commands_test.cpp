@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/machine/desktop_db.h"
@@ -73,6 +76,10 @@ TEST(MessageCommands, BadArgumentsFailWithUsage) {
         {"post", "HARDWARE ALERT", "x", "0"},
         {"post", "HARDWARE ALERT", "1", "0", "--sned"},
         {"post", "0x1FFFFFFFF", "0", "0"},
+        // Words of 32 bits, as the era's programs take them.
+        {"post", "HARDWARE ALERT", "99999999999999", "-1"},
+        {"post", "HARDWARE ALERT", "-1", "0"},
+        {"post", "HARDWARE ALERT", "0", "-2147483649"},
         {"signal"},
         {"signal", "reboot"},
         {"signal", "resume", "now"},
@@ -89,6 +96,33 @@ TEST(MessageCommands, BadArgumentsFailWithUsage) {
     auto listenTimeout = m.Tool({"listen", "--count", "1", "--timeout", "1"});
     EXPECT_EQ(listenTimeout.exitCode, 1);
     EXPECT_NE(listenTimeout.err.find("0 of 1"), std::string::npos) << listenTimeout.err;
+}
+
+TEST(MessageCommands, ADamagedWindowTableIsSaidAndNothingClaimedToHaveGone) {
+    nrvtest::TestMachine m;
+    for (const char* file : {"desktop.db-wal", "desktop.db-shm"})
+        std::filesystem::remove(m.Root() / file);
+    std::ofstream(m.Root() / "desktop.db") << "not a database";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"post", "0x0111", "57664", "0"},
+                                               {"post", "0x0111", "57664", "0", "--send"},
+                                               {"signal", "endsession"},
+                                               {"signal", "resume"},
+                                               {"shutdown"}}) {
+        auto r = m.Tool(args);
+        EXPECT_NE(r.exitCode, 0) << args[0] << " " << args[1 % args.size()];
+        EXPECT_NE(r.err.find("desktop.db"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+}
+
+TEST(MessageCommands, AMachineNotBootedSaysSo) {
+    nrvtest::TestMachine m;
+    EXPECT_EQ(m.Tool({"shutdown"}).out, "machine not booted: nothing to shut down\n");
+    auto sc = m.Tool({"sc", "query"});
+    EXPECT_EQ(sc.exitCode, 1);
+    EXPECT_NE(sc.err.find("the machine is not booted; run nrvmachine boot"), std::string::npos)
+        << sc.err;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/include/dialogs.h"
@@ -187,6 +189,14 @@ TEST_F(WindowCommands, AClickAimsAtALineOrAPointAndShiftTabGoesBack) {
     EXPECT_NE(out.find("has no item 9"), std::string::npos) << out;
     EXPECT_NE(Run({"click", "Controles", "10", "--index", "0"}, out), 0);
     EXPECT_NE(out.find("no numbered items"), std::string::npos) << out;
+    // A point outside the control, a key no keyboard has, a picture under another kind's name.
+    EXPECT_NE(Run({"click", "Controles", "13", "--at", "9999,9999"}, out), 0);
+    EXPECT_NE(out.find("the point 9999,9999 lies outside control 13"), std::string::npos) << out;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Run({"key", "Controles", "99999"}, out), 2);
+    EXPECT_NE(out.find("virtual-key number 1 to 254"), std::string::npos) << out;
+    EXPECT_EQ(Run({"screenshot", "Controles", (machine.Root() / "d.jpg").string()}, out), 2);
+    EXPECT_FALSE(std::filesystem::exists(machine.Root() / "d.jpg"));
     // The list has the focus; Shift+Tab goes to the stop before it, Tab comes back.
     EXPECT_EQ(GetFocus(), list);
     ASSERT_EQ(Run({"key", "Controles", "shift+tab"}, out), 0) << out;

@@ -4,6 +4,7 @@
 // with its reason, in docs/win32.md.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +40,32 @@ constexpr int kTabControl = 12320;
 constexpr int kPages = 5;
 constexpr const char* kAboutCommand = "57664";
 constexpr int kTemperatureTitle = 3000;
+constexpr int kAlertList = 1201;
+constexpr int kDemoButton = 1800;
+constexpr const char* kSamplePrefix = "Demo - ";
+
+// The alert page's lines that its list shows without scrolling (of the nine of a machine without
+// batteries and PC Cards): a click picks each.
+constexpr std::size_t kAlertLinesInView = 6;
+
+// The one visible sample window ("Demo - TITLE") of the JSON lines LIST() gives, waited for while
+// WAIT; null when there is none.
+json SampleWindow(const std::function<std::string()>& list, bool wait = true) {
+    json found;
+    auto look = [&] {
+        for (const json& line : JsonLines(list())) {
+            const json& w = line["window"];
+            if (w.value("visible", false) && w.value("text", "").rfind(kSamplePrefix, 0) == 0)
+                found = w;
+        }
+        return !found.is_null();
+    };
+    if (wait)
+        nrvtest::WaitUntil(look, kPatience);
+    else
+        look();
+    return found;
+}
 constexpr const char* kAgentKey =
     "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\NRVALERT";
 // The second poll of the temperature comes two minutes after the agent starts, in Wine's real time.
@@ -95,11 +122,14 @@ std::vector<EventCall> WineEventCalls(const std::string& trace) {
     return calls;
 }
 
-// The registered messages heard, by name and wParam (lParam is an address of the sender's).
+// The registered messages heard, by name and wParam (lParam is an address of the sender's), in
+// the order of their names: a message posted and one sent right after it may reach a listener of
+// another process either way round, here as on Windows.
 std::vector<std::pair<std::string, unsigned>> Broadcasts(const std::string& lines) {
     std::vector<std::pair<std::string, unsigned>> heard;
     for (const json& line : JsonLines(lines))
         heard.emplace_back(line["name"].get<std::string>(), line["wParam"].get<unsigned>());
+    std::sort(heard.begin(), heard.end());
     return heard;
 }
 
@@ -311,6 +341,48 @@ TEST_F(WineDifferential, TheAboutBoxAndEverySettingsPageAreTheSameWindows) {
                   0);
         // The DMI page looks for the DMI service layer half a second after it opens.
         ExpectAlikeOnceSettled("settings page " + std::to_string(page), kSheet);
+    }
+}
+
+// The sample window of each alert type the alert page shows ("Demo", an administrator's): the
+// local alert window of each type, with the fixed sample devices' texts.
+TEST_F(WineDifferential, TheSampleAlertWindowsAreTheSameWindows) {
+    ASSERT_EQ(m.Tool({"clock", "virtual", "978307200"}).exitCode, 0);
+    ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);  // its NRVADMIN.EXE holds "IsAdminMutex"
+    auto theirAdmin = wine->Start({"NRVADMIN.EXE"});
+    RunningAgent agent(m);
+    ASSERT_TRUE(agent.WaitForWindow()) << agent.Err();
+    auto theirAgent = wine->Start({"NRVALERT.EXE", "/EXE"});
+    ASSERT_EQ(wine->Inspect({"wait", "NRVAlert", "30", "hidden"}).exitCode, 0) << theirAgent->Err();
+    ASSERT_EQ(m.Tool({"run", "NRVALERT.EXE", "/L"}).exitCode, 0);
+    ASSERT_EQ(wine->Run({"NRVALERT.EXE", "/L"}).exitCode, 0);
+    const std::string tab = std::to_string(kTabControl), list = std::to_string(kAlertList);
+    ASSERT_EQ(m.Tool({"click", kSheet, tab, "--index", "0"}).exitCode, 0);
+    ASSERT_EQ(wine->Inspect({"click", kSheet, tab, "--tab", "0"}).exitCode, 0);
+
+    for (std::size_t line = 0; line < kAlertLinesInView; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        ASSERT_EQ(m.Tool({"click", kSheet, list, "--index", std::to_string(line)}).exitCode, 0);
+        ASSERT_EQ(wine->Inspect({"click", kSheet, list, "--item", std::to_string(line)}).exitCode,
+                  0);
+        ASSERT_EQ(m.Tool({"click", kSheet, std::to_string(kDemoButton)}).exitCode, 0);
+        ASSERT_EQ(wine->Inspect({"click", kSheet, std::to_string(kDemoButton)}).exitCode, 0);
+        const json ours = SampleWindow([&] { return m.Tool({"windows", "--tree", "--json"}).out; });
+        const json theirs = SampleWindow([&] { return wine->Inspect({"windows"}).out; });
+        ASSERT_FALSE(ours.is_null()) << agent.Err();
+        ASSERT_FALSE(theirs.is_null()) << theirAgent->Err();
+        ExpectAlike(ours.value("text", ""), ours, theirs, false);
+        const std::string ourHandle = std::to_string(ours["hwnd"].get<unsigned long long>());
+        const std::string theirHandle =
+            "#" + std::to_string(theirs["hwnd"].get<unsigned long long>());
+        ASSERT_EQ(m.Tool({"click", ourHandle, "1"}).exitCode, 0);
+        ASSERT_EQ(wine->Inspect({"click", theirHandle, "1"}).exitCode, 0);
+        ASSERT_TRUE(nrvtest::WaitUntil(
+            [&] {
+                return SampleWindow([&] { return wine->Inspect({"windows"}).out; }, false)
+                    .is_null();
+            },
+            kPatience));
     }
 }
 

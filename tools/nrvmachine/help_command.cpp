@@ -25,14 +25,14 @@ const char* CommandName(std::uint32_t command) {
 }
 
 int RunHelp(const std::vector<std::string>& args) {
-    return PrintRecordLog(
-        ParseRecordLogOptions(args, 0), nrv::kNoticesStore, nrvpeer::ReadNotices,
-        [](const nrvpeer::Notice& n, bool json) -> std::optional<std::string> {
-            if (n.channel != nrvpeer::NoticeChannel::Help) return std::nullopt;
-            if (json) return NoticeJson(n);
-            return "#" + std::to_string(n.record) + " " + IsoTimeText(n.timeMicros) + " " +
-                   CommandName(n.type) + " " + std::to_string(n.value) + " " + n.text.value_or("");
-        });
+    return PrintRecordLog(ParseRecordLogOptions(args, 0), nrv::kNoticesStore, nrvpeer::ReadNotices,
+                          [](const nrvpeer::Notice& n, bool json) -> std::optional<std::string> {
+                              if (n.channel != nrvpeer::NoticeChannel::Help) return std::nullopt;
+                              if (json) return NoticeJson(n);
+                              return "#" + std::to_string(n.record) + " " +
+                                     IsoTimeText(n.timeMicros) + " " + CommandName(n.type) + " " +
+                                     std::to_string(n.value) + " " + n.text.value_or("");
+                          });
 }
 
 const CommandRegistrar kHelp(

@@ -38,7 +38,10 @@ UINT KeyCode(const std::string& name) {
     if (auto it = keys.find(lower); it != keys.end()) return it->second;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         return static_cast<UINT>(std::toupper(static_cast<unsigned char>(name[0])));
-    return static_cast<UINT>(ParseNumber(name, "KEY"));
+    const unsigned long long code = ParseNumber(name, "KEY");
+    if (name[0] == '-' || code == 0 || code > 0xFE)
+        throw UsageError("KEY must be a key's name or a virtual-key number 1 to 254, not " + name);
+    return static_cast<UINT>(code);
 }
 
 int Act(const std::string& windowName, const nrv::InputAction& input, const std::string& done) {

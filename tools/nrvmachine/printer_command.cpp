@@ -69,7 +69,7 @@ const CommandRegistrar kPrinter(
      "    --since N start after record number N\n"
      "    --follow  keep printing new jobs as they come, until stopped\n"
      "  show        the printer's name, port, resolution and printable area",
-     true, false, RunPrinter});
+     true, false, RunPrinter, "the machine's printer and the documents printed on it"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -102,7 +102,8 @@ const CommandRegistrar kResources(
      "accelerator tables, icons and bitmaps with their sizes. PROGRAM is a Windows\n"
      "path or a name found as the machine finds programs (NRVALERT.EXE). The\n"
      "agent's string table: nrvmachine strings.",
-     true, false, RunResources});
+     true, false, RunResources,
+     "a program's dialog templates, menus, icons and bitmaps, read from its file"});
 
 }  // namespace
 }  // namespace nrvtool

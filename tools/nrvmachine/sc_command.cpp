@@ -11,6 +11,7 @@
 #include "platform/include/handles.h"
 #include "platform/include/winsvc.h"
 #include "platform/kernel32/system_messages.h"
+#include "platform/machine/machine_setup.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/service_manager_link.h"
 #include "platform/machine/service_protocol.h"
@@ -103,6 +104,9 @@ int Failed(const char* call, DWORD error) {
     std::string words = text ? nrv::Cp1252ToUtf8(*text) : "error " + std::to_string(error);
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
     std::cout << "[SC] " << call << " FAILED " << error << ":\n\n" << words << "\n";
+    // Nobody answers on a machine that is not running: say what to do, in the tool's own words.
+    if (error == RPC_S_SERVER_UNAVAILABLE && !nrv::MachineIsBooted())
+        std::cerr << "nrvmachine sc: the machine is not booted; run nrvmachine boot\n";
     return 1;
 }
 

@@ -1,4 +1,6 @@
 // nrvmachine screenshot: a window, or the whole desktop, as a person would see it, to a PNG.
+#include <cctype>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/user32/remote/window_requests.h"
@@ -11,6 +13,13 @@ namespace {
 int RunScreenshot(const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2) throw UsageError("needs [WINDOW] FILE.png");
     const std::string& file = args.back();
+    // PNG only: a picture under another kind's name would mislead whoever opens it.
+    const std::filesystem::path extension = std::filesystem::path(file).extension();
+    std::string lower;
+    for (char c : extension.string())
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower != ".png")
+        throw UsageError("writes PNG files only: name the file FILE.png, not " + file);
     std::unique_ptr<nrv::ImageSurface> image;
     if (args.size() == 2) {
         auto window = FindNamedWindow(args[0]);

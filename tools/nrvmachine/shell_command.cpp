@@ -60,7 +60,7 @@ const CommandRegistrar kShell(
      "              file, parameters, directory, show, result, opened\n"
      "  --since N   start after record number N\n"
      "  --follow    keep printing new requests as they come, until stopped",
-     true, false, RunShell});
+     true, false, RunShell, "what programs asked the machine's shell to open (ShellExecute)"});
 
 }  // namespace
 }  // namespace nrvtool

@@ -2,15 +2,22 @@
 #include <iostream>
 
 #include "platform/machine/machine_setup.h"
+#include "platform/machine/process_table.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/window_lookup.h"
 
 namespace nrvtool {
 namespace {
 
 int RunShutdown(const std::vector<std::string>& args) {
     if (!args.empty()) throw UsageError("takes no arguments");
+    const bool running = nrv::MachineIsBooted() || !nrv::ListMachineProcesses().empty();
+    const std::string problem = WindowTableProblem();
     nrv::ShutdownMachine();
-    std::cout << "machine shut down\n";
+    if (!problem.empty())
+        throw CommandError("the session end reached no window (" + problem +
+                           "); every process of the machine was ended");
+    std::cout << (running ? "machine shut down\n" : "machine not booted: nothing to shut down\n");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/include/user_messages.h"
 #include "platform/user32/windows/machine_events.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/window_lookup.h"
 
 namespace nrvtool {
 namespace {
@@ -25,6 +26,7 @@ int RunSignal(const std::vector<std::string>& args) {
         throw UsageError(
             "needs an event: endsession, resume, devicechange, userchanged or taskbar");
     const std::string& event = args[0];
+    RequireWindowTable();  // an event that reached nobody is not said to have gone
     if (event == "endsession") {
         bool logoff = false;
         for (std::size_t i = 1; i < args.size(); ++i) {

@@ -8,6 +8,19 @@
 
 namespace nrvtool {
 
+std::string WindowTableProblem() {
+    try {
+        nrv::desktop::TopLevelWindows();
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+void RequireWindowTable() {
+    if (std::string problem = WindowTableProblem(); !problem.empty()) throw CommandError(problem);
+}
+
 nrv::desktop::TopLevelWindow FindNamedWindow(const std::string& name) {
     auto windows = nrv::desktop::TopLevelWindows();
     char* end = nullptr;

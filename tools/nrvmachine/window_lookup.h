@@ -12,4 +12,10 @@ namespace nrvtool {
 // Throws CommandError when no window answers to the name.
 nrv::desktop::TopLevelWindow FindNamedWindow(const std::string& name);
 
+// Why the machine's table of windows cannot be read (a damaged desktop.db), or empty when it can:
+// a message to every window would reach none, and a command must not say it went.
+std::string WindowTableProblem();
+// Throws CommandError with that reason.
+void RequireWindowTable();
+
 }  // namespace nrvtool

@@ -12,6 +12,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,8 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr const char* kUsage =
-    "usage: NRVINSP windows | wait TITLE [SECONDS] [hidden] | click TITLE ID [--tab N] |\n"
+    "usage: NRVINSP windows | wait TITLE [SECONDS] [hidden] |\n"
+    "       click WINDOW ID [--tab N | --item N] |\n"
     "       post NUMBER WPARAM LPARAM | listen FILE SECONDS NAME...\n";
 // The longest any command waits for a window to appear or a message to come.
 constexpr DWORD kPollMs = 100;
@@ -136,20 +138,27 @@ HWND FindControl(HWND parent, int id) {
     return nullptr;
 }
 
-// The screen rectangle of tab INDEX of a tab control of another process: asked through memory
-// of that process.
-bool TabRect(HWND tab, int index, RECT& out) {
+// The screen rectangle of item INDEX of a control of another process (a tab, a list box's line).
+// The system carries a list box's answer across processes, as it does for the messages of its own
+// controls; a tab control's is asked through memory of that process.
+bool ItemRect(HWND control, UINT message, int index, RECT& out) {
+    if (message == LB_GETITEMRECT) {
+        if (SendMessageA(control, message, index, reinterpret_cast<LPARAM>(&out)) == LB_ERR)
+            return false;
+        MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&out), 2);
+        return true;
+    }
     DWORD pid = 0;
-    GetWindowThreadProcessId(tab, &pid);
+    GetWindowThreadProcessId(control, &pid);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
     if (!process) return false;
     void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-    bool ok = remote &&
-              SendMessageA(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote)) &&
-              ReadProcessMemory(process, remote, &out, sizeof out, nullptr);
+    const LRESULT asked =
+        remote ? SendMessageA(control, message, index, reinterpret_cast<LPARAM>(remote)) : 0;
+    bool ok = remote && asked != 0 && ReadProcessMemory(process, remote, &out, sizeof out, nullptr);
     if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
-    if (ok) MapWindowPoints(tab, nullptr, reinterpret_cast<POINT*>(&out), 2);
+    if (ok) MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&out), 2);
     return ok;
 }
 
@@ -162,19 +171,30 @@ void MouseClickAt(POINT p) {
     SendInput(2, inputs, sizeof(INPUT));
 }
 
-int Click(const std::string& title, int id, int tab) {
-    HWND window = WaitFor(title, 10);
+// WINDOW is a title or #HANDLE (decimal, as the trees print it).
+HWND FindWindowNamed(const std::string& window) {
+    if (window.size() > 1 && window[0] == '#') {
+        HWND hwnd = reinterpret_cast<HWND>(
+            static_cast<std::uintptr_t>(std::strtoull(window.c_str() + 1, nullptr, 10)));
+        return IsWindow(hwnd) ? hwnd : nullptr;
+    }
+    return WaitFor(window, 10);
+}
+
+// ITEM_MESSAGE is 0 for the control itself, else the message that gives item ITEM's rectangle.
+int Click(const std::string& title, int id, UINT itemMessage, int item) {
+    HWND window = FindWindowNamed(title);
     if (!window) {
         std::fprintf(stderr, "NRVINSP: no window \"%s\"\n", title.c_str());
         return 1;
     }
-    HWND control = FindControl(window, id);
+    HWND control = id == 0 ? window : FindControl(window, id);
     if (!control) {
         std::fprintf(stderr, "NRVINSP: no control %d in \"%s\"\n", id, title.c_str());
         return 1;
     }
     RECT r{};
-    if (tab >= 0 ? !TabRect(control, tab, r) : !GetWindowRect(control, &r)) {
+    if (itemMessage ? !ItemRect(control, itemMessage, item, r) : !GetWindowRect(control, &r)) {
         std::fprintf(stderr, "NRVINSP: cannot place control %d\n", id);
         return 1;
     }
@@ -247,8 +267,11 @@ int main(int argc, char** argv) {
         const auto number = [&](int i) { return std::strtoul(argv[i], nullptr, 0); };
         return PostMessageA(HWND_BROADCAST, number(2), number(3), number(4)) ? 0 : 1;
     }
-    if (command == "click" && (argc == 4 || (argc == 6 && std::strcmp(argv[4], "--tab") == 0)))
-        return Click(argv[2], std::atoi(argv[3]), argc == 6 ? std::atoi(argv[5]) : -1);
+    if (command == "click" && argc == 4) return Click(argv[2], std::atoi(argv[3]), 0, 0);
+    if (command == "click" && argc == 6 && std::strcmp(argv[4], "--tab") == 0)
+        return Click(argv[2], std::atoi(argv[3]), TCM_GETITEMRECT, std::atoi(argv[5]));
+    if (command == "click" && argc == 6 && std::strcmp(argv[4], "--item") == 0)
+        return Click(argv[2], std::atoi(argv[3]), LB_GETITEMRECT, std::atoi(argv[5]));
     if (command == "listen" && argc >= 5)
         return Listen(argv[2], std::strtoul(argv[3], nullptr, 10), argv + 4, argc - 4);
     std::fputs(kUsage, stderr);

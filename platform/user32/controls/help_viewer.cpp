@@ -56,8 +56,10 @@ std::string ReadHelpText(const std::string& file, bool& found) {
     std::vector<std::string> candidates{file};
     if (file.find_first_of("\\:") == std::string::npos) {
         char dir[260] = {};
-        if (GetSystemDirectory(dir, sizeof dir)) candidates.insert(candidates.begin(), std::string(dir) + "\\" + file);
-        if (GetWindowsDirectory(dir, sizeof dir)) candidates.push_back(std::string(dir) + "\\" + file);
+        if (GetSystemDirectory(dir, sizeof dir))
+            candidates.insert(candidates.begin(), std::string(dir) + "\\" + file);
+        if (GetWindowsDirectory(dir, sizeof dir))
+            candidates.push_back(std::string(dir) + "\\" + file);
     }
     for (const std::string& path : candidates) {
         HANDLE h = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -128,9 +130,10 @@ Guarded<HWND>& ViewerWindow() {
 }
 
 HWND Child(const char* cls, const char* text, DWORD style, int id, RECT r) {
-    HWND child = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, t_viewer->window,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND child =
+        CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                       r.bottom - r.top, t_viewer->window,
+                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(t_viewer->font), FALSE);
     return child;
 }
@@ -147,10 +150,10 @@ void Show(int index) {
         if (HWND link = GetDlgItem(v.window, kFirstLink + i)) DestroyWindow(link);
     if (index < 0 || index >= static_cast<int>(v.help.topics.size())) {
         SetDlgItemText(v.window, kTitle, "");
-        SetDlgItemText(v.window, kText,
-                       Lines(v.help.problem.empty() ? "Não há ajuda para este tópico."
-                                                    : v.help.problem)
-                           .c_str());
+        SetDlgItemText(
+            v.window, kText,
+            Lines(v.help.problem.empty() ? "Não há ajuda para este tópico." : v.help.problem)
+                .c_str());
         return;
     }
     v.shown = index;
@@ -208,7 +211,8 @@ LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             else if (id == kContentsButton)
                 Show(0);
             else if (id >= kFirstLink && id < kFirstLink + kMaxLinks)
-                Show(static_cast<int>(GetWindowLongPtr(reinterpret_cast<HWND>(lParam), GWLP_USERDATA)));
+                Show(static_cast<int>(
+                    GetWindowLongPtr(reinterpret_cast<HWND>(lParam), GWLP_USERDATA)));
             else if (id == IDCANCEL)
                 DestroyWindow(hwnd);
             return 0;
@@ -239,8 +243,9 @@ DWORD WINAPI ViewerMain(LPVOID parameter) {
     lf.lfHeight = -11;
     std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "MS Sans Serif");
     viewer.font = CreateFontIndirect(&lf);
-    viewer.window = CreateWindowEx(0, kViewerClass, "Ajuda", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                   60, 40, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+    viewer.window =
+        CreateWindowEx(0, kViewerClass, "Ajuda", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 60, 40,
+                       kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     if (viewer.window) {
         Child("Static", Utf8ToCp1252("Tópicos:").c_str(), SS_LEFT, -1, RECT{8, 8, 150, 22});
         Child("ListBox", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, kContents,
@@ -251,7 +256,8 @@ DWORD WINAPI ViewerMain(LPVOID parameter) {
         Child("Static", "", SS_LEFT | SS_NOPREFIX, kTitle, RECT{160, 8, 464, 22});
         Child("Edit", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, kText,
               RECT{160, 24, 464, 222});
-        Child("Static", Utf8ToCp1252("Veja também:").c_str(), SS_LEFT, -1, RECT{160, 226, 464, 240});
+        Child("Static", Utf8ToCp1252("Veja também:").c_str(), SS_LEFT, -1,
+              RECT{160, 226, 464, 240});
     }
     ViewerWindow().With([&](HWND& w) { return w = viewer.window; });
     SetEvent(start->ready);

@@ -177,9 +177,13 @@ InputAnswer FindTarget(HWND hwnd, const nlohmann::json& request, HWND& target, L
     // A line scrolled out of the control's view is out of a person's reach too.
     RECT client{};
     GetClientRect(target, &client);
-    if (request.contains("index") &&
-        (at.x < 0 || at.y < 0 || at.x >= client.right || at.y >= client.bottom))
-        return InputAnswer::NotInView;
+    const bool inside = at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+    if (request.contains("index") && !inside) return InputAnswer::NotInView;
+    // A point asked for beside the control must land on one of its scroll bars.
+    POINT screen = at;
+    ClientToScreen(target, &screen);
+    if (request.contains("at") && !inside && !ScrollBarHitTest(target, screen))
+        return InputAnswer::Outside;
     return InputAnswer::Done;
 }
 
@@ -399,6 +403,9 @@ std::string AnswerProblem(InputAnswer answer, HWND window, const InputAction& in
         case InputAnswer::NotInView:
             return "item " + std::to_string(input.index.value_or(0)) + " of " + what +
                    " is not in view: scroll it into view first";
+        case InputAnswer::Outside:
+            return "the point " + std::to_string(input.at ? input.at->x : 0) + "," +
+                   std::to_string(input.at ? input.at->y : 0) + " lies outside " + what;
         case InputAnswer::BadRequest:
             break;
     }

@@ -39,6 +39,7 @@ enum class InputAnswer : LRESULT {
     NoSuchItem = 5,       // it has no item of that number
     WindowDisabled = 6,   // the window takes no input
     NotInView = 7,        // the item is scrolled out of the control's view
+    Outside = 8,          // the point asked for lies outside the control and its scroll bars
 };
 
 bool IsPlatformRequest(UINT message);
