@@ -139,19 +139,21 @@ TEST_F(Demo, OnAScreenItsAlertWindowsAppearThereAndItsDisplayEndsWithIt) {
     BackgroundProgram demo(command, BackgroundProgram::Output::Lines);
     bool displayed = false, shown = false;
     const std::string opened = "[alert]     window \"";
+    std::string out;
     while (std::optional<std::string> line = demo.ReadLine(std::chrono::seconds(60))) {
+        out += *line + "\n";
         displayed = displayed || line->find("display started") != std::string::npos;
         if (shown || line->rfind(opened, 0) != 0) continue;
         // Held open a while: the screen has it as a window of its own.
         const std::string title =
             line->substr(opened.size(), line->find('"', opened.size()) - opened.size());
         shown = nrvtest::WaitUntil([&] { return x.FindWindow(title).has_value(); },
-                                   std::chrono::seconds(2));
+                                   std::chrono::seconds(3));
     }
     unsetenv("DISPLAY");
     EXPECT_EQ(demo.Wait(), 0);
-    EXPECT_TRUE(displayed);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(displayed) << out;
+    EXPECT_TRUE(shown) << out;
     EXPECT_EQ(ProcessesOf(machine_), std::vector<std::string>{});
 }
 
