@@ -267,7 +267,7 @@ TEST_F(Display, RootlessWindowsTheTrayIconAndTypedText) {
         kPatience));
 }
 
-TEST(DisplayAtBoot, BootStartsTheDisplayAndShutdownEndsIt) {
+TEST(DisplayAtBoot, BootStartsTheDisplayAndShutdownEndsItWithAnyOther) {
     XServer x;
     if (!x.Ready()) GTEST_SKIP() << "no Xvfb (./nrv deps installs it)";
     TestMachine m;
@@ -276,9 +276,21 @@ TEST(DisplayAtBoot, BootStartsTheDisplayAndShutdownEndsIt) {
     ASSERT_EQ(booted.exitCode, 0) << booted.err;
     EXPECT_NE(booted.out.find("display started"), std::string::npos) << booted.out;
     EXPECT_TRUE(x.FindWindow("nrvalert: " + x.Name()).has_value());
+    // A second display of the same machine beside it.
+    auto argv = nrvtest::ToolCommand(m.Root(), {"display", "--rootless"});
+    argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + x.Name()});
+    nrvtest::BackgroundProgram second(argv);
+    ASSERT_TRUE(second.ReadLine(kPatience).has_value());
+    const auto displays = m.Root() / "state" / "displays";
+    auto count = [&] {
+        auto entries = std::filesystem::directory_iterator(displays);
+        return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+    };
+    EXPECT_EQ(count(), 2);
     ASSERT_EQ(m.Tool({"shutdown"}).exitCode, 0);
-    // The display is gone with its registration, and its window with its connection.
-    EXPECT_TRUE(std::filesystem::is_empty(m.Root() / "state" / "displays"));
+    // Both are gone with their registrations, and their windows with their connections.
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(second.Wait(kPatience), std::optional<int>(0));
     EXPECT_TRUE(nrvtest::WaitUntil(
         [&] { return !x.FindWindow("nrvalert: " + x.Name()).has_value(); }, kPatience));
 }

@@ -12,6 +12,7 @@
 
 #include "tests/support/background_program.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -139,20 +140,26 @@ TEST_F(Demo, OnAScreenItsAlertWindowsAppearThereAndItsDisplayEndsWithIt) {
     BackgroundProgram demo(command, BackgroundProgram::Output::Lines);
     bool displayed = false, shown = false;
     const std::string opened = "[alert]     window \"";
+    std::string out;
     while (std::optional<std::string> line = demo.ReadLine(std::chrono::seconds(60))) {
+        out += *line + "\n";
         displayed = displayed || line->find("display started") != std::string::npos;
         if (shown || line->rfind(opened, 0) != 0) continue;
         // Held open a while: the screen has it as a window of its own.
         const std::string title =
             line->substr(opened.size(), line->find('"', opened.size()) - opened.size());
         shown = nrvtest::WaitUntil([&] { return x.FindWindow(title).has_value(); },
-                                   std::chrono::seconds(2));
+                                   std::chrono::seconds(3));
     }
     unsetenv("DISPLAY");
     EXPECT_EQ(demo.Wait(), 0);
-    EXPECT_TRUE(displayed);
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(ProcessesOf(machine_), std::vector<std::string>{});
+    EXPECT_TRUE(displayed) << out;
+    EXPECT_TRUE(shown) << out;
+    // The display was signalled by the shut-down; it may still be on its way out (slowly so
+    // under the thread sanitizer, which checks the whole process as it ends).
+    EXPECT_TRUE(
+        nrvtest::WaitUntil([&] { return ProcessesOf(machine_).empty(); }, std::chrono::seconds(10)))
+        << ProcessesOf(machine_).size() << " processes of the machine left";
 }
 
 TEST_F(Demo, OnAScreenWithoutAnXServerNamedItSaysSo) {

@@ -28,7 +28,6 @@ constexpr int kIconId = 20;
 constexpr int kTextId = 0xFFFF;
 
 struct BoxState {
-    UINT type = 0;
     std::vector<MessageBoxButton> buttons;
     int defaultButton = IDOK;
     MessageBoxOutcome outcome;
@@ -227,7 +226,6 @@ std::vector<MessageBoxButton> MessageBoxButtons(UINT uType) {
 std::optional<MessageBoxOutcome> RunMessageBoxWindow(const MessageBoxShowing& box,
                                                      const std::function<void(HWND)>& shown) {
     BoxState state;
-    state.type = box.type;
     state.buttons = MessageBoxButtons(box.type);
     state.defaultButton = DefaultMessageBoxButton(box.type);
     HWND owner = box.owner && FindWindowRecord(box.owner) ? TopLevelAncestor(box.owner) : nullptr;
