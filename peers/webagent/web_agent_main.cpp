@@ -32,6 +32,15 @@ void Answer(const httplib::Request& request, httplib::Response& response) {
         response.set_content(nrvwebagent::MetricsPage(), nrvwebagent::kMetricsContentType);
         return;
     }
+    // The two addresses the snap-ins register lead to the page.
+    if (request.path == "/" || SamePathNoCase(request.path, "/DMIAGENT/") ||
+        SamePathNoCase(request.path, "/DMIAGENT")) {
+        response.set_content(std::string("<HTML><HEAD><TITLE>Agente da Web</TITLE></HEAD><BODY>"
+                                         "<H1>Agente da Web</H1><P><A HREF=\"") +
+                                 kPagePath + "\">Diagn\xF3stico de Alertas</A></P></BODY></HTML>\n",
+                             kContentType);
+        return;
+    }
     if (!SamePathNoCase(request.path, kPagePath)) {
         response.status = 404;
         response.set_content(
@@ -47,13 +56,20 @@ void Answer(const httplib::Request& request, httplib::Response& response) {
 // signals are taken by one thread with sigwait, so nothing runs in a signal handler; the thread
 // is joined before the server and the program's statics go, and when the server ends first it
 // is sent the signal itself.
+// The stop signals are blocked before any thread is made, so every thread inherits the mask and
+// only the signal thread takes them.
+sigset_t BlockStopSignals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    return stops;
+}
+
 class SignalStop {
 public:
-    explicit SignalStop(httplib::Server& server) {
-        sigemptyset(&stops_);
-        sigaddset(&stops_, SIGTERM);
-        sigaddset(&stops_, SIGINT);
-        pthread_sigmask(SIG_BLOCK, &stops_, nullptr);
+    SignalStop(httplib::Server& server, const sigset_t& stops) : stops_(stops) {
         thread_ = std::thread([&server, this] {
             int signal = 0;
             sigwait(&stops_, &signal);
@@ -93,8 +109,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     int port = static_cast<int>(asked);
+    const sigset_t stops = BlockStopSignals();
     nrvwebagent::BoundedServer server;
-    SignalStop stop(server);
+    SignalStop stop(server, stops);
     server.Get(".*", Answer);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 404) return;

@@ -1,4 +1,5 @@
-// Init step: the Windows directory and its system directory.
+// Init step: the Windows directory and its system directory; boot step: the machine's directory
+// its owner's alone.
 #include <filesystem>
 
 #include "platform/machine/machine_setup.h"
@@ -20,6 +21,18 @@ void CreateWindowsDirectories(const MachineSetupOptions&) {
 }
 
 const InitStepRegistrar kDirectories(1, "windows directories", CreateWindowsDirectories);
+
+// A machine made before its directory was made its owner's alone is made so at its next boot.
+void KeepTheMachineItsOwners(const MachineSetupOptions&) {
+    std::error_code ec;
+    std::filesystem::permissions(Machine::Current().Root(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    if (ec)
+        throw MachineError("cannot make " + Machine::Current().Root().string() +
+                           " its owner's: " + ec.message());
+}
+
+const BootStepRegistrar kOwnersAlone(1, "machine directory", KeepTheMachineItsOwners);
 
 }  // namespace
 }  // namespace nrv

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -455,6 +456,9 @@ TEST(DmiPage, ShowsTheServiceLayerInEachOfItsStates) {
 // A management library over a service layer that answers each request late (900 ms of machine
 // time after it was made) and whose component list never ends.
 std::atomic<int> g_lateInvokes{0};
+// The late answers on their way, joined before the test's machine goes.
+std::mutex g_lateLock;
+std::vector<std::thread> g_lateAnswers;
 
 DWORD WINAPI LateDmiInvoke(void* commandBlock) {
     ++g_lateInvokes;
@@ -476,10 +480,11 @@ DWORD WINAPI LateDmiInvoke(void* commandBlock) {
     }
     put(b + 40, 0);  // no components in this answer, and more to come
     put(b + 44, 1);
-    std::thread([commandBlock] {
+    std::lock_guard lock(g_lateLock);
+    g_lateAnswers.emplace_back([commandBlock] {
         Sleep(900);
         callback(commandBlock);
-    }).detach();
+    });
     return 0;
 }
 
@@ -533,6 +538,11 @@ TEST(DmiPage, ASlowServiceLayerHoldsTheAgentsThreadNeverAndThePageOnlyAFewSecond
     EXPECT_EQ(Text(page, IDC_DMI_STATUS), StatusText(IDS_STATUS_ACTIVE_PLAIN, IDS_DMI));
     sheet.DestroyWindow();
     DestroyWindow(neighbour);
+    {
+        std::lock_guard lock(g_lateLock);
+        for (auto& answer : g_lateAnswers) answer.join();
+        g_lateAnswers.clear();
+    }
     nrv::UnregisterInProcessModule("DMIAPI32.DLL");
     machine.Tool({"shutdown"});
     ResetPlatformChecks();

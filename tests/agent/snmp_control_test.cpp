@@ -88,6 +88,8 @@ TEST(SnmpStatus, TextsOfTheThreeCasesOnBothKinds) {
                 ASSERT_EQ(StopServiceAndWait("SNMP"), 0);
             else
                 ASSERT_EQ(m.machine.Tool({"run", "SNMP.EXE", "-CLOSE"}).exitCode, 0);
+            // -CLOSE returns when the agent has let go of its mutex; its process ends just after.
+            ASSERT_TRUE(nrvtest::WaitUntil([] { return !IsProcessRunning("SNMP.EXE"); }));
         }
         std::string text;
         EXPECT_EQ(CHardwareProbe().GetSnmpStatusText(text), c.status);

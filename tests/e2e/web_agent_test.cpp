@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/include/nrv/extensions.h"
 #include "platform/include/registry.h"
+#include "tests/support/background_program.h"
 #include "tests/support/hardware_description.h"
 #include "tests/support/payload_library.h"
 #include "tests/support/test_machine.h"
@@ -106,6 +108,13 @@ protected:
 TEST_F(WebAgent, InitRegistersBothAddresses) {
     EXPECT_EQ(UrlValue("NrvDfwWebAgent"), "http://localhost:2301/");
     EXPECT_EQ(UrlValue("NrvDmiWebMgmt"), "http://localhost:2301/DMIAGENT/");
+    // Both answer, with the way to the diagnostics page.
+    for (const char* path : {"/", "/DMIAGENT/", "/dmiagent"}) {
+        const std::string index = Page(path);
+        EXPECT_NE(index.find("<A HREF=\"/DMIAGENT/ALRTDIAG.HTM\">Diagnóstico de Alertas</A>"),
+                  std::string::npos)
+            << path << index;
+    }
 }
 
 TEST_F(WebAgent, PageShowsTheHardwareAsItIsNowAndTheRecentAlerts) {
@@ -263,6 +272,24 @@ TEST_F(WebAgent, ShutdownEndsIt) {
     ASSERT_EQ(machine_.Tool({"shutdown"}).exitCode, 0);
     EXPECT_EQ(nrv::MachineWebAgentPort(), 0);
     EXPECT_FALSE(client_->Get(kPage));
+}
+
+// The shut-down's signal ends the server cleanly: it withdraws its port and exits 0, its signal
+// thread joined before the server and the program's statics go (under the thread sanitizer a
+// race there would make the exit code 66).
+TEST(WebAgentSignal, TheServerEndsWithExitCodeZeroOnItsSignal) {
+    nrvtest::TestMachine machine({"--web-agent", "--web-agent-port", "0"});
+    nrvtest::BackgroundProgram server(std::vector<std::string>{
+        NRVMACHINE_BIN, "--machine", machine.Root().string(), "run", "NRVWEBAG.EXE", "0"});
+    ASSERT_TRUE(nrvtest::WaitUntil([] { return nrv::MachineWebAgentPort() != 0; },
+                                   std::chrono::seconds(20)));
+    httplib::Client client("127.0.0.1", nrv::MachineWebAgentPort());
+    auto page = client.Get(kPage);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_EQ(nrv::MachineWebAgentPort(), 0);
 }
 
 TEST(WebAgentAbsent, MachineWithoutItHasNeitherAddressesNorServer) {

@@ -12,6 +12,7 @@
 
 #include "tests/support/background_program.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -154,7 +155,11 @@ TEST_F(Demo, OnAScreenItsAlertWindowsAppearThereAndItsDisplayEndsWithIt) {
     EXPECT_EQ(demo.Wait(), 0);
     EXPECT_TRUE(displayed) << out;
     EXPECT_TRUE(shown) << out;
-    EXPECT_EQ(ProcessesOf(machine_), std::vector<std::string>{});
+    // The display was signalled by the shut-down; it may still be on its way out (slowly so
+    // under the thread sanitizer, which checks the whole process as it ends).
+    EXPECT_TRUE(
+        nrvtest::WaitUntil([&] { return ProcessesOf(machine_).empty(); }, std::chrono::seconds(10)))
+        << ProcessesOf(machine_).size() << " processes of the machine left";
 }
 
 TEST_F(Demo, OnAScreenWithoutAnXServerNamedItSaysSo) {

@@ -48,6 +48,12 @@ TEST(ForeignUser, TheMachineIsItsOwnersAlone) {
     struct stat st {};
     ASSERT_EQ(stat(machine.Root().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+    // One made open to others before is closed to them again at its boot.
+    ASSERT_EQ(chmod(machine.Root().c_str(), 0755), 0);
+    ASSERT_EQ(machine.Tool({"boot"}).exitCode, 0);
+    ASSERT_EQ(stat(machine.Root().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+    machine.Tool({"shutdown"});
 }
 
 // A datagram that another user sends to a window's endpoint is dropped; the owner's, sent after

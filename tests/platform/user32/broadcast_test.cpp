@@ -178,8 +178,9 @@ TEST(Broadcast, AThreadWithManyHungWindowsCostsOneTimeOutAndOneSender) {
     counting.join();
     EXPECT_EQ(outcome.reached, 0);
     EXPECT_EQ(outcome.timedOut, 80);
-    EXPECT_LE(most - before, 1 + 1 + 2)
-        << "the counting thread, the endpoint's receiver and one sender for each program";
+    // The counting thread, the endpoint's receiver and one sender for each program, and a few
+    // more the host's tools may add (the thread sanitizer's own): nothing like one a window.
+    EXPECT_LT(most - before, 10);
     unsetenv("NRV_SEND_TIMEOUT_MS");
     programs.clear();  // before the machine's shut-down would ask their windows again
 }
