@@ -185,7 +185,6 @@ YML
         python3 -c 'import json,sys; r=json.load(sys.stdin)["data"]["result"]; print(int(float(r[0]["value"][1])) if r else 0)')
     pss=$(pss_kb_of "${pids[@]}")
     mostfds=$(fds_of "${all[@]}")
-    promfds=$(fds_of "${managers[3]}")
     lost=$((raised - traps))
     [ "$lost" -lt 0 ] && lost=0
     cpu=$(echo "scale=3; $cpu_after - $cpu_before" | bc)
@@ -211,6 +210,6 @@ for r in "${rows[@]}"; do echo "$r"; done
 if [ ${#counts[@]} -gt 1 ]; then
     echo "CPU per alert at N=${counts[-1]} vs N=${counts[0]}: $(echo "scale=2; ${cpu_per_alert[-1]} / (${cpu_per_alert[0]} + (${cpu_per_alert[0]} == 0))" | bc)x"
 fi
-echo "descriptors: soft limit $(ulimit -n) per process; the most any one process held is the fds column"
-echo "(Prometheus holds one connection per web agent); ports: one loopback port per web agent"
-echo "of $(awk '{print $2 - $1 + 1}' /proc/sys/net/ipv4/ip_local_port_range) ephemeral ones."
+echo "descriptors: soft limit $(ulimit -n) per process; fds is the most any one process of the fleet"
+echo "or its managers held; ports: one loopback port per web agent, of"
+echo "$(awk '{print $2 - $1 + 1}' /proc/sys/net/ipv4/ip_local_port_range) ephemeral ones."
