@@ -32,6 +32,15 @@ void Answer(const httplib::Request& request, httplib::Response& response) {
         response.set_content(nrvwebagent::MetricsPage(), nrvwebagent::kMetricsContentType);
         return;
     }
+    // The two addresses the snap-ins register lead to the page.
+    if (request.path == "/" || SamePathNoCase(request.path, "/DMIAGENT/") ||
+        SamePathNoCase(request.path, "/DMIAGENT")) {
+        response.set_content(std::string("<HTML><HEAD><TITLE>Agente da Web</TITLE></HEAD><BODY>"
+                                         "<H1>Agente da Web</H1><P><A HREF=\"") +
+                                 kPagePath + "\">Diagn\xF3stico de Alertas</A></P></BODY></HTML>\n",
+                             kContentType);
+        return;
+    }
     if (!SamePathNoCase(request.path, kPagePath)) {
         response.status = 404;
         response.set_content(

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,9 @@
 
 namespace nrv {
 namespace {
+
+// How long the opener's answer is waited for: 10 ms steps, 5 s in all.
+constexpr int kOpenerAnswerSteps = 500;
 
 // The opener found on the PATH, resolved before forking: after fork only calls that are safe in
 // a child of a threaded process are made.
@@ -35,7 +39,9 @@ bool LaunchBrowser(const std::string& address) {
     char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(address.c_str()),
                           nullptr};
     // Twice forked: the opener belongs to no one here, so it neither lingers as a zombie nor
-    // keeps the caller waiting, however long the browser runs.
+    // keeps the caller waiting, however long the browser runs. The middle process waits a little
+    // for the opener's answer and passes it on: one that fails at once (no browser, exit 3) is a
+    // failure; one still running then has handed the address over.
     pid_t middle = fork();
     if (middle < 0) {
         close(null);
@@ -43,12 +49,23 @@ bool LaunchBrowser(const std::string& address) {
     }
     if (middle == 0) {
         setsid();
-        if (fork() != 0) _exit(0);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(opener.c_str(), argv);
-        _exit(127);
+        const pid_t launched = fork();
+        if (launched < 0) _exit(126);
+        if (launched == 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execv(opener.c_str(), argv);
+            _exit(127);
+        }
+        const timespec step{0, 10'000'000};
+        for (int waited = 0; waited < kOpenerAnswerSteps; ++waited) {
+            int openerStatus = 0;
+            if (waitpid(launched, &openerStatus, WNOHANG) == launched)
+                _exit(WIFEXITED(openerStatus) ? WEXITSTATUS(openerStatus) : 126);
+            nanosleep(&step, nullptr);
+        }
+        _exit(0);
     }
     close(null);
     int status = 0;

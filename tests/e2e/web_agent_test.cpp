@@ -108,6 +108,13 @@ protected:
 TEST_F(WebAgent, InitRegistersBothAddresses) {
     EXPECT_EQ(UrlValue("NrvDfwWebAgent"), "http://localhost:2301/");
     EXPECT_EQ(UrlValue("NrvDmiWebMgmt"), "http://localhost:2301/DMIAGENT/");
+    // Both answer, with the way to the diagnostics page.
+    for (const char* path : {"/", "/DMIAGENT/", "/dmiagent"}) {
+        const std::string index = Page(path);
+        EXPECT_NE(index.find("<A HREF=\"/DMIAGENT/ALRTDIAG.HTM\">Diagnóstico de Alertas</A>"),
+                  std::string::npos)
+            << path << index;
+    }
 }
 
 TEST_F(WebAgent, PageShowsTheHardwareAsItIsNowAndTheRecentAlerts) {

@@ -171,6 +171,16 @@ TEST_F(TrapSender, DestinationsThatAreNoHostNamesSendNothing) {
     EXPECT_NE(trap->find("community last|"), std::string::npos) << *trap;
 }
 
+// The traps' MIB is a module of SMIv2 that libsmi's checker finds no error in (style notes
+// aside), with the base module beside it.
+TEST(TrapMib, IsCleanSmiv2) {
+    const std::string dir = std::string(NRV_SOURCE_DIR) + "/peers/snmp";
+    if (!std::filesystem::exists("/usr/bin/smilint")) GTEST_SKIP() << "no smilint (./nrv deps)";
+    auto r = nrvtest::RunProgram({"/usr/bin/env", "SMIPATH=" + dir, "/usr/bin/smilint", "-l", "3",
+                                  "-s", dir + "/NORVEL-ALERT-MIB.txt"});
+    EXPECT_EQ(r.out + r.err, "");
+}
+
 TEST(TrapVersions, ParseTheirNames) {
     TrapVersion v = TrapVersion::V1;
     EXPECT_TRUE(snmpagent::ParseTrapVersion("inform", v));

@@ -89,13 +89,14 @@ TEST(NoticesTool, WordsNameTheAlertAndTakeTheDmiArgumentApart) {
         EXPECT_EQ(lines[i], std::to_string(i + 1) + "  21:30:05.000  " + cases[i].words);
     EXPECT_EQ(lines[kCases], std::to_string(kCases + 1) +
                                  "  21:30:05.000  SNMP  test trap  text \"This is a test trap.\"");
-    char value[32];
-    std::snprintf(value, sizeof value, "0x%08llX",
-                  static_cast<unsigned long long>(reinterpret_cast<DWORD_PTR>(summary)));
+    // The summary the value pointed to, not its address (which --json keeps).
     EXPECT_EQ(lines[kCases + 1], std::to_string(kCases + 2) +
                                      "  21:30:05.000  SNMP  type 12 (memory configuration changed)"
-                                     "  value " +
-                                     value + "  text \"Socket 1: module exchanged\\r\\n\"");
+                                     "  value \"Socket 1: module exchanged\\r\\n\"");
+    const auto json = m.Tool({"notices", "--json"}).out;
+    EXPECT_NE(json.find("\"value\":" + std::to_string(reinterpret_cast<DWORD_PTR>(summary))),
+              std::string::npos)
+        << json;
 }
 
 TEST(NoticesTool, SinceStartsAfterTheGivenRecord) {

@@ -242,10 +242,21 @@ int EveryMachine(const std::string& verb, const std::vector<std::string>& args) 
         if (verb != "boot" || o.exitCode != 0) return o;
         // The agent runs as the service NRVALERT, which a first boot installs (the service
         // control manager must run for that) and starts; later boots start it themselves.
-        if (RunSelf({"--machine", m.dir, "sc", "query", "NRVALERT"}).exitCode == 0) return o;
-        Outcome installed = RunSelf({"--machine", m.dir, "run", "NRVALERT.EXE", "/I"});
-        if (installed.exitCode != 0) return installed;
-        return RunSelf({"--machine", m.dir, "sc", "start", "NRVALERT"});
+        auto installed = [&] {
+            return RunSelf({"--machine", m.dir, "sc", "query", "NRVALERT"}).exitCode == 0;
+        };
+        if (installed()) return o;
+        // /I needs an administrator, which the boot's NRVADMIN.EXE vouches for once it holds
+        // its mutex: a moment after the boot, so the install is tried for at most 10 s.
+        Outcome install;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            install = RunSelf({"--machine", m.dir, "run", "NRVALERT.EXE", "/I"});
+            if (installed()) return RunSelf({"--machine", m.dir, "sc", "start", "NRVALERT"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < until);
+        install.exitCode = install.exitCode ? install.exitCode : 1;
+        return install;
     });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -253,7 +264,7 @@ int EveryMachine(const std::string& verb, const std::vector<std::string>& args) 
     for (std::size_t i = 0; i < outcomes.size(); ++i)
         if (outcomes[i].exitCode != 0) {
             ++failed;
-            std::cerr << f.members[i].name << ": " << outcomes[i].err;
+            std::cerr << f.members[i].name << ": " << outcomes[i].out << outcomes[i].err;
         }
     std::cout << f.members.size() - failed << " of " << f.members.size() << " machines "
               << (verb == "boot" ? "booted" : "shut down") << " in " << std::fixed

@@ -66,8 +66,11 @@ std::string NoticeWords(const nrvpeer::Notice& notice) {
     std::string line = std::to_string(notice.record) + "  " + TimeOfDayText(notice.timeMicros);
     switch (notice.channel) {
         case nrvpeer::NoticeChannel::Snmp:
-            line += "  SNMP  " + TypeWords(notice.type) + "  value " + Hex(notice.value);
-            break;
+            // A value that is the address of a text (the memory change's summary) shows as the
+            // text it pointed to when it was recorded; --json keeps the word itself.
+            line += "  SNMP  " + TypeWords(notice.type) + "  value " +
+                    (notice.text ? Quoted(*notice.text) : Hex(notice.value));
+            return line;
         case nrvpeer::NoticeChannel::SnmpTest:
             line += "  SNMP  test trap";
             break;

@@ -161,15 +161,15 @@ void Show(int index) {
     SetDlgItemText(v.window, kTitle, topic.title.c_str());
     SetDlgItemText(v.window, kText, topic.text.c_str());
     SendDlgItemMessage(v.window, kContents, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    // "Veja também": one button per linked topic, in rows of four.
+    // "Veja também": one button per linked topic, two to a row.
     int shownLinks = 0;
     for (int context : topic.links) {
         int target = TopicOf(v.help, context);
         if (target < 0 || shownLinks == kMaxLinks) continue;
-        int col = shownLinks % 4, row = shownLinks / 4;
+        int col = shownLinks % 2, row = shownLinks / 2;
         Child("Button", v.help.topics[static_cast<std::size_t>(target)].title.c_str(),
               WS_TABSTOP | BS_PUSHBUTTON, kFirstLink + shownLinks,
-              RECT{160 + col * 76, 242 + row * 24, 160 + col * 76 + 74, 242 + row * 24 + 22});
+              RECT{160 + col * 153, 192 + row * 25, 160 + col * 153 + 151, 192 + row * 25 + 22});
         SetWindowLongPtr(GetDlgItem(v.window, kFirstLink + shownLinks), GWLP_USERDATA, target);
         ++shownLinks;
     }
@@ -255,9 +255,9 @@ DWORD WINAPI ViewerMain(LPVOID parameter) {
         Child("Button", "&Fechar", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, RECT{84, 266, 150, 290});
         Child("Static", "", SS_LEFT | SS_NOPREFIX, kTitle, RECT{160, 8, 464, 22});
         Child("Edit", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, kText,
-              RECT{160, 24, 464, 222});
+              RECT{160, 24, 464, 172});
         Child("Static", Utf8ToCp1252("Veja também:").c_str(), SS_LEFT, -1,
-              RECT{160, 226, 464, 240});
+              RECT{160, 176, 464, 190});
     }
     ViewerWindow().With([&](HWND& w) { return w = viewer.window; });
     SetEvent(start->ready);

@@ -24,15 +24,16 @@ std::intptr_t Open(const char* operation, const char* file) {
 }
 
 // A stand-in for the desktop's browser opener, first on the PATH: it writes what it was given,
-// one argument a line, into `record`.
+// one argument a line, into `record`, and ends with `exitCode` (3: no browser to open it with).
 class FakeOpener {
 public:
-    FakeOpener() : dir_(nrvtest::MakeTempDir("opener")), oldPath_(std::getenv("PATH")) {
+    explicit FakeOpener(int exitCode = 0)
+        : dir_(nrvtest::MakeTempDir("opener")), oldPath_(std::getenv("PATH")) {
         record_ = dir_ / "opened";
         std::ofstream script(dir_ / "xdg-open");
         script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
                << record_.string() << ".tmp && mv " << record_.string() << ".tmp "
-               << record_.string() << "\n";
+               << record_.string() << "\nexit " << exitCode << "\n";
         script.close();
         std::filesystem::permissions(dir_ / "xdg-open", std::filesystem::perms::owner_all);
         setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
@@ -130,6 +131,17 @@ TEST(ShellExecute, MachineWithoutOpenerFailsTheRequest) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].result, SE_ERR_NOASSOC);
     EXPECT_EQ(log[0].opened, "");
+}
+
+TEST(ShellExecute, AnOpenerThatFailsFailsTheRequest) {
+    nrvtest::TestMachine machine({"--open-urls"});
+    FakeOpener opener(3);
+    EXPECT_EQ(Open("open", "http://localhost/"), SE_ERR_NOASSOC);
+    EXPECT_TRUE(opener.Ran());
+    auto log = nrv::ReadShellRequests(0, 10);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].result, SE_ERR_NOASSOC);
+    EXPECT_EQ(log[0].opened, "") << "no browser opened it";
 }
 
 TEST(ShellLogTool, PrintsTheRequestsInOrder) {
