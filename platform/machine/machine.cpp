@@ -25,10 +25,16 @@ constexpr KindName kKindNames[] = {{PlatformKind::Win95, "win95"},
                                    {PlatformKind::Win2000, "win2000"}};
 
 // The selected machine, read without a lock by every thread. A machine once handed out stays
-// alive for the rest of the process, so a reference taken before a later Use() stays good.
+// alive for the rest of the process (and past its static destruction), so a reference taken
+// before a later Use() stays good.
 std::mutex g_machineLock;
 std::atomic<const Machine*> g_machine{nullptr};
-std::vector<std::unique_ptr<Machine>> g_machinesUsed;  // guarded by g_machineLock
+// Guarded by g_machineLock. Never destroyed: threads that outlive main (a detached helper still
+// waiting on its queue) read their machine up to the process's very end.
+std::vector<std::unique_ptr<Machine>>& MachinesUsed() {
+    static auto* used = new std::vector<std::unique_ptr<Machine>>;
+    return *used;
+}
 
 std::filesystem::path SettingsFile(const std::filesystem::path& dir) {
     return dir / "machine.json";
@@ -138,9 +144,9 @@ Machine& Machine::Current() {
     if (dir.empty())
         throw MachineError("no machine selected: use --machine DIR or set NRV_MACHINE");
     auto root = std::filesystem::absolute(dir).lexically_normal();
-    g_machinesUsed.emplace_back(new Machine(root));
-    g_machine.store(g_machinesUsed.back().get(), std::memory_order_release);
-    return *g_machinesUsed.back();
+    MachinesUsed().emplace_back(new Machine(root));
+    g_machine.store(MachinesUsed().back().get(), std::memory_order_release);
+    return *MachinesUsed().back();
 }
 
 void Machine::Use(const std::filesystem::path& dir) {

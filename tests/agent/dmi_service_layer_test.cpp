@@ -17,6 +17,7 @@
 #include "platform/include/modules.h"
 #include "platform/include/nrv/in_process_modules.h"
 #include "tests/support/background_run.h"
+#include "tests/support/fake_dmi_layer.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/wait_until.h"
 
@@ -171,18 +172,10 @@ void (*g_callback)(void*) = nullptr;  // the manager's, from its registration
 DWORD WINAPI FakeDmiInvoke(void* commandBlock) {
     ++g_invokes;
     auto* b = static_cast<std::uint8_t*>(commandBlock);
-    std::uint32_t command;
-    std::memcpy(&command, b + 4, 4);
-    std::uint8_t* answer;
-    std::memcpy(&answer, b + 32, sizeof answer);
-    auto put = [](std::uint8_t* at, std::uint32_t v) { std::memcpy(at, &v, 4); };
-    if (command == 0x100) {
-        put(answer + 0, 12);
-        put(answer + 4, 12);
-        put(answer + 8, 7);
-        put(answer + 12, 2);
-        std::memcpy(answer + 16, "SL", 2);
-        std::memcpy(&g_callback, b + 64, sizeof g_callback);
+    std::uint8_t* answer = nrvtest::DmiAnswerOf(commandBlock);
+    auto put = nrvtest::PutDmiWord;
+    if (nrvtest::DmiCommandOf(commandBlock) == nrvtest::kDmiRegisterCommand) {
+        g_callback = nrvtest::AnswerDmiRegistration(commandBlock);
         g_callback(commandBlock);
         return 0;
     }

@@ -46,6 +46,7 @@
 #include "tests/agent/monitor_window_fixture.h"
 #include "tests/agent/program_file.h"
 #include "tests/agent/registry_values.h"
+#include "tests/support/fake_dmi_layer.h"
 #include "tests/support/framework_pump.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/scripted_clicks.h"
@@ -462,24 +463,15 @@ std::vector<std::thread> g_lateAnswers;
 
 DWORD WINAPI LateDmiInvoke(void* commandBlock) {
     ++g_lateInvokes;
-    auto* b = static_cast<std::uint8_t*>(commandBlock);
-    std::uint32_t command;
-    std::memcpy(&command, b + 4, 4);
-    std::uint8_t* answer;
-    std::memcpy(&answer, b + 32, sizeof answer);
-    auto put = [](std::uint8_t* at, std::uint32_t v) { std::memcpy(at, &v, 4); };
-    static void (*callback)(void*) = nullptr;
-    if (command == 0x100) {  // the registration: a version and a description, "SL"
-        put(answer + 0, 12);
-        put(answer + 4, 12);
-        put(answer + 12, 2);
-        std::memcpy(answer + 16, "SL", 2);
-        std::memcpy(&callback, b + 64, sizeof callback);
+    static nrvtest::DmiCallback callback = nullptr;
+    if (nrvtest::DmiCommandOf(commandBlock) == nrvtest::kDmiRegisterCommand) {
+        callback = nrvtest::AnswerDmiRegistration(commandBlock);
         callback(commandBlock);
         return 0;
     }
-    put(b + 40, 0);  // no components in this answer, and more to come
-    put(b + 44, 1);
+    auto* b = static_cast<std::uint8_t*>(commandBlock);
+    nrvtest::PutDmiWord(b + 40, 0);  // no components in this answer, and more to come
+    nrvtest::PutDmiWord(b + 44, 1);
     std::lock_guard lock(g_lateLock);
     g_lateAnswers.emplace_back([commandBlock] {
         Sleep(900);

@@ -62,7 +62,8 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
 // The block as a script, run as `bash -e FILE` runs it (the first failing line ends it), with the
 // README's paths replaced by the build's program and the test's machines.
 nrvtest::CommandResult RunAsScript(const std::vector<std::string>& lines, const fs::path& dir) {
-    std::string script;
+    // From the checkout, where the README's relative paths (peers/snmp) lead.
+    std::string script = std::string("cd '") + NRV_SOURCE_DIR + "'\n";
     for (const std::string& line : lines)
         script += Replaced(Replaced(line, "build/bin/nrvmachine", NRVMACHINE_BIN), "/tmp/",
                            dir.string() + "/") +
@@ -94,6 +95,36 @@ TEST(ReadmeWalkthrough, ShowsTheDriveAlertInTheNoticesAndTheEventLogAsWritten) {
         EXPECT_TRUE(ShowsEveryLine(r.out, events)) << r.out;
     }
     nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", (dir / "pc").string(), "shutdown"});
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Every other block marked as a script, in the README's order, each on its machine.
+TEST(ReadmeBlocks, EachRunsAsAScript) {
+    const std::string readme = ReadmeText();
+    unsetenv("NRV_TEST_PAYLOAD_DIR");
+    unsetenv("NRV_MACHINE");
+    const fs::path dir = nrvtest::MakeTempDir("nrvblocks");
+    const std::string marker = "<!-- script: ";
+    int blocks = 0;
+    for (std::size_t at = readme.find(marker); at != std::string::npos;
+         at = readme.find(marker, at + 1)) {
+        const std::string name =
+            readme.substr(at + marker.size(), readme.find(" -->", at) - at - marker.size());
+        SCOPED_TRACE(name);
+        ++blocks;
+        if (name == "snmp" && !fs::exists("/usr/sbin/snmptrapd")) continue;  // ./nrv deps
+        const auto r = RunAsScript(BlockAfter(readme.substr(at), marker), dir);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("machine booted"), std::string::npos) << r.out << r.err;
+        if (name == "snmp") {
+            EXPECT_NE(r.out.find("NORVEL-ALERT-MIB::nrvDriveFailurePredicted"), std::string::npos)
+                << r.out;
+        }
+    }
+    EXPECT_GE(blocks, 2);
+    for (const char* machine : {"pc-ana", "pc-snmp"})
+        nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", (dir / machine).string(), "shutdown"});
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

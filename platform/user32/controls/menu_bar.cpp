@@ -4,6 +4,7 @@
 #include "platform/gdi32/gdi_objects.h"
 #include "platform/include/winuser_draw.h"
 #include "platform/user32/controls/menu_table.h"
+#include "platform/user32/controls/popup_menu.h"
 #include "platform/user32/painting/nonclient.h"
 #include "platform/user32/painting/window_surfaces.h"
 
@@ -11,6 +12,10 @@ namespace nrv {
 namespace {
 
 constexpr int kItemPadding = 6;  // each side of an item's text
+
+// The bar item whose pop-up this thread has open: drawn pressed.
+thread_local HMENU t_openBar = nullptr;
+thread_local int t_openItem = -1;
 
 RECT BarRect(DWORD style, DWORD exStyle, SIZE size) {
     FrameMetrics m = FrameOf(style, exStyle, true);
@@ -61,7 +66,12 @@ void DrawMenuBar(HDC dc, HMENU menu, DWORD style, DWORD exStyle, SIZE size) {
     FillRect(dc, &bar, GetSysColorBrush(COLOR_MENU));
     HGDIOBJ old = SelectObject(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
+    int index = 0;
     for (const MenuBarItem& item : LayOutMenuBar(menu, style, exStyle, size)) {
+        if (menu == t_openBar && index++ == t_openItem) {
+            RECT pressed = item.rect;
+            DrawEdge(dc, &pressed, BDR_SUNKENOUTER, BF_RECT);
+        }
         bool grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
         SetTextColor(dc, GetSysColor(grayed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         RECT text = item.rect;
@@ -106,15 +116,32 @@ void PressMenuBar(HWND hwnd, POINT at) {
     RECT window{};
     GetWindowRect(hwnd, &window);
     POINT inWindow{at.x - window.left, at.y - window.top};
-    for (const MenuBarItem& item : ItemsOf(hwnd)) {
-        if (!PtInRect(&item.rect, inWindow) || (item.flags & (MF_GRAYED | MF_DISABLED))) continue;
-        if (item.popup)
-            TrackPopupMenu(item.popup, TPM_LEFTALIGN | TPM_TOPALIGN, window.left + item.rect.left,
-                           window.top + item.rect.bottom, 0, hwnd, nullptr);
-        else
-            PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);
+    auto items = ItemsOf(hwnd);
+    auto usable = [&](std::size_t i) { return !(items[i].flags & (MF_GRAYED | MF_DISABLED)); };
+    std::size_t i = 0;
+    while (i < items.size() && !(PtInRect(&items[i].rect, inWindow) && usable(i))) ++i;
+    if (i == items.size()) return;
+    if (!items[i].popup) {
+        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(items[i].id, 0), 0);
         return;
     }
+    // The arrows walk along the bar from pop-up to pop-up, the open item drawn pressed.
+    t_openBar = GetMenu(hwnd);
+    for (;;) {
+        t_openItem = static_cast<int>(i);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        int step = TrackBarPopup(
+            items[i].popup,
+            POINT{window.left + items[i].rect.left, window.top + items[i].rect.bottom}, hwnd);
+        if (step == 0 || !IsWindow(hwnd)) break;
+        std::size_t next = i;
+        do {
+            next = (next + (step == 1 ? 1 : items.size() - 1)) % items.size();
+        } while (next != i && !(items[next].popup && usable(next)));
+        i = next;
+    }
+    t_openBar = nullptr;
+    t_openItem = -1;
 }
 
 }  // namespace nrv

@@ -35,7 +35,8 @@ nlohmann::json MenuBarItems(HWND hwnd);
 // the window has no such item.
 bool MenuBarItemPoint(HWND hwnd, const std::string& text, POINT& point);
 // WM_NCLBUTTONDOWN on the bar at screen point AT: the item there opens its pop-up below it (its
-// command goes to the window), a plain item's command is posted at once.
+// command goes to the window), drawn pressed while it is open; the left and right arrows go on to
+// the pop-ups of the items beside it. A plain item's command is posted at once.
 void PressMenuBar(HWND hwnd, POINT at);
 
 }  // namespace nrv

@@ -45,6 +45,7 @@ struct Tracking {
     std::vector<std::unique_ptr<Level>> levels;  // the tracked menu first, its cascade after
     bool ended = false;
     UINT chosen = 0;
+    int* barStep = nullptr;  // opened from a menu bar: where the arrows ask to go along it
 };
 thread_local Tracking* t_tracking = nullptr;
 
@@ -315,10 +316,21 @@ void OnKey(Tracking& t, WPARAM key) {
                 CloseBelow(t, depth - 1);
             break;
         case VK_LEFT:
-            if (depth > 0) CloseBelow(t, depth - 1);
+            if (depth > 0) {
+                CloseBelow(t, depth - 1);
+            } else if (t.barStep) {  // to the bar's item on the left
+                *t.barStep = -1;
+                End(t, 0);
+            }
             break;
         case VK_RIGHT:
-            if (level.highlighted >= 0) OpenCascade(t, level, level.highlighted, true);
+            if (level.highlighted >= 0 &&
+                (level.items[static_cast<std::size_t>(level.highlighted)].flags & MF_POPUP)) {
+                OpenCascade(t, level, level.highlighted, true);
+            } else if (t.barStep) {  // to the bar's item on the right
+                *t.barStep = 1;
+                End(t, 0);
+            }
             break;
         case VK_UP:
         case VK_DOWN:
@@ -493,7 +505,10 @@ void CancelOpenMenus(HWND except) {
 
 }  // namespace nrv
 
-BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
+namespace nrv {
+namespace {
+
+BOOL Track(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, int* barStep) {
     if (!nrv::FindMenu(hMenu)) return FALSE;
     auto owner = nrv::FindWindowRecord(hWnd);
     if (!owner || owner->threadId != GetCurrentThreadId()) {
@@ -511,6 +526,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     nrv::Tracking tracking;
     tracking.owner = hWnd;
     tracking.flags = uFlags;
+    tracking.barStep = barStep;
     nrv::t_tracking = &tracking;
     if (!nrv::OpenLevel(tracking, contents->items, POINT{x, y}, uFlags)) {
         nrv::t_tracking = nullptr;
@@ -525,4 +541,18 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     if (tracking.chosen && IsWindow(hWnd))
         PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(tracking.chosen, 0), 0);
     return TRUE;
+}
+
+}  // namespace
+
+int TrackBarPopup(HMENU menu, POINT at, HWND owner) {
+    int step = 0;
+    Track(menu, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, owner, &step);
+    return step;
+}
+
+}  // namespace nrv
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
+    return nrv::Track(hMenu, uFlags, x, y, hWnd, nullptr);
 }

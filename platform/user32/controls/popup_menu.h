@@ -27,6 +27,10 @@ struct MenuItemSpot {
 std::optional<MenuItemSpot> TrackedMenuItemSpot(HWND hwnd, std::optional<int> id,
                                                 const std::string& text);
 
+// Tracks the pop-up of a menu bar's item at AT (its command posted to OWNER): 0 when it closed,
+// -1 or 1 when the left or right arrow asked for the bar's item on that side.
+int TrackBarPopup(HMENU menu, POINT at, HWND owner);
+
 // The machine's mouse went down outside the menus: every open menu of the machine except EXCEPT
 // and the menus of its cascade is told to close (WM_CANCELMODE).
 void CancelOpenMenus(HWND except);

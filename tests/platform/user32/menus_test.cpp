@@ -389,6 +389,41 @@ TEST_F(Menus, OneMenuAtATimeAndOnlyForTheCallersOwnWindows) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
 }
 
+// From a bar item's pop-up the left and right arrows go on to the pop-ups beside it.
+TEST_F(Menus, TheArrowsWalkAlongTheMenuBar) {
+    HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(300));
+    HWND frame =
+        CreateWindowEx(0, WindowLog::ClassName(), "Barra", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                       240, 120, nullptr, menu, nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    std::string problem = "not run";
+    std::thread person([&] {
+        nrv::InputAction click;
+        click.action = "click";
+        click.item = "Ajuda";
+        problem = nrv::SendInput(frame, click, 5000);
+    });
+    std::string opened;
+    during = [&](HWND open) {
+        opened = nrv::WindowTree(open).value_or(nlohmann::json())["items"][0].value("text", "");
+        // Left: "Arquivo", whose last item, "Sair", is then chosen.
+        for (UINT key : {VK_LEFT, VK_UP, VK_RETURN}) PostMessage(frame, WM_KEYDOWN, key, 1);
+    };
+    MSG msg{};
+    while (WindowLog::Instance().Of(WM_COMMAND).empty()) {
+        if (!GetMessage(&msg, nullptr, 0, 0)) break;
+        if (msg.message == WM_NCLBUTTONDOWN) PostMessage(owner.hwnd(), kDuring, 0, 0);
+        DispatchMessage(&msg);
+    }
+    person.join();
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(opened, "Sobre");
+    ASSERT_FALSE(WindowLog::Instance().Of(WM_COMMAND).empty());
+    EXPECT_EQ(LOWORD(WindowLog::Instance().Of(WM_COMMAND)[0].wParam), 304);
+    EXPECT_EQ(OpenMenuWindow(), nullptr);
+    DestroyWindow(frame);
+}
+
 TEST_F(Menus, AWindowsMenuBarOpensItsPopUpsBelowItselfAndGoesWithTheWindow) {
     HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(300));
     HWND frame =
