@@ -6,6 +6,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/include/dialogs.h"
+#include "platform/include/nrv/clock_driver.h"
 #include "platform/include/resources.h"
 #include "platform/include/shell_notify_icon.h"
 #include "platform/include/user_messages.h"
@@ -16,6 +17,7 @@
 #include "tests/support/background_run.h"
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -96,9 +98,15 @@ TEST_F(Taskbar, ShowsTheWindowsToSwitchToTheTrayIconsAndTheClock) {
     ASSERT_EQ(Run({"click", "desktop", "--at", At(Middle(layout.icons[0].rect)), "--right"}, out),
               0)
         << out;
+    // The taskbar posts them: the last may reach this thread's queue after the tool has ended.
     std::vector<std::pair<WPARAM, LPARAM>> heard;
-    for (const auto& m : WindowLog::Instance().Of(kCallback))
-        heard.emplace_back(m.wParam, m.lParam);
+    nrvtest::WaitUntil([&] {
+        nrv::PumpMessages();
+        heard.clear();
+        for (const auto& m : WindowLog::Instance().Of(kCallback))
+            heard.emplace_back(m.wParam, m.lParam);
+        return heard.size() >= 4;
+    });
     EXPECT_EQ(heard, (std::vector<std::pair<WPARAM, LPARAM>>{{129, WM_LBUTTONDOWN},
                                                              {129, WM_LBUTTONUP},
                                                              {128, WM_RBUTTONDOWN},
