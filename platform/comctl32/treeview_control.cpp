@@ -517,10 +517,11 @@ void KeyDown(HWND hwnd, WPARAM key) {
         if (current && (WindowStyle(hwnd) & TVS_EDITLABELS)) BeginEdit(hwnd, current);
         return;
     }
-    auto [visible, current, page] = With(hwnd, [&](TreeState& s) {
+    auto [visible, selected, page] = With(hwnd, [&](TreeState& s) {
         return std::tuple{Visible(s), s.selected, RowsShown(hwnd, s)};
     });
     if (visible.empty()) return;
+    const HTREEITEM current = selected;  // a name the lambdas below may capture
     auto at = std::find_if(visible.begin(), visible.end(),
                            [&](const auto& v) { return v.first == current; });
     auto last = static_cast<std::ptrdiff_t>(visible.size()) - 1;
