@@ -122,8 +122,8 @@ TEST(ReadmeBlocks, EachRunsAsAScript) {
                 << r.out;
         }
     }
-    EXPECT_GE(blocks, 2);
-    for (const char* machine : {"pc-ana", "pc-snmp"})
+    EXPECT_GE(blocks, 3);
+    for (const char* machine : {"pc-ana", "pc-snmp", "pc-msg"})
         nrvtest::RunProgram({NRVMACHINE_BIN, "--machine", (dir / machine).string(), "shutdown"});
     std::error_code ec;
     fs::remove_all(dir, ec);
