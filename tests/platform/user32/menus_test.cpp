@@ -55,6 +55,16 @@ protected:
         MSG msg{};
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     }
+    // Runs the thread's loop until a command arrives. A press on the bar arrives as
+    // WM_NCLBUTTONDOWN, whose default handling tracks the pop-up: `during` runs inside it.
+    void PumpUntilCommand() {
+        MSG msg{};
+        while (WindowLog::Instance().Of(WM_COMMAND).empty()) {
+            if (!GetMessage(&msg, nullptr, 0, 0)) break;
+            if (msg.message == WM_NCLBUTTONDOWN) Post(kDuring);
+            DispatchMessage(&msg);
+        }
+    }
     std::vector<WPARAM> Commands() {
         std::vector<WPARAM> commands;
         for (const auto& m : WindowLog::Instance().Of(WM_COMMAND))
@@ -409,12 +419,7 @@ TEST_F(Menus, TheArrowsWalkAlongTheMenuBar) {
         // Left: "Arquivo", whose last item, "Sair", is then chosen.
         for (UINT key : {VK_LEFT, VK_UP, VK_RETURN}) PostMessage(frame, WM_KEYDOWN, key, 1);
     };
-    MSG msg{};
-    while (WindowLog::Instance().Of(WM_COMMAND).empty()) {
-        if (!GetMessage(&msg, nullptr, 0, 0)) break;
-        if (msg.message == WM_NCLBUTTONDOWN) PostMessage(owner.hwnd(), kDuring, 0, 0);
-        DispatchMessage(&msg);
-    }
+    PumpUntilCommand();
     person.join();
     EXPECT_EQ(problem, "");
     EXPECT_EQ(opened, "Sobre");
@@ -456,13 +461,7 @@ TEST_F(Menus, AWindowsMenuBarOpensItsPopUpsBelowItselfAndGoesWithTheWindow) {
         PostMessage(open, WM_KEYDOWN, VK_DOWN, 1);
         PostMessage(open, WM_KEYDOWN, VK_RETURN, 1);
     };
-    // The press arrives as WM_NCLBUTTONDOWN, whose default handling tracks the pop-up.
-    MSG msg{};
-    while (WindowLog::Instance().Of(WM_COMMAND).empty()) {
-        if (!GetMessage(&msg, nullptr, 0, 0)) break;
-        if (msg.message == WM_NCLBUTTONDOWN) PostMessage(owner.hwnd(), kDuring, 0, 0);
-        DispatchMessage(&msg);
-    }
+    PumpUntilCommand();
     person.join();
     EXPECT_EQ(problem, "");
     ASSERT_EQ(tree["menu"].size(), 2u);
