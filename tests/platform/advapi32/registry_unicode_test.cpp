@@ -72,23 +72,23 @@ std::string Filled(std::string bytes, std::size_t room) {
 TEST(RegistryUnicode, AnsiAndWideFormsConvertAndReportSizesAsWindowsDoes) {
     nrvtest::TestMachine m;
     Key k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Forms", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Forms", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k.h, nullptr),
               ERROR_SUCCESS);
     const std::u16string smiley = u"\U0001F600";  // two UTF-16 units
     struct Case {
         const char* what;
-        bool wide;         // written with RegSetValueExW, else RegSetValueEx
+        bool wide;  // written with RegSetValueExW, else RegSetValueEx
         DWORD type;
-        std::string data;  // as written
-        std::string ansi;  // what RegQueryValueEx gives (its size is this one's)
-        std::string utf16; // what RegQueryValueExW gives
+        std::string data;   // as written
+        std::string ansi;   // what RegQueryValueEx gives (its size is this one's)
+        std::string utf16;  // what RegQueryValueExW gives
     };
     const Case cases[] = {
         {"wide text past the code page", true, REG_SZ, Bytes(u"Ω€ő" + smiley + u'\0'),
          std::string("?\x80???\0", 6), Bytes(u"Ω€ő" + smiley + u'\0')},
-        {"ANSI text", false, REG_SZ, std::string("Ol\xe1 \x80\0", 6), std::string("Ol\xe1 \x80\0", 6),
-         Bytes(u"Olá €\0"sv)},
+        {"ANSI text", false, REG_SZ, std::string("Ol\xe1 \x80\0", 6),
+         std::string("Ol\xe1 \x80\0", 6), Bytes(u"Olá €\0"sv)},
         {"ANSI text without its zero", false, REG_SZ, "abc", "abc", Bytes(u"abc"sv)},
         {"an odd byte of wide text", true, REG_SZ, Bytes(u"Ж"sv).substr(0, 1) + "\x04\x41", "?",
          std::string("\x16\x04\x41", 3)},
@@ -156,9 +156,9 @@ TEST(RegistryUnicode, NamesKeepUnicodeAndFoldAsNtFoldsThem) {
                               KEY_ALL_ACCESS, nullptr, &k.h, nullptr),
               ERROR_SUCCESS);
     // Greek, Cyrillic and Latin letters in another case name the same key.
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\ωМЕГА Ő \U0001F600", 0, KEY_READ,
-                            &again.h),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\ωМЕГА Ő \U0001F600", 0, KEY_READ, &again.h),
+        ERROR_SUCCESS);
     // The ANSI form names it through the code page: "?" is a character of its own.
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\?????? ? ??", 0, KEY_READ, &ansi.h),
               ERROR_FILE_NOT_FOUND);
@@ -217,8 +217,8 @@ TEST(RegistryUnicode, NamesKeepUnicodeAndFoldAsNtFoldsThem) {
     std::u16string longest;
     for (int i = 0; i < 127; ++i) longest += smiley;
     Key fits, past;
-    EXPECT_EQ(RegCreateKeyExW(k.h, (longest + u"x").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &fits.h, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(k.h, (longest + u"x").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &fits.h, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegCreateKeyExW(k.h, (longest + u"xy").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &past.h, nullptr),
@@ -266,7 +266,8 @@ TEST(RegistryUnicode, ARegistryOfTheOlderFormIsConvertedWhenOpenedAndKeepsEveryt
         old.Exec(kOlderRegistry);
         // HKEY_USERS\<user>\Software\Configuração, its names in Windows-1252 bytes.
         auto key = old.Prepare(
-            "INSERT INTO reg_keys(id, parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?, 0)");
+            "INSERT INTO reg_keys(id, parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?, "
+            "0)");
         const std::string user = nrv::Machine::Current().Settings().user;
         const std::string keys[][2] = {
             {user, ""}, {"Software", ""}, {"Configura\xe7\xe3o", "Cl\xe1sse"}};
@@ -301,14 +302,14 @@ TEST(RegistryUnicode, ARegistryOfTheOlderFormIsConvertedWhenOpenedAndKeepsEveryt
 
     // The ANSI functions see what they saw before; the wide ones see Unicode.
     Key k;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\CONFIGURA\xc7\xc3O", 0, KEY_ALL_ACCESS,
-                           &k.h),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyEx(HKEY_CURRENT_USER, "software\\CONFIGURA\xc7\xc3O", 0, KEY_ALL_ACCESS, &k.h),
+        ERROR_SUCCESS);
     auto ansi = [&](const char* name) {
         std::string data(16, '\0');
         DWORD size = 16;
-        EXPECT_EQ(RegQueryValueEx(k.h, name, nullptr, nullptr,
-                                  reinterpret_cast<BYTE*>(data.data()), &size),
+        EXPECT_EQ(RegQueryValueEx(k.h, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                                  &size),
                   ERROR_SUCCESS)
             << name;
         return data.substr(0, size);
