@@ -157,6 +157,7 @@ void ReadKey(HKEY hKey, REGSAM rights, Read&& read) {
     }
     RegistryStore store = OpenRegistryStore();
     HeldKey key = HeldWith(store, hKey, rights);
+    SqlReadTransaction snapshot(store.Db());
     read(store, key);
 }
 
@@ -227,8 +228,12 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOp
         HeldKey base = Held(store, hKey);
         auto names = SplitRegistryPath(lpSubKey);
         RegistryArea area = AreaBelow(base.ref, names, identity);
-        RequireAlive(store, base);
-        std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
+        std::optional<std::int64_t> id;
+        {
+            SqlReadTransaction snapshot(store.Db());
+            RequireAlive(store, base);
+            id = store.FindPath(base.ref.id, names);
+        }
         bool created = false;
         if (AsksToChange(samDesired)) RequireChange(area, identity);
         if (!id) {
@@ -255,8 +260,12 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
         RegistryStore store = OpenRegistryStore();
         HeldKey base = Held(store, hKey);
         auto names = SplitRegistryPath(NameOf(lpSubKey));
-        RequireAlive(store, base);
-        std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
+        std::optional<std::int64_t> id;
+        {
+            SqlReadTransaction snapshot(store.Db());
+            RequireAlive(store, base);
+            id = store.FindPath(base.ref.id, names);
+        }
         if (!id) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
         RegistryArea area = AreaBelow(base.ref, names, identity);
         if (AsksToChange(samDesired)) RequireChange(area, identity);
