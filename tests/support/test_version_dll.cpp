@@ -29,15 +29,16 @@ DWORD g_calls = 0;  // TestVerCalls since the library's attach
 
 }  // namespace
 
-// Appends "A" for an attach and "D" for a detach to the process's TESTVER_ENTRY; refuses the
-// attach while TESTVER_REFUSE is set.
+// Appends "A" for an attach and "D" for a detach to the process's TESTVER_ENTRY, when it is set;
+// refuses the attach while TESTVER_REFUSE is set.
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD reason,
                                                                       LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) g_calls = 0;
-    const char* seen = std::getenv("TESTVER_ENTRY");
-    std::string entries = seen ? seen : "";
-    entries += reason == DLL_PROCESS_ATTACH ? "A" : "D";
-    setenv("TESTVER_ENTRY", entries.c_str(), 1);
+    if (const char* seen = std::getenv("TESTVER_ENTRY")) {
+        std::string entries = seen;
+        entries += reason == DLL_PROCESS_ATTACH ? "A" : "D";
+        setenv("TESTVER_ENTRY", entries.c_str(), 1);
+    }
     return reason != DLL_PROCESS_ATTACH || !std::getenv("TESTVER_REFUSE");
 }
 

@@ -27,7 +27,7 @@ std::filesystem::path LoadedFrom(HMODULE module) {
 
 class Modules : public ::testing::Test {
 protected:
-    void SetUp() override { unsetenv("TESTVER_ENTRY"); }
+    void SetUp() override { setenv("TESTVER_ENTRY", "", 1); }
     void TearDown() override {
         unsetenv(nrv::kImagePathEnv);
         unsetenv(nrv::kCurrentDirEnv);
