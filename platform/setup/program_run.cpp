@@ -68,15 +68,23 @@ DWORD RunMachineProgram(const std::string& commandLine, int& exitCode) {
     launch.commandLine = commandLine;
     DWORD error = FindProgramOfCommandLine(commandLine, launch.imagePath);
     if (error != ERROR_SUCCESS) return error;
+    // A signal that comes while the program starts waits until it can be passed on: taken then,
+    // it would end this tool and leave the program running. The program starts with none blocked.
+    sigset_t passed, before;
+    sigemptyset(&passed);
+    for (int sig : kPassedSignals) sigaddset(&passed, sig);
+    pthread_sigmask(SIG_BLOCK, &passed, &before);
     ProcessKey child;
     error = StartMachineProgram(launch, child);
-    if (error != ERROR_SUCCESS) return error;
     int status = 0;
-    {
+    if (error == ERROR_SUCCESS) {
         Foreground fg(child.pid);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (error != ERROR_SUCCESS) return error;
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return ERROR_SUCCESS;
 }
