@@ -116,7 +116,7 @@ bool KeepHandle(std::int64_t object, const ProcessKey& process, KeptTicket& tick
 bool TakeBackHandle(const KeptTicket& ticket) {
     std::uint64_t word = ticket.word;
     return Slots()[ticket.slot].word.compare_exchange_strong(word, Freed(word),
-                                                              std::memory_order_acq_rel);
+                                                             std::memory_order_acq_rel);
 }
 
 bool KeepsHandle(std::int64_t object, const ProcessKey& process) {
@@ -135,7 +135,8 @@ bool KeptHandlesClaim::Claim(std::int64_t object, const std::vector<ProcessKey>&
         std::uint64_t word = found ? found->second : 0;
         if (!found || !slots[found->first].word.compare_exchange_strong(
                           word, InState(word, kClaimed), std::memory_order_acq_rel)) {
-            for (auto [slot, kept] : claimed_) slots[slot].word.store(kept, std::memory_order_release);
+            for (auto [slot, kept] : claimed_)
+                slots[slot].word.store(kept, std::memory_order_release);
             claimed_.clear();
             return false;
         }
@@ -146,7 +147,8 @@ bool KeptHandlesClaim::Claim(std::int64_t object, const std::vector<ProcessKey>&
 
 void KeptHandlesClaim::Release() {
     Slot* slots = Slots();
-    for (auto [slot, kept] : claimed_) slots[slot].word.store(Freed(kept), std::memory_order_release);
+    for (auto [slot, kept] : claimed_)
+        slots[slot].word.store(Freed(kept), std::memory_order_release);
     claimed_.clear();
 }
 

@@ -203,6 +203,25 @@ void DropDeadHolders(SqlDatabase& db, const DeadHolders& dead) {
         "DELETE FROM objects WHERE NOT EXISTS (SELECT 1 FROM handles WHERE object = objects.id)");
 }
 
+// A process with handles to an object, and how many it holds.
+struct Holder {
+    ProcessKey process;
+    std::int64_t count = 0;
+};
+
+std::vector<Holder> HoldersOf(SqlDatabase& db, std::int64_t id) {
+    std::vector<Holder> holders;
+    auto q = db.Prepare("SELECT pid, start, count FROM handles WHERE object = ?");
+    q->Bind(1, id);
+    while (q->Step()) holders.push_back({{static_cast<int>(q->Int(0)), q->Int(1)}, q->Int(2)});
+    return holders;
+}
+
+// Whether all the holder holds of the object is the handle it kept (kept_handles.h).
+bool KeepsOnly(std::int64_t id, const Holder& holder) {
+    return holder.count == 1 && KeepsHandle(id, holder.process);
+}
+
 // A transaction that looks at names: the dead holders are swept first, in the same
 // transaction, and whatever the sweep changed is committed and announced even when the call
 // then fails.
@@ -233,14 +252,9 @@ public:
     bool Find(const std::string& name, Found& found) {
         if (!FindByName(db_, name, found)) return false;
         std::vector<ProcessKey> keepers;
-        {
-            auto q = db_.Prepare("SELECT pid, start, count FROM handles WHERE object = ?");
-            q->Bind(1, found.id);
-            while (q->Step()) {
-                ProcessKey k{static_cast<int>(q->Int(0)), q->Int(1)};
-                if (q->Int(2) != 1 || !KeepsHandle(found.id, k)) return true;
-                keepers.push_back(k);
-            }
+        for (const Holder& holder : HoldersOf(db_, found.id)) {
+            if (!KeepsOnly(found.id, holder)) return true;
+            keepers.push_back(holder.process);
         }
         if (keepers.empty() || !kept_.Claim(found.id, keepers)) return true;
         db_.Prepare("DELETE FROM handles WHERE object = ?")->Bind(1, found.id).Step();
@@ -280,14 +294,10 @@ void NoteEventOpened(std::int64_t id, const std::string& name, DWORD everyoneAcc
 
 // Whether a live process other than ME has the object open (not merely kept).
 bool OpenElsewhere(std::int64_t id, const ProcessKey& me) {
-    auto q = Db().Prepare("SELECT pid, start, count FROM handles WHERE object = ?");
-    q->Bind(1, id);
-    while (q->Step()) {
-        ProcessKey k{static_cast<int>(q->Int(0)), q->Int(1)};
-        if (k == me || (q->Int(2) == 1 && KeepsHandle(id, k))) continue;
-        if (IsProcessAlive(k)) return true;
-    }
-    return false;
+    const std::vector<Holder> holders = HoldersOf(Db(), id);
+    return std::any_of(holders.begin(), holders.end(), [&](const Holder& holder) {
+        return holder.process != me && !KeepsOnly(id, holder) && IsProcessAlive(holder.process);
+    });
 }
 
 // The event NAME opened again from the handle this process kept, while another live process has
