@@ -54,14 +54,15 @@ struct Seen {
 };
 
 // What a kept slot holds, read whole: nothing when it is not kept or changed while it was read.
+// The fields are written with release and read with acquire: a field of the slot's next use,
+// once seen, shows its word moved on too.
 std::optional<Seen> ReadKept(Slot& slot) {
     const std::uint64_t word = slot.word.load(std::memory_order_acquire);
     if (StateOf(word) != kKept) return std::nullopt;
-    Seen seen{word, slot.object.load(std::memory_order_relaxed),
-              ProcessKey{slot.pid.load(std::memory_order_relaxed),
-                         slot.start.load(std::memory_order_relaxed)}};
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (slot.word.load(std::memory_order_relaxed) != word) return std::nullopt;
+    Seen seen{word, slot.object.load(std::memory_order_acquire),
+              ProcessKey{slot.pid.load(std::memory_order_acquire),
+                         slot.start.load(std::memory_order_acquire)}};
+    if (slot.word.load(std::memory_order_acquire) != word) return std::nullopt;
     return seen;
 }
 
@@ -82,9 +83,9 @@ bool Fill(Slot& slot, std::uint64_t freeWord, std::int64_t object, const Process
     if (!slot.word.compare_exchange_strong(freeWord, InState(freeWord, kFilling),
                                            std::memory_order_acquire))
         return false;
-    slot.object.store(object, std::memory_order_relaxed);
-    slot.pid.store(process.pid, std::memory_order_relaxed);
-    slot.start.store(process.startTicks, std::memory_order_relaxed);
+    slot.object.store(object, std::memory_order_release);
+    slot.pid.store(process.pid, std::memory_order_release);
+    slot.start.store(process.startTicks, std::memory_order_release);
     kept = InState(freeWord, kKept);
     slot.word.store(kept, std::memory_order_release);
     return true;
