@@ -356,7 +356,6 @@ std::optional<PixelImage> ImageFromResources(const nlohmann::json& resources, co
 
 std::unique_ptr<ImageSurface> DrawPixelImage(const PixelImage& image) {
     auto surface = std::make_unique<ImageSurface>(image.width, image.height);
-    surface->Flush();
     for (int y = 0; y < image.height; ++y) {
         const std::string& row = image.rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < static_cast<int>(row.size()); ++x) {
@@ -366,7 +365,6 @@ std::unique_ptr<ImageSurface> DrawPixelImage(const PixelImage& image) {
             surface->Row(y)[x] = index < 0 ? 0u : OpaquePixel(kPalette[index]);
         }
     }
-    surface->MarkDirty();
     return surface;
 }
 
