@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
 
 #include "platform/drivers/drawing_backend.h"
+#include "platform/drivers/image_surface.h"
 #include "platform/include/threads.h"
 #include "tests/support/test_machine.h"
 
@@ -56,6 +59,68 @@ TEST(DrawingBackEnd, TheMissingOneFailsEveryOperationWithAnError) {
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     }
     EXPECT_EQ(pixel, 0u);
+}
+
+// Pictures with clear, opaque and partly clear pixels (premultiplied, as surfaces keep them).
+std::unique_ptr<nrv::ImageSurface> Speckled(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    auto image = std::make_unique<nrv::ImageSurface>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t choice = random() % 3, alpha = choice == 0   ? 0
+                                                               : choice == 1 ? 255
+                                                                             : random() % 256;
+            std::uint32_t pixel = alpha << 24;
+            for (int shift : {16, 8, 0}) pixel |= (random() % (alpha + 1)) << shift;
+            image->Row(y)[x] = pixel;
+        }
+    return image;
+}
+
+// Painting a picture over another without the back-end gives the back-end's pixels.
+TEST(ImageSurfaces, OnePaintedOverAnotherAsTheBackEndPaintsIt) {
+    auto below = Speckled(24, 16, 1), picture = Speckled(10, 7, 2);
+    nrv::ImageSurface drawn(24, 16), expected(24, 16);
+    for (nrv::ImageSurface* copy : {&drawn, &expected})
+        for (int y = 0; y < 16; ++y) std::copy(below->Row(y), below->Row(y) + 24, copy->Row(y));
+    drawn.Composite(*picture, POINT{5, 3}, RECT{0, 0, 24, 16});
+    ASSERT_TRUE(nrv::draw::Drawing().DrawScaled(expected.View(), picture->View(),
+                                                nrv::draw::Placement{5, 3, 1, 1}));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            EXPECT_EQ(drawn.Row(y)[x], expected.Row(y)[x]) << x << ", " << y;
+}
+
+// The tray's pictures go between processes as PAM images: back as they left, opaque and clear
+// pixels exactly; a file that is not such an image is refused.
+TEST(ImageSurfaces, PamPicturesComeBackAndMalformedOnesAreRefused) {
+    nrvtest::TestMachine machine;
+    const auto file = std::filesystem::path(machine.Root()) / "icon.pam";
+    nrv::ImageSurface icon(3, 2);
+    icon.SetPixel(0, 0, RGB(255, 0, 0));
+    icon.SetPixel(2, 1, RGB(1, 2, 3));
+    icon.Row(1)[0] = 0x80402010u;  // half clear
+    ASSERT_TRUE(icon.WritePam(file));
+    auto back = nrv::ImageSurface::ReadPam(file);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Width(), 3);
+    ASSERT_EQ(back->Height(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(back->Row(y)[x], icon.Row(y)[x]) << x << ", " << y;
+
+    const std::string header = "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\n";
+    for (const std::string& text : {
+             std::string("P6\n1 1\n255\nabc"),
+             header + "TUPLTYPE RGB_ALPHA\nENDHDR\nab",  // short of its pixels
+             header + "TUPLTYPE RGB\nENDHDR\nabcd",      // another tuple type
+             std::string("P7\nWIDTH 100000\nHEIGHT 100000\nDEPTH 4\nMAXVAL 255\n"
+                         "TUPLTYPE RGB_ALPHA\nENDHDR\n"),  // too large to be a picture
+             std::string("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\n"),
+         }) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_FALSE(nrv::ImageSurface::ReadPam(file)) << text;
+    }
+    EXPECT_FALSE(nrv::ImageSurface::ReadPam(file.string() + ".absent"));
 }
 
 // A program run with the platform's libraries from a folder without the back-end.
