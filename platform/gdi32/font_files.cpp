@@ -14,7 +14,8 @@ namespace nrv::gdi {
 namespace {
 
 // The era's faces, each answered by the metric-compatible file Debian's fonts-wine installs.
-const std::vector<FaceFile> kFaces = {
+// Never destroyed: a thread may still draw text while the process ends.
+constexpr FaceFile kFaces[] = {
     {"MS Sans Serif", "ms_sans_serif.ttf", nullptr},
     {"MS Shell Dlg", "ms_sans_serif.ttf", nullptr},
     {"Helv", "ms_sans_serif.ttf", nullptr},
@@ -123,7 +124,7 @@ std::shared_ptr<const RealizedFont> Realize(const LOGFONT& lf) {
 
 }  // namespace
 
-const std::vector<FaceFile>& FaceTable() {
+std::span<const FaceFile> FaceTable() {
     return kFaces;
 }
 

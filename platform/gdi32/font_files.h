@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct FaceFile {
     const char* file;
     const char* boldFile;  // null: bold is made by drawing each glyph twice, a pixel apart
 };
-const std::vector<FaceFile>& FaceTable();
+std::span<const FaceFile> FaceTable();
 std::filesystem::path FontDirectory();
 
 using draw::Glyph;
