@@ -110,7 +110,8 @@ public:
     virtual bool ReadPng(const std::string& bytes, int& width, int& height,
                          std::vector<std::uint32_t>& pixels) = 0;
     // The face of FILE at HEIGHT (negative: the character height, positive: the cell's, as a
-    // LOGFONT's); DOUBLED makes each glyph bold by inking it twice, a pixel apart.
+    // LOGFONT's); DOUBLED makes each glyph bold by inking it twice, a pixel apart, unless the
+    // face is bold of its own.
     virtual bool RasterFace(const std::string& file, LONG height, bool doubled,
                             const std::array<char32_t, 256>& codes, FaceRaster& face) = 0;
     // A document of sheets of WIDTH x HEIGHT device pixels at DPI pixels per inch; null when

@@ -109,8 +109,10 @@ bool RasterFaceFromFile(const std::string& file, LONG height, bool doubled,
     FT_Face face = nullptr;
     if (!engine.library || FT_New_Face(engine.library, file.c_str(), 0, &face) != 0) return false;
     SizeFace(face, height, raster);
+    // A bold face of its own (the System font's strikes are drawn bold) is not made bolder.
+    const bool doubling = doubled && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     for (std::size_t c = 0; c < codes.size(); ++c)
-        if (codes[c] != 0) raster.glyphs[c] = RenderGlyph(face, codes[c], doubled);
+        if (codes[c] != 0) raster.glyphs[c] = RenderGlyph(face, codes[c], doubling);
     raster.fixedWidth = FT_IS_FIXED_WIDTH(face);
     FT_Done_Face(face);
     return true;
