@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 
 #include "platform/base/codepage.h"
@@ -47,7 +48,7 @@ const FaceFile& ChooseFace(const LOGFONT& lf) {
     bool fixed =
         (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
     for (const auto& f : kFaces)
-        if (std::strcmp(f.face, fixed ? "Courier" : "Tahoma") == 0) return f;
+        if (std::string_view(f.face) == (fixed ? "Courier" : "Tahoma")) return f;
     return kFaces[0];
 }
 
