@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/include/registry.h"
+#include "tests/support/ansi_registry_changes.h"
 
 namespace nrvtest {
 
@@ -98,10 +99,10 @@ StoredValue DwordValue(DWORD value) {
 }
 
 void ChangeAsAdministrator(const std::function<void(nrv::RegistryChanges&)>& describe) {
-    nrv::RegistryChanges changes;
-    describe(changes);
+    nrv::RegistryChanges described;
+    describe(described);
     const nrv::Identity administrator{"Administrator", true, false};
-    EXPECT_EQ(nrv::ApplyRegistryChanges(changes, administrator), ERROR_SUCCESS);
+    EXPECT_EQ(nrv::ApplyRegistryChanges(InStoredForm(described), administrator), ERROR_SUCCESS);
 }
 
 }  // namespace nrvtest
