@@ -199,6 +199,18 @@ SqlTransaction::~SqlTransaction() {
     }
 }
 
+SqlReadTransaction::SqlReadTransaction(SqlDatabase& db) : db_(db) {
+    db_.Prepare("BEGIN")->Step();
+}
+
+SqlReadTransaction::~SqlReadTransaction() {
+    try {
+        db_.Prepare("COMMIT")->Step();
+    } catch (...) {
+        // A read-only transaction ends with the next statement's failure at the latest.
+    }
+}
+
 void SqlTransaction::Commit() {
     db_.Prepare("COMMIT")->Step();
     done_ = true;
