@@ -19,7 +19,8 @@ constexpr const char* kPipe = "\\\\.\\pipe\\NrvBench";
 class EchoServer {
 public:
     EchoServer() {
-        server_ = CreateNamedPipe(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+        server_ =
+            CreateNamedPipe(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
         thread_ = std::thread([this] { Serve(); });
     }
     ~EchoServer() {

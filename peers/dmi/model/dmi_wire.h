@@ -26,8 +26,8 @@ constexpr std::uint32_t kDmiRefused = 0x1003;         // the layer refused this 
 
 constexpr std::size_t kMaxFrameBody = 64 * 1024;
 
-// The socket name of the current machine's service layer.
-std::string ServiceLayerSocketName();
+// The name of the service layer's socket among the current machine's sockets.
+constexpr const char* kServiceLayerSocket = "dmi-service-layer";
 
 // A connection to the service layer, or -1 when none is listening.
 int ConnectToServiceLayer();
