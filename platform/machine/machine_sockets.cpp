@@ -53,9 +53,9 @@ int OpenDirectoryToBind() {
         errno = EACCES;  // made by a stranger: nothing of ours goes in it
         usable = false;
     }
-    usable = usable && ((st.st_mode & 077) == 0 || fchmod(fd, 0700) == 0) &&
-             (st.st_uid == MachineOwner() ||
-              fchown(fd, MachineOwner(), static_cast<gid_t>(-1)) == 0);
+    usable =
+        usable && ((st.st_mode & 077) == 0 || fchmod(fd, 0700) == 0) &&
+        (st.st_uid == MachineOwner() || fchown(fd, MachineOwner(), static_cast<gid_t>(-1)) == 0);
     if (!usable) {
         const Descriptor closing(fd);
         return -1;
@@ -63,13 +63,16 @@ int OpenDirectoryToBind() {
     return fd;
 }
 
-// The address of `name` in the directory open as `dirFd`.
-bool AddressIn(int dirFd, const std::string& name, sockaddr_un& address) {
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-        errno = EINVAL;
-        return false;
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+// A name of a file in the directory, never a path that leads elsewhere.
+bool IsSocketName(const std::string& name) {
+    if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..")
+        return true;
+    errno = EINVAL;
+    return false;
+}
+
+// The address of the socket at `path`; false (ENAMETOOLONG) when it does not fit.
+bool AddressOf(const std::string& path, sockaddr_un& address) {
     if (path.size() >= sizeof address.sun_path) {
         errno = ENAMETOOLONG;
         return false;
@@ -78,6 +81,12 @@ bool AddressIn(int dirFd, const std::string& name, sockaddr_un& address) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
+}
+
+// The address of `name` in the directory open as `dirFd`, short whatever the directory's path.
+bool AddressIn(int dirFd, const std::string& name, sockaddr_un& address) {
+    return IsSocketName(name) &&
+           AddressOf("/proc/self/fd/" + std::to_string(dirFd) + "/" + name, address);
 }
 
 int ConnectIn(int dirFd, int fd, const std::string& name) {
@@ -128,6 +137,12 @@ int BindMachineSocket(int fd, const std::string& name) {
 }
 
 int ConnectMachineSocket(int fd, const std::string& name) {
+    // The socket's own path when it fits (no directory to open first), else through the
+    // directory's descriptor.
+    if (!IsSocketName(name)) return -1;
+    sockaddr_un address;
+    if (AddressOf((MachineSocketDirectory() / name).string(), address))
+        return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     const Descriptor dir(open(MachineSocketDirectory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.Fd() < 0) return -1;
     return ConnectIn(dir.Fd(), fd, name);

@@ -3,9 +3,10 @@
 // the host can take a name there first or reach a socket in it; machine_peers.h checks each
 // peer's credentials as well, a second fence.
 //
-// A socket is addressed through a descriptor of that directory (/proc/self/fd/N/NAME), so its
-// address stays short however long the machine's path is. A name too long even so is refused
-// with ENAMETOOLONG, never cut short.
+// A socket is bound through a descriptor of that directory (/proc/self/fd/N/NAME), so its
+// address stays short however long the machine's path is, and connected to by its path when that
+// fits in an address (through the directory's descriptor when not). A name too long even so is
+// refused with ENAMETOOLONG, never cut short.
 #pragma once
 
 #include <filesystem>
