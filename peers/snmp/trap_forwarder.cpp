@@ -1,7 +1,10 @@
 #include <atomic>
 
+#include <string>
+
 #include "peers/snmp/snmp_agent.h"
 #include "peers/snmpagent/snmp_extension_api.h"
+#include "platform/include/event_log.h"
 #include "platform/include/handles.h"
 #include "platform/include/machine_time.h"
 #include "platform/include/modules.h"
@@ -21,6 +24,18 @@ struct TrapForwarder::Extension {
 };
 
 namespace {
+
+constexpr DWORD kEventHostLate = 0x800003EA;  // 1002, a warning
+
+// A destination whose host was not looked up in time gets no trap, and the system log says so.
+void NoteLateHost(const std::string& host) {
+    HANDLE log = RegisterEventSource(nullptr, "SNMP");
+    if (!log) return;
+    const std::string seconds = std::to_string(kHostLookupLimit.count() / 1000);
+    LPCSTR strings[] = {host.c_str(), seconds.c_str()};
+    ReportEvent(log, EVENTLOG_WARNING_TYPE, 0, kEventHostLate, nullptr, 2, 0, strings, nullptr);
+    DeregisterEventSource(log);
+}
 
 std::vector<std::uint32_t> Ids(const snmpext::AsnObjectIdentifier& oid) {
     if (!oid.ids) return {};
@@ -79,8 +94,10 @@ DWORD WINAPI Forward(LPVOID parameter) {
         while (!e->stopping && e->next(&enterprise, &generic, &specific, &timeStamp, &variables)) {
             const Trap trap = CopyTrap(enterprise, generic, specific, timeStamp, variables);
             if (e->settings.pusher) Push(*e->settings.pusher, trap);
+            HostResolution resolution;
+            resolution.late = NoteLateHost;
             SendTrapToAll(trap, *e->destinations, e->settings.port, e->settings.version,
-                          e->stopping);
+                          e->stopping, resolution);
         }
     }
 }
