@@ -1,6 +1,7 @@
 // How the DMI libraries talk to the machine's service layer: one stream connection per request
-// on an abstract local socket named for the machine, framed as a 32-bit code and a body. A
-// service layer that is not running has no socket, so its libraries find nobody to answer.
+// on a socket among the machine's sockets (BindMachineSocket), framed as a 32-bit code and a
+// body. A service layer that is not running serves no socket, so its libraries find nobody to
+// answer.
 #pragma once
 
 #include <cstdint>
