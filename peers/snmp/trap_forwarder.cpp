@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include <string>
 
@@ -20,6 +23,7 @@ struct TrapForwarder::Extension {
     HANDLE thread = nullptr;
     std::atomic<bool> stopping{false};
     const std::vector<TrapDestination>* destinations = nullptr;
+    bool silentNameServer = false;
     TrapSettings settings;
 };
 
@@ -36,6 +40,15 @@ void NoteLateHost(const std::string& host) {
     ReportEvent(log, EVENTLOG_WARNING_TYPE, 0, kEventHostLate, nullptr, 2, 0, strings, nullptr);
     DeregisterEventSource(log);
 }
+
+// The stand-in of a name server that does not answer: a lookup that never ends, on a thread
+// nobody waits for past the limit.
+class SilentNameServer : public HostLookup {
+public:
+    std::string AddressOf(const std::string&) override {
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+};
 
 std::vector<std::uint32_t> Ids(const snmpext::AsnObjectIdentifier& oid) {
     if (!oid.ids) return {};
@@ -95,6 +108,7 @@ DWORD WINAPI Forward(LPVOID parameter) {
             const Trap trap = CopyTrap(enterprise, generic, specific, timeStamp, variables);
             if (e->settings.pusher) Push(*e->settings.pusher, trap);
             HostResolution resolution;
+            if (e->silentNameServer) resolution.lookup = std::make_shared<SilentNameServer>();
             resolution.late = NoteLateHost;
             SendTrapToAll(trap, *e->destinations, e->settings.port, e->settings.version,
                           e->stopping, resolution);
@@ -119,6 +133,7 @@ TrapForwarder::TrapForwarder(const AgentStart& start, TrapSettings settings)
         e->next = next;
         e->trapEvent = event;
         e->destinations = &destinations_;
+        e->silentNameServer = ReadStandInOptions().silentNameServer;
         e->settings = settings;
         e->thread = CreateThread(nullptr, 0, Forward, e, 0, nullptr);
         if (!e->thread) {
