@@ -60,7 +60,7 @@ void BM_EnumerateLargeKey(benchmark::State& state) {
     nrv::RegistryChanges changes;  // made in one go: the fill is not what is measured
     for (int i = 0; i < n; ++i)
         changes.SetValue(HKEY_CURRENT_USER, "Software\\Large",
-                         {"v" + std::to_string(i), REG_SZ, {'x', 0}});
+                         {"v" + std::to_string(i), REG_SZ, nrv::RegistryTextData("x")});
     if (nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()) !=
         ERROR_SUCCESS)
         state.SkipWithError("cannot fill the key");

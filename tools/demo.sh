@@ -50,6 +50,8 @@ real() { awk -v s="$1" -v k="$scale" 'BEGIN { printf "%.2f", s / k }'; }
 # ends; the terminal's Ctrl-C does not reach it, only this script and what runs in its
 # foreground. Job control is on only while the helper starts, so the script's own commands stay
 # in its group.
+# The helpers and the script share the terminal: what they print goes out a line per write
+# (sed -u, grep --line-buffered), so no line lands inside another's.
 groups=()
 helper() {
     set -m
@@ -141,7 +143,7 @@ alert_windows() {
             printf '[alert]     window "%s" opened; its picture: %s\n' "$title" "$picture"
             for control in 1100:header 1101:actions 1102:asset; do
                 jq -r --argjson id "${control%%:*}" '.children[] | select(.id == $id) | .text' \
-                    <<<"$window" | tr -d '\r' | sed "s/^/[alert]       ${control#*:}: /"
+                    <<<"$window" | tr -d '\r' | sed -u "s/^/[alert]       ${control#*:}: /"
             done
             [ "$hold" = 0 ] || sleep "$hold" # on the person's screen for a while
             "$nrvmachine" click "$hwnd" 1 >/dev/null 2>&1 && echo '[alert]     OK clicked'
@@ -172,7 +174,7 @@ helper alert_windows
 say "the about box: the framework's about command (WM_COMMAND 57664) posted to the agent's window"
 "$nrvmachine" post 0x0111 57664 0 >/dev/null
 if wait_window Propriedades; then
-    "$nrvmachine" windows --tree | sed -n '/"#32770"/,/"NrvFrameWnd"/p' | grep -v NrvFrameWnd
+    "$nrvmachine" windows --tree | sed -n '/"#32770"/,/"NrvFrameWnd"/p' | grep --line-buffered -v NrvFrameWnd
     "$nrvmachine" screenshot Propriedades "$machine/about.png"
     "$nrvmachine" screenshot "$machine/desktop.png"
     echo "the about box as a person sees it: $machine/about.png (the desktop: $machine/desktop.png)"

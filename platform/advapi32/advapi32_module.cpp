@@ -14,6 +14,11 @@ const BuiltinExportRegistrar kRegCreateKeyTransacted("ADVAPI32.DLL", "RegCreateK
 const BuiltinExportRegistrar kRegOpenKeyTransacted("ADVAPI32.DLL", "RegOpenKeyTransactedA",
                                                    &RegOpenKeyTransacted);
 const BuiltinExportRegistrar kRegDeleteTree("ADVAPI32.DLL", "RegDeleteTreeA", &RegDeleteTree);
+const BuiltinExportRegistrar kRegCreateKeyTransactedW("ADVAPI32.DLL", "RegCreateKeyTransactedW",
+                                                      &RegCreateKeyTransactedW);
+const BuiltinExportRegistrar kRegOpenKeyTransactedW("ADVAPI32.DLL", "RegOpenKeyTransactedW",
+                                                    &RegOpenKeyTransactedW);
+const BuiltinExportRegistrar kRegDeleteTreeW("ADVAPI32.DLL", "RegDeleteTreeW", &RegDeleteTreeW);
 
 const BuiltinModuleRegistrar kKtmw32("KTMW32.DLL", false);
 const BuiltinExportRegistrar kCreateTransaction("KTMW32.DLL", "CreateTransaction",

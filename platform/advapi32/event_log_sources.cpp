@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/base/case_fold.h"
+#include "platform/base/codepage.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/paths.h"
 #include "platform/machine/registry_store.h"
@@ -12,12 +13,16 @@
 namespace nrv {
 namespace {
 
+// Logs and sources are named in Windows-1252, the registry's names in UTF-8.
 // The subkeys of one key, or none when it is missing or unreadable.
 std::vector<std::string> SubkeysOf(const std::string& path) {
     std::vector<RegistryKeyContents> keys;
-    if (ReadRegistryTree(HKEY_LOCAL_MACHINE, path, false, keys) != ERROR_SUCCESS || keys.empty())
+    if (ReadRegistryTree(HKEY_LOCAL_MACHINE, Cp1252ToUtf8(path), false, keys) != ERROR_SUCCESS ||
+        keys.empty())
         return {};
-    return keys.front().subkeys;
+    std::vector<std::string> subkeys;
+    for (const auto& subkey : keys.front().subkeys) subkeys.push_back(Utf8ToCp1252(subkey));
+    return subkeys;
 }
 
 std::optional<std::string> FindSubkey(const std::string& path, const std::string& name) {
@@ -28,8 +33,7 @@ std::optional<std::string> FindSubkey(const std::string& path, const std::string
 
 // A string value's text up to its first zero; REG_SZ and REG_EXPAND_SZ alike.
 std::string TextOf(const RegistryValue& value) {
-    std::string text(value.data.begin(), value.data.end());
-    return text.substr(0, text.find('\0'));
+    return Utf8ToCp1252(RegistryDataText(value.data));
 }
 
 std::vector<std::string> SplitFileList(const std::string& list) {
@@ -60,7 +64,7 @@ public:
         const Machine* machine = &Machine::Current();
         // Read first: a change during the look-up leaves the answer stale for the next caller.
         const std::uint32_t count = RegistryChangeCount();
-        const std::string key = FoldRegistryName(source);
+        const std::string key = FoldRegistryName(Cp1252ToUtf8(source));
         {
             std::lock_guard lock(lock_);
             if (machine_ != machine || count_ != count) {
@@ -100,7 +104,8 @@ EventSourceMessageFiles FindEventSourceMessageFiles(const std::string& log,
     EventSourceMessageFiles files;
     std::vector<RegistryKeyContents> keys;
     std::string path = std::string(kEventLogKey) + "\\" + log + "\\" + source;
-    if (ReadRegistryTree(HKEY_LOCAL_MACHINE, path, false, keys) != ERROR_SUCCESS || keys.empty())
+    if (ReadRegistryTree(HKEY_LOCAL_MACHINE, Cp1252ToUtf8(path), false, keys) != ERROR_SUCCESS ||
+        keys.empty())
         return files;
     for (const auto& value : keys.front().values) {
         if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) continue;

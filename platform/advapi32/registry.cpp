@@ -1,13 +1,16 @@
 #include "platform/include/registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/advapi32/performance_data.h"
 #include "platform/advapi32/registry_transaction.h"
+#include "platform/base/codepage.h"
 #include "platform/base/handle_table.h"
 #include "platform/include/handles.h"
 #include "platform/machine/registry_access.h"
@@ -133,10 +136,6 @@ void ChangeValues(HKEY hKey, Change&& change) {
     });
 }
 
-std::string NameOf(LPCSTR name) {
-    return name ? name : "";
-}
-
 void Require(LONG result) {
     if (result != ERROR_SUCCESS) throw RegistryFailure{result};
 }
@@ -182,25 +181,68 @@ HKEY NewHandle(RegistryKeyRef ref, REGSAM access) {
     return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<RegistryKeyObject>(ref, access)));
 }
 
+// The two forms the functions come in: ANSI, whose names and string data are converted through
+// the code page (Windows-1252) as Windows converts them, and wide, whose UTF-16 passes as it is.
+// The store holds names in UTF-8 and string data in UTF-16LE (registry_store.h).
+struct AnsiForm {
+    using Char = char;
+    using Text = std::string;
+    static constexpr std::size_t kUnit = 1;  // bytes of a character and of a terminating zero
+    static std::string Name(const char* name) { return name ? Cp1252ToUtf8(name) : ""; }
+    static Text Out(const std::string& utf8) { return Utf16ToCp1252(Utf8ToUtf16(utf8)); }
+    static std::vector<BYTE> DataIn(DWORD type, const BYTE* data, DWORD size) {
+        return StoredFromAnsi(type, data, size);
+    }
+    static std::vector<BYTE> DataOut(DWORD type, std::vector<BYTE> stored) {
+        return IsRegistryStringType(type) ? AnsiFromStored(type, stored) : stored;
+    }
+};
+
+struct WideForm {
+    using Char = WCHAR;
+    using Text = std::u16string;
+    static constexpr std::size_t kUnit = 2;
+    static std::string Name(const WCHAR* name) { return name ? Utf16ToUtf8(name) : ""; }
+    static Text Out(const std::string& utf8) { return Utf8ToUtf16(utf8); }
+    static std::vector<BYTE> DataIn(DWORD, const BYTE* data, DWORD size) {
+        return std::vector<BYTE>(data, data + size);
+    }
+    static std::vector<BYTE> DataOut(DWORD, std::vector<BYTE> stored) { return stored; }
+};
+
 // Throws ERROR_MORE_DATA unless `text` and its terminating zero fit `capacity` characters.
-void RequireRoom(const std::string& text, DWORD capacity) {
+template <class Text>
+void RequireRoom(const Text& text, DWORD capacity) {
     if (text.size() + 1 > capacity) throw RegistryFailure{ERROR_MORE_DATA};
 }
 
 // Copies `text` with its terminating zero; `*length` becomes its length without the zero.
-void CopyText(const std::string& text, LPSTR buffer, LPDWORD length) {
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+template <class Text, class Char>
+void CopyText(const Text& text, Char* buffer, LPDWORD length) {
+    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(Char));
     *length = static_cast<DWORD>(text.size());
 }
 
-// Stores a value's type and data as the query functions do: the size is always returned, the
-// data only when the buffer holds it all (ERROR_MORE_DATA otherwise).
-void ReturnData(const RegistryValue& value, LPDWORD type, LPBYTE data, LPDWORD size) {
+// Stores a value's type and data as the query functions do, in the caller's form: the size is
+// always returned, the data only when the buffer holds it all (ERROR_MORE_DATA otherwise). A
+// string written without its terminating zero gets one past the data where the buffer has room,
+// as Windows adds it; the size stays the data's.
+template <class Form>
+void ReturnData(RegistryValue value, LPDWORD type, LPBYTE data, LPDWORD size) {
     if (type) *type = value.type;
-    auto needed = static_cast<DWORD>(value.data.size());
-    bool fits = !data || *size >= needed;
-    if (data && fits && needed) std::memcpy(data, value.data.data(), needed);
-    if (size) *size = needed;
+    const std::vector<BYTE> bytes = Form::DataOut(value.type, std::move(value.data));
+    const std::size_t needed = bytes.size();
+    const bool fits = !data || *size >= needed;
+    if (data && fits && needed) {
+        std::memcpy(data, bytes.data(), needed);
+        const std::size_t unit = Form::kUnit;
+        const bool unterminated =
+            needed % unit == 0 && needed >= unit &&
+            std::any_of(data + needed - unit, data + needed, [](BYTE b) { return b != 0; });
+        if (IsRegistryStringType(value.type) && unterminated && needed + unit <= *size)
+            std::memset(data + needed, 0, unit);
+    }
+    if (size) *size = static_cast<DWORD>(needed);
     if (!fits) throw RegistryFailure{ERROR_MORE_DATA};
 }
 
@@ -210,14 +252,11 @@ FILETIME FileTimeFrom(std::int64_t unixMicros) {
     return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(t >> 32)};
 }
 
-}  // namespace
-}  // namespace nrv
+// The functions, once for both forms; the exported A and W calls are these.
 
-using namespace nrv;
-
-LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOptions,
-                    REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
-                    LPDWORD lpdwDisposition) {
+template <class Form>
+LONG CreateKey(HKEY hKey, const typename Form::Char* lpSubKey, const typename Form::Char* lpClass,
+               DWORD dwOptions, REGSAM samDesired, PHKEY phkResult, LPDWORD lpdwDisposition) {
     if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     if (dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
@@ -225,7 +264,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOp
         Identity identity = CallerIdentity();
         RegistryStore store = OpenRegistryStore();
         HeldKey base = Held(store, hKey);
-        auto names = SplitRegistryPath(lpSubKey);
+        auto names = SplitRegistryPath(Form::Name(lpSubKey));
         RegistryArea area = AreaBelow(base.ref, names, identity);
         RequireAlive(store, base);
         std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
@@ -238,7 +277,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOp
             RequireChange(area, identity);
             id = ChangeRegistry([&](RegistryStore& change) {
                 RequireAlive(change, base);
-                return change.CreatePath(base.ref.id, names, NameOf(lpClass), created);
+                return change.CreatePath(base.ref.id, names, Form::Name(lpClass), created);
             });
         }
         *phkResult = NewHandle({*id, area}, samDesired);
@@ -247,14 +286,15 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOp
     });
 }
 
-LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+template <class Form>
+LONG OpenKey(HKEY hKey, const typename Form::Char* lpSubKey, REGSAM samDesired, PHKEY phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     return RegistryResult([&] {
         Identity identity = CallerIdentity();
         RegistryStore store = OpenRegistryStore();
         HeldKey base = Held(store, hKey);
-        auto names = SplitRegistryPath(NameOf(lpSubKey));
+        auto names = SplitRegistryPath(Form::Name(lpSubKey));
         RequireAlive(store, base);
         std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
         if (!id) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
@@ -264,62 +304,59 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
     });
 }
 
-LONG RegCloseKey(HKEY hKey) {
-    if (IsPredefinedKey(hKey) || hKey == HKEY_PERFORMANCE_DATA) return ERROR_SUCCESS;
-    const bool key =
-        LookupHandleAs<RegistryKeyObject>(hKey) || LookupHandleAs<TransactedKeyObject>(hKey);
-    if (!key || !CloseHandle(hKey)) return ERROR_INVALID_HANDLE;
-    return ERROR_SUCCESS;
-}
-
-LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
-                     LPBYTE lpData, LPDWORD lpcbData) {
+template <class Form>
+LONG QueryValue(HKEY hKey, const typename Form::Char* lpValueName, LPDWORD lpReserved,
+                LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
-    if (hKey == HKEY_PERFORMANCE_DATA)
-        return QueryPerformanceData(lpValueName, lpType, lpData, lpcbData);
     return RegistryResult([&] {
         ReadKey(hKey, KEY_QUERY_VALUE, [&](RegistryStore& store, const HeldKey& key) {
-            auto value = store.GetValue(key.ref.id, NameOf(lpValueName));
+            auto value = store.GetValue(key.ref.id, Form::Name(lpValueName));
             if (!value) FailMissing(store, key, ERROR_FILE_NOT_FOUND);
-            ReturnData(*value, lpType, lpData, lpcbData);
+            ReturnData<Form>(std::move(*value), lpType, lpData, lpcbData);
         });
     });
 }
 
-LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
-                   DWORD cbData) {
+template <class Form>
+LONG SetValue(HKEY hKey, const typename Form::Char* lpValueName, DWORD dwType, const BYTE* lpData,
+              DWORD cbData) {
     if (!lpData && cbData) return ERROR_NOACCESS;
+    // A size past the limit is refused before the data is read.
+    if (cbData > kMaxValueSize) return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
+        const std::string name = Form::Name(lpValueName);
+        std::vector<BYTE> data = Form::DataIn(dwType, lpData, cbData);
         auto inTransaction = [&](const TransactedKeyObject& key, RegistryChanges& changes) {
-            std::vector<BYTE> data(lpData, lpData + cbData);
-            changes.SetValue(key.root, key.path, {NameOf(lpValueName), dwType, std::move(data)});
+            changes.SetValue(key.root, key.path, {name, dwType, data});
         };
         if (ChangeInTransaction(hKey, KEY_SET_VALUE, inTransaction)) return;
         ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
-            store.SetValue(key, NameOf(lpValueName), dwType, lpData, cbData);
+            store.SetValue(key, name, dwType, data.data(), data.size());
         });
     });
 }
 
-LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
+template <class Form>
+LONG DeleteValue(HKEY hKey, const typename Form::Char* lpValueName) {
     return RegistryResult([&] {
+        const std::string name = Form::Name(lpValueName);
         auto inTransaction = [&](const TransactedKeyObject& key, RegistryChanges& changes) {
-            changes.DeleteValue(key.root, key.path, NameOf(lpValueName), true);
+            changes.DeleteValue(key.root, key.path, name, true);
         };
         if (ChangeInTransaction(hKey, KEY_SET_VALUE, inTransaction)) return;
         ChangeValues(hKey, [&](RegistryStore& store, std::int64_t key) {
-            if (!store.DeleteValue(key, NameOf(lpValueName)))
-                throw RegistryFailure{ERROR_FILE_NOT_FOUND};
+            if (!store.DeleteValue(key, name)) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
         });
     });
 }
 
-LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
+template <class Form>
+LONG DeleteKey(HKEY hKey, const typename Form::Char* lpSubKey) {
     return RegistryResult([&] {
         Identity identity = CallerIdentity();
         RegistryStore store = OpenRegistryStore();
         HeldKey base = Held(store, hKey);
-        auto names = SplitRegistryPath(NameOf(lpSubKey));
+        auto names = SplitRegistryPath(Form::Name(lpSubKey));
         // The keys the predefined keys stand for stay.
         if (names.empty() && base.predefined) throw RegistryFailure{ERROR_ACCESS_DENIED};
         RegistryArea area = AreaBelow(base.ref, names, identity);
@@ -334,8 +371,10 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
     });
 }
 
-LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                  LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+template <class Form>
+LONG EnumKey(HKEY hKey, DWORD dwIndex, typename Form::Char* lpName, LPDWORD lpcchName,
+             LPDWORD lpReserved, typename Form::Char* lpClass, LPDWORD lpcchClass,
+             PFILETIME lpftLastWriteTime) {
     if (lpReserved || !lpName || !lpcchName || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
@@ -345,17 +384,20 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPD
             auto subkey = store.SubkeyAt(key.ref.id, dwIndex, cursor);
             if (!key.inTransaction) Cursors().Keep(hKey, EnumCursors::Kind::Subkeys, cursor);
             if (!subkey) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
-            RequireRoom(subkey->name, *lpcchName);
-            if (lpClass) RequireRoom(subkey->className, *lpcchClass);
-            CopyText(subkey->name, lpName, lpcchName);
-            if (lpClass) CopyText(subkey->className, lpClass, lpcchClass);
+            const typename Form::Text name = Form::Out(subkey->name);
+            const typename Form::Text className = Form::Out(subkey->className);
+            RequireRoom(name, *lpcchName);
+            if (lpClass) RequireRoom(className, *lpcchClass);
+            CopyText(name, lpName, lpcchName);
+            if (lpClass) CopyText(className, lpClass, lpcchClass);
             if (lpftLastWriteTime) *lpftLastWriteTime = FileTimeFrom(subkey->written);
         });
     });
 }
 
-LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
-                  LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+template <class Form>
+LONG EnumValue(HKEY hKey, DWORD dwIndex, typename Form::Char* lpValueName, LPDWORD lpcchValueName,
+               LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || !lpValueName || !lpcchValueName || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
@@ -365,30 +407,35 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValu
             auto value = store.ValueAt(key.ref.id, dwIndex, cursor);
             if (!key.inTransaction) Cursors().Keep(hKey, EnumCursors::Kind::Values, cursor);
             if (!value) FailMissing(store, key, ERROR_NO_MORE_ITEMS);
-            RequireRoom(value->name, *lpcchValueName);
-            CopyText(value->name, lpValueName, lpcchValueName);
-            ReturnData(*value, lpType, lpData, lpcbData);
+            const typename Form::Text name = Form::Out(value->name);
+            RequireRoom(name, *lpcchValueName);
+            CopyText(name, lpValueName, lpcchValueName);
+            ReturnData<Form>(std::move(*value), lpType, lpData, lpcbData);
         });
     });
 }
 
-LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
-                     LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
-                     LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
-                     LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+// The longest names count in characters, UTF-16 units, which for the ANSI form are as many
+// characters of the code page; the longest data in bytes as stored, enough for either form.
+template <class Form>
+LONG QueryInfoKey(HKEY hKey, typename Form::Char* lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                  LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                  LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                  LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         StoredKeyInfo info;
         ReadKey(hKey, KEY_QUERY_VALUE,
                 [&](RegistryStore& store, const HeldKey& key) { info = store.Info(key.ref.id); });
+        const typename Form::Text className = Form::Out(info.className);
         if (lpClass) {
-            if (info.className.size() + 1 > *lpcchClass) {
-                *lpcchClass = static_cast<DWORD>(info.className.size());
+            if (className.size() + 1 > *lpcchClass) {
+                *lpcchClass = static_cast<DWORD>(className.size());
                 throw RegistryFailure{ERROR_MORE_DATA};
             }
-            CopyText(info.className, lpClass, lpcchClass);
+            CopyText(className, lpClass, lpcchClass);
         } else if (lpcchClass) {
-            *lpcchClass = static_cast<DWORD>(info.className.size());
+            *lpcchClass = static_cast<DWORD>(className.size());
         }
         if (lpcSubKeys) *lpcSubKeys = info.subkeys;
         if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = info.longestSubkeyName;
@@ -401,13 +448,11 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
     });
 }
 
-namespace {
-
 // Where a key named below HKEY lies for a transaction: HKEY is a predefined key or a key of
 // the same transaction.
-std::pair<HKEY, std::string> TransactedPath(HKEY hKey, LPCSTR lpSubKey,
+std::pair<HKEY, std::string> TransactedPath(HKEY hKey, const std::string& subKey,
                                             const std::shared_ptr<RegistryTransaction>& of) {
-    auto names = SplitRegistryPath(NameOf(lpSubKey));
+    auto names = SplitRegistryPath(subKey);
     if (IsPredefinedKey(hKey)) return {hKey, JoinPath("", names)};
     auto base = LookupHandleAs<TransactedKeyObject>(hKey);
     if (!base || base->transaction != of) throw RegistryFailure{ERROR_INVALID_HANDLE};
@@ -415,11 +460,11 @@ std::pair<HKEY, std::string> TransactedPath(HKEY hKey, LPCSTR lpSubKey,
 }
 
 // Opens (CREATE: or creates) a key in a transaction; `created` tells whether it is new there.
-HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTransaction, bool create,
-                    bool& created) {
+HKEY OpenTransacted(HKEY hKey, const std::string& subKey, REGSAM samDesired, HANDLE hTransaction,
+                    bool create, bool& created) {
     auto transaction = LookupHandleAs<RegistryTransaction>(hTransaction);
     if (!transaction) throw RegistryFailure{ERROR_INVALID_HANDLE};
-    const auto place = TransactedPath(hKey, lpSubKey, transaction);
+    const auto place = TransactedPath(hKey, subKey, transaction);
     const HKEY root = place.first;
     const std::string& path = place.second;
     if (!IsPredefinedKey(hKey) && create) {
@@ -445,39 +490,43 @@ HKEY OpenTransacted(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, HANDLE hTrans
         RegisterHandle(std::make_shared<TransactedKeyObject>(transaction, root, path, samDesired)));
 }
 
-constexpr REGSAM kDeleteTreeRights = 0x00010000u | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
-
-}  // namespace
-
-LONG RegCreateKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions,
-                            REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
-                            LPDWORD lpdwDisposition, HANDLE hTransaction, void*) {
+template <class Form>
+LONG CreateKeyTransacted(HKEY hKey, const typename Form::Char* lpSubKey, DWORD dwOptions,
+                         REGSAM samDesired, PHKEY phkResult, LPDWORD lpdwDisposition,
+                         HANDLE hTransaction) {
     if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     if (dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
     return RegistryResult([&] {
         bool created = false;
-        *phkResult = OpenTransacted(hKey, lpSubKey, samDesired, hTransaction, true, created);
+        *phkResult =
+            OpenTransacted(hKey, Form::Name(lpSubKey), samDesired, hTransaction, true, created);
         if (lpdwDisposition)
             *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     });
 }
 
-LONG RegOpenKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult,
-                          HANDLE hTransaction, void*) {
+template <class Form>
+LONG OpenKeyTransacted(HKEY hKey, const typename Form::Char* lpSubKey, REGSAM samDesired,
+                       PHKEY phkResult, HANDLE hTransaction) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     return RegistryResult([&] {
         bool created = false;
-        *phkResult = OpenTransacted(hKey, lpSubKey, samDesired, hTransaction, false, created);
+        *phkResult =
+            OpenTransacted(hKey, Form::Name(lpSubKey), samDesired, hTransaction, false, created);
     });
 }
 
-LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
+constexpr REGSAM kDeleteTreeRights = 0x00010000u | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
+
+template <class Form>
+LONG DeleteTree(HKEY hKey, const typename Form::Char* lpSubKey) {
     return RegistryResult([&] {
-        const bool whole = lpSubKey && *lpSubKey;
+        const std::string subKey = Form::Name(lpSubKey);
+        const bool whole = !subKey.empty();
+        auto names = SplitRegistryPath(subKey);
         auto inTransaction = [&](const TransactedKeyObject& key, RegistryChanges& changes) {
-            auto names = SplitRegistryPath(NameOf(lpSubKey));
             if (whole) {
                 changes.DeleteTree(key.root, JoinPath(key.path, names), true);
                 return;
@@ -496,7 +545,6 @@ LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
         Identity identity = CallerIdentity();
         RegistryStore store = OpenRegistryStore();
         HeldKey base = HeldWith(store, hKey, kDeleteTreeRights);
-        auto names = SplitRegistryPath(NameOf(lpSubKey));
         RegistryArea area = AreaBelow(base.ref, names, identity);
         ChangeRegistry([&](RegistryStore& change) {
             RequireAlive(change, base);
@@ -513,4 +561,156 @@ LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
             for (const auto& subkey : change.Subkeys(*id)) change.DeleteTree(subkey.id);
         });
     });
+}
+
+}  // namespace
+}  // namespace nrv
+
+using namespace nrv;
+
+LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD dwOptions,
+                    REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                    LPDWORD lpdwDisposition) {
+    return CreateKey<AnsiForm>(hKey, lpSubKey, lpClass, dwOptions, samDesired, phkResult,
+                               lpdwDisposition);
+}
+
+LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD dwOptions,
+                     REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                     LPDWORD lpdwDisposition) {
+    return CreateKey<WideForm>(hKey, lpSubKey, lpClass, dwOptions, samDesired, phkResult,
+                               lpdwDisposition);
+}
+
+LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    return OpenKey<AnsiForm>(hKey, lpSubKey, samDesired, phkResult);
+}
+
+LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    return OpenKey<WideForm>(hKey, lpSubKey, samDesired, phkResult);
+}
+
+LONG RegCloseKey(HKEY hKey) {
+    if (IsPredefinedKey(hKey) || hKey == HKEY_PERFORMANCE_DATA) return ERROR_SUCCESS;
+    const bool key =
+        LookupHandleAs<RegistryKeyObject>(hKey) || LookupHandleAs<TransactedKeyObject>(hKey);
+    if (!key || !CloseHandle(hKey)) return ERROR_INVALID_HANDLE;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                     LPBYTE lpData, LPDWORD lpcbData) {
+    if (hKey == HKEY_PERFORMANCE_DATA && !lpReserved && (!lpData || lpcbData))
+        return QueryPerformanceData(lpValueName, lpType, lpData, lpcbData);
+    return QueryValue<AnsiForm>(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData);
+}
+
+// The performance data's value names are digits or "Global": the same in either form.
+LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                      LPBYTE lpData, LPDWORD lpcbData) {
+    if (hKey == HKEY_PERFORMANCE_DATA && !lpReserved && (!lpData || lpcbData)) {
+        const std::string name = Utf16ToCp1252(lpValueName ? lpValueName : u"");
+        return QueryPerformanceData(lpValueName ? name.c_str() : nullptr, lpType, lpData, lpcbData);
+    }
+    return QueryValue<WideForm>(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData);
+}
+
+LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                   DWORD cbData) {
+    return SetValue<AnsiForm>(hKey, lpValueName, dwType, lpData, cbData);
+}
+
+LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                    DWORD cbData) {
+    return SetValue<WideForm>(hKey, lpValueName, dwType, lpData, cbData);
+}
+
+LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
+    return DeleteValue<AnsiForm>(hKey, lpValueName);
+}
+
+LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+    return DeleteValue<WideForm>(hKey, lpValueName);
+}
+
+LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
+    return DeleteKey<AnsiForm>(hKey, lpSubKey);
+}
+
+LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+    return DeleteKey<WideForm>(hKey, lpSubKey);
+}
+
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                  LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+    return EnumKey<AnsiForm>(hKey, dwIndex, lpName, lpcchName, lpReserved, lpClass, lpcchClass,
+                             lpftLastWriteTime);
+}
+
+LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                   LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+    return EnumKey<WideForm>(hKey, dwIndex, lpName, lpcchName, lpReserved, lpClass, lpcchClass,
+                             lpftLastWriteTime);
+}
+
+LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                  LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    return EnumValue<AnsiForm>(hKey, dwIndex, lpValueName, lpcchValueName, lpReserved, lpType,
+                               lpData, lpcbData);
+}
+
+LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
+                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    return EnumValue<WideForm>(hKey, dwIndex, lpValueName, lpcchValueName, lpReserved, lpType,
+                               lpData, lpcbData);
+}
+
+LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                     LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                     LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                     LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+    return QueryInfoKey<AnsiForm>(hKey, lpClass, lpcchClass, lpReserved, lpcSubKeys,
+                                  lpcbMaxSubKeyLen, lpcbMaxClassLen, lpcValues, lpcbMaxValueNameLen,
+                                  lpcbMaxValueLen, lpcbSecurityDescriptor, lpftLastWriteTime);
+}
+
+LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                      LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                      LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                      LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+    return QueryInfoKey<WideForm>(hKey, lpClass, lpcchClass, lpReserved, lpcSubKeys,
+                                  lpcbMaxSubKeyLen, lpcbMaxClassLen, lpcValues, lpcbMaxValueNameLen,
+                                  lpcbMaxValueLen, lpcbSecurityDescriptor, lpftLastWriteTime);
+}
+
+LONG RegCreateKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions,
+                            REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                            LPDWORD lpdwDisposition, HANDLE hTransaction, void*) {
+    return CreateKeyTransacted<AnsiForm>(hKey, lpSubKey, dwOptions, samDesired, phkResult,
+                                         lpdwDisposition, hTransaction);
+}
+
+LONG RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD dwOptions,
+                             REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                             LPDWORD lpdwDisposition, HANDLE hTransaction, void*) {
+    return CreateKeyTransacted<WideForm>(hKey, lpSubKey, dwOptions, samDesired, phkResult,
+                                         lpdwDisposition, hTransaction);
+}
+
+LONG RegOpenKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult,
+                          HANDLE hTransaction, void*) {
+    return OpenKeyTransacted<AnsiForm>(hKey, lpSubKey, samDesired, phkResult, hTransaction);
+}
+
+LONG RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult,
+                           HANDLE hTransaction, void*) {
+    return OpenKeyTransacted<WideForm>(hKey, lpSubKey, samDesired, phkResult, hTransaction);
+}
+
+LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
+    return DeleteTree<AnsiForm>(hKey, lpSubKey);
+}
+
+LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
+    return DeleteTree<WideForm>(hKey, lpSubKey);
 }

@@ -193,4 +193,78 @@ int Cp1252ByteOf(std::uint32_t codePoint) {
     return ByteFor(codePoint);
 }
 
+std::u16string Utf8ToUtf16(const std::string& utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        if (!DecodeUtf8(utf8, i, cp) || cp > 0x10FFFF) cp = 0xFFFD;
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        std::uint32_t cp = utf16[i];
+        const bool pair = cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() &&
+                          utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF;
+        if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::size_t Utf16Length(const std::string& utf8) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        const bool valid = DecodeUtf8(utf8, i, cp);
+        units += valid && cp >= 0x10000 && cp <= 0x10FFFF ? 2 : 1;
+    }
+    return units;
+}
+
+std::u16string Cp1252ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (unsigned char c : text)
+        out +=
+            static_cast<char16_t>(c >= 0x80 && c <= 0x9F && kHigh[c - 0x80] ? kHigh[c - 0x80] : c);
+    return out;
+}
+
+std::string Utf16ToCp1252(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (char16_t unit : utf16) {
+        int b = ByteFor(unit);
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+std::vector<unsigned char> Utf16LeBytes(std::u16string_view units) {
+    std::vector<unsigned char> bytes(units.size() * 2);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        bytes[2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<unsigned char>(units[i] >> 8);
+    }
+    return bytes;
+}
+
+std::u16string Utf16LeUnits(const std::vector<unsigned char>& bytes) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return units;
+}
+
 }  // namespace nrv

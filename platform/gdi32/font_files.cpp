@@ -182,7 +182,8 @@ std::shared_ptr<const RealizedFont> Realize(FreeType& engine, const LOGFONT& lf)
         return font;
     }
     SizeFace(face, lf.lfHeight, tm);
-    bool doubled = bold && !chosen.boldFile;
+    // A bold face of its own (the System font's strikes are drawn bold) is not made bolder.
+    bool doubled = bold && !chosen.boldFile && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     for (int c = 0; c < 256; ++c) {
         if (c < 0x20) continue;  // control characters have no glyph and no width here
         font->glyphs[c] = RenderGlyph(face, CodePoint(static_cast<unsigned char>(c)), doubled);

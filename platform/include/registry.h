@@ -1,5 +1,13 @@
 // The registry functions of the platform layer: keys, typed values and their enumeration, with
 // Windows NT's semantics and error codes, kept in the machine's registry database.
+//
+// The registry holds names and string data (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) in Unicode, as
+// NT does. The functions with a W take and give UTF-16 as it is: names in WCHARs, string data in
+// bytes of UTF-16LE. Those without convert through the code page (Windows-1252) as Windows
+// converts: a name or a string's bytes one character each way, a character the page lacks
+// becoming '?' (one per UTF-16 unit); their sizes are those of the converted form (bytes of the
+// ANSI data, with the terminating zeros there are). A string queried without its terminating
+// zero gets one past the data when the buffer has room for it; the size stays the data's.
 #pragma once
 
 #include "platform/include/wintypes.h"
@@ -85,3 +93,32 @@ LONG RegCreateKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lp
                             LPDWORD lpdwDisposition, HANDLE hTransaction, void* pExtendedParemeter);
 LONG RegOpenKeyTransacted(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                           PHKEY phkResult, HANDLE hTransaction, void* pExtendedParameter);
+
+// The wide forms.
+LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                     REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                     LPDWORD lpdwDisposition);
+LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                   PHKEY phkResult);
+LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                      LPBYTE lpData, LPDWORD lpcbData);
+LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE* lpData, DWORD cbData);
+LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
+LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
+LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                   LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
+LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
+                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                      LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                      LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                      LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
+LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey);
+LONG RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
+                             DWORD dwOptions, REGSAM samDesired,
+                             LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                             LPDWORD lpdwDisposition, HANDLE hTransaction,
+                             void* pExtendedParemeter);
+LONG RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                           PHKEY phkResult, HANDLE hTransaction, void* pExtendedParameter);

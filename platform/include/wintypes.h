@@ -24,7 +24,8 @@ typedef std::int16_t SHORT;
 typedef std::uint16_t USHORT;
 typedef char CHAR;
 typedef unsigned char UCHAR;
-typedef wchar_t WCHAR;
+// A UTF-16 unit, as Windows has it (write u"..." for a wide text).
+typedef char16_t WCHAR;
 typedef float FLOAT;
 typedef std::int64_t LONGLONG;
 typedef std::uint64_t ULONGLONG;
@@ -52,6 +53,8 @@ typedef UINT* PUINT;
 typedef INT* LPINT;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef char* LPTSTR;
 typedef const char* LPCTSTR;
 typedef char TCHAR;

@@ -71,10 +71,15 @@ typedef struct tagPAINTSTRUCT {
 #define SM_CYMENU 15
 #define SM_CXFULLSCREEN 16
 #define SM_CYFULLSCREEN 17
+#define SM_CXSIZE 30
+#define SM_CYSIZE 31
 #define SM_CXFRAME 32
 #define SM_CYFRAME 33
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CYSMCAPTION 51
+#define SM_CXSMSIZE 52
+#define SM_CYSMSIZE 53
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
 #define SM_CXFIXEDFRAME SM_CXDLGFRAME

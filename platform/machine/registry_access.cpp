@@ -1,5 +1,7 @@
 #include "platform/machine/registry_access.h"
 
+#include "platform/base/codepage.h"
+
 namespace nrv {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr REGSAM kChangingRights =
 }  // namespace
 
 std::string UserHiveName(const Identity& identity) {
-    return identity.localSystem ? ".DEFAULT" : identity.user;
+    return identity.localSystem ? ".DEFAULT" : Cp1252ToUtf8(identity.user);
 }
 
 bool IsPredefinedKey(HKEY key) {

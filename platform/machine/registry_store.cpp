@@ -1,5 +1,6 @@
 #include "platform/machine/registry_store.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/base/case_fold.h"
@@ -53,10 +54,105 @@ StoredSubkey SubkeyFrom(SqlStatement& row) {
     return StoredSubkey{row.Int(0), row.Text(1), row.Text(2), row.Int(3)};
 }
 
+// The form of the database in PRAGMA user_version: 0 before names and string data were kept in
+// Unicode (everything in Windows-1252), 1 since.
+constexpr std::int64_t kUnicodeForm = 1;
+
+std::int64_t FormOf(SqlDatabase& db) {
+    auto q = db.Prepare("PRAGMA user_version");
+    return q->Step() ? q->Int(0) : 0;
+}
+
+// Converts a registry of the Windows-1252 form, in one transaction, so that another process
+// opening it at the same time finds it either old or new; nothing is dropped. The folded names
+// of Windows-1252 letters are the same in both forms, so no two names come to one.
+void ConvertToUnicode(SqlDatabase& db) {
+    struct Key {
+        std::int64_t id;
+        std::string name, className;
+    };
+    struct Value {
+        std::int64_t key;
+        std::string fold, name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    std::vector<Key> keys;
+    std::vector<Value> values;
+    {
+        auto q = db.Prepare("SELECT id, name, class FROM reg_keys");
+        while (q->Step()) keys.push_back({q->Int(0), q->Text(1), q->Text(2)});
+        auto v = db.Prepare("SELECT key, fold, name, type, data FROM reg_values");
+        while (v->Step())
+            values.push_back(
+                {v->Int(0), v->Text(1), v->Text(2), static_cast<DWORD>(v->Int(3)), v->Blob(4)});
+    }
+    auto updateKey = db.Prepare("UPDATE reg_keys SET name = ?, fold = ?, class = ? WHERE id = ?");
+    for (const auto& key : keys) {
+        const std::string name = Cp1252ToUtf8(key.name);
+        updateKey->Reset();
+        updateKey->Bind(1, name).Bind(2, FoldRegistryName(name));
+        updateKey->Bind(3, Cp1252ToUtf8(key.className)).Bind(4, key.id);
+        updateKey->Step();
+    }
+    auto updateValue =
+        db.Prepare("UPDATE reg_values SET fold = ?, name = ?, data = ? WHERE key = ? AND fold = ?");
+    for (const auto& value : values) {
+        const std::string name = Cp1252ToUtf8(value.name);
+        const std::vector<BYTE> data =
+            StoredFromAnsi(value.type, value.data.data(), value.data.size());
+        updateValue->Reset();
+        updateValue->Bind(1, FoldRegistryName(name)).Bind(2, name);
+        updateValue->BindBlob(3, data.data(), data.size());
+        updateValue->Bind(4, value.key).Bind(5, value.fold);
+        updateValue->Step();
+    }
+}
+
+void Upgrade(SqlDatabase& db) {
+    if (FormOf(db) >= kUnicodeForm) return;
+    SqlTransaction transaction(db);
+    if (FormOf(db) < kUnicodeForm) {
+        ConvertToUnicode(db);
+        db.Exec("PRAGMA user_version = " + std::to_string(kUnicodeForm));
+    }
+    transaction.Commit();
+}
+
 }  // namespace
 
+bool IsRegistryStringType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+std::vector<BYTE> StoredFromAnsi(DWORD type, const BYTE* data, std::size_t size) {
+    if (!IsRegistryStringType(type)) return std::vector<BYTE>(data, data + size);
+    return Utf16LeBytes(Cp1252ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
+}
+
+std::vector<BYTE> AnsiFromStored(DWORD type, const std::vector<BYTE>& stored) {
+    if (!IsRegistryStringType(type)) return stored;
+    std::string ansi = Utf16ToCp1252(Utf16LeUnits(stored));
+    return std::vector<BYTE>(ansi.begin(), ansi.end());
+}
+
+std::vector<BYTE> RegistryTextData(const std::string& utf8) {
+    return Utf16LeBytes(Utf8ToUtf16(utf8) + u'\0');
+}
+
+std::string RegistryDataText(const std::vector<BYTE>& stored) {
+    std::u16string units = Utf16LeUnits(stored);
+    return Utf16ToUtf8(units.substr(0, units.find(u'\0')));
+}
+
 std::string FoldRegistryName(const std::string& name) {
-    return Cp1252ToUtf8(FoldCase(name));
+    // Most names are ASCII: folded in place, without a trip through UTF-16.
+    std::string folded = name;
+    for (char& c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80) return Utf16ToUtf8(FoldCase(Utf8ToUtf16(name)));
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    }
+    return folded;
 }
 
 std::vector<std::string> SplitRegistryPath(const std::string& path) {
@@ -91,7 +187,7 @@ void CountRegistryChange() {
 
 RegistryStore OpenRegistryStore() {
     // A registry that cannot be opened is reported as it is (error_mapping.h), never replaced.
-    return RegistryStore(MachineDatabase("registry", kSchema));
+    return RegistryStore(MachineDatabase("registry", kSchema, Upgrade));
 }
 
 bool RegistryStore::KeyExists(std::int64_t key) {
@@ -139,7 +235,7 @@ std::size_t RegistryStore::Depth(std::int64_t key) {
 std::int64_t RegistryStore::CreatePath(std::int64_t base, const std::vector<std::string>& names,
                                        const std::string& className, bool& created) {
     for (const auto& name : names)
-        if (name.size() > kMaxKeyNameLength) throw RegistryFailure{ERROR_INVALID_PARAMETER};
+        if (Utf16Length(name) > kMaxKeyNameLength) throw RegistryFailure{ERROR_INVALID_PARAMETER};
     if (names.size() > kMaxKeysCreatedAtOnce || Depth(base) + names.size() > kMaxKeyDepth)
         throw RegistryFailure{ERROR_INVALID_PARAMETER};
     std::int64_t key = base;
@@ -217,7 +313,7 @@ std::optional<RegistryValue> RegistryStore::GetValue(std::int64_t key, const std
 
 void RegistryStore::SetValue(std::int64_t key, const std::string& name, DWORD type,
                              const BYTE* data, std::size_t size) {
-    if (name.size() > kMaxValueNameLength || size > kMaxValueSize)
+    if (size > kMaxValueSize || Utf16Length(name) > kMaxValueNameLength)
         throw RegistryFailure{ERROR_INVALID_PARAMETER};
     auto q = db_.Prepare(
         "INSERT INTO reg_values(key, fold, seq, name, type, data) VALUES(?1, ?2, "
@@ -321,22 +417,24 @@ StoredKeyInfo RegistryStore::Info(std::int64_t key) {
     if (!self->Step()) throw RegistryFailure{ERROR_KEY_DELETED};
     info.className = self->Text(0);
     info.written = self->Int(1);
-    auto subkeys = db_.Prepare(
-        "SELECT COUNT(*), COALESCE(MAX(LENGTH(CAST(name AS BLOB))), 0), "
-        "COALESCE(MAX(LENGTH(CAST(class AS BLOB))), 0) FROM reg_keys WHERE parent = ?");
+    // Lengths in UTF-16 units, which SQLite does not count: the names are measured here.
+    auto longest = [](DWORD& longestSoFar, const std::string& text) {
+        longestSoFar = std::max(longestSoFar, static_cast<DWORD>(Utf16Length(text)));
+    };
+    auto subkeys = db_.Prepare("SELECT name, class FROM reg_keys WHERE parent = ?");
     subkeys->Bind(1, key);
-    subkeys->Step();
-    info.subkeys = static_cast<DWORD>(subkeys->Int(0));
-    info.longestSubkeyName = static_cast<DWORD>(subkeys->Int(1));
-    info.longestSubkeyClass = static_cast<DWORD>(subkeys->Int(2));
-    auto values = db_.Prepare(
-        "SELECT COUNT(*), COALESCE(MAX(LENGTH(CAST(name AS BLOB))), 0), "
-        "COALESCE(MAX(LENGTH(data)), 0) FROM reg_values WHERE key = ?");
+    while (subkeys->Step()) {
+        ++info.subkeys;
+        longest(info.longestSubkeyName, subkeys->Text(0));
+        longest(info.longestSubkeyClass, subkeys->Text(1));
+    }
+    auto values = db_.Prepare("SELECT name, LENGTH(data) FROM reg_values WHERE key = ?");
     values->Bind(1, key);
-    values->Step();
-    info.values = static_cast<DWORD>(values->Int(0));
-    info.longestValueName = static_cast<DWORD>(values->Int(1));
-    info.longestValueData = static_cast<DWORD>(values->Int(2));
+    while (values->Step()) {
+        ++info.values;
+        longest(info.longestValueName, values->Text(0));
+        info.longestValueData = std::max(info.longestValueData, static_cast<DWORD>(values->Int(1)));
+    }
     return info;
 }
 

@@ -28,22 +28,40 @@ constexpr std::int64_t kUsersRootId = 2;    // HKEY_USERS
 
 // The registry's limits, as Windows has them, and the size of a value, which Windows bounds only
 // by memory: each fails with ERROR_INVALID_PARAMETER, on every way in (the functions, `reg add`,
-// `.reg` import, the machine's set-up). Names count in characters of the ANSI code page.
+// `.reg` import, the machine's set-up). Names count in UTF-16 units, data in the bytes stored.
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 constexpr std::size_t kMaxKeyDepth = 512;           // keys below a root (HKEY_LOCAL_MACHINE, ...)
 constexpr std::size_t kMaxKeysCreatedAtOnce = 32;   // by one call
 constexpr std::size_t kMaxValueSize = 1024 * 1024;  // bytes of data
 
-// The form under which names are compared and sorted: upper case (ASCII and Windows-1252
-// letters), in UTF-8, so that byte order is the order of the upper-case characters.
+// The store keeps what NT's registry keeps, in Unicode: names (and classes) in UTF-8, the data of
+// the string types (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) in UTF-16LE as written through the wide
+// functions, every other type's data byte for byte. A database of the older form, all in
+// Windows-1252, is converted when it is first opened.
+bool IsRegistryStringType(DWORD type);
+
+// The data an ANSI function writes, in the store's form: a string type's bytes converted from
+// Windows-1252 one by one.
+std::vector<BYTE> StoredFromAnsi(DWORD type, const BYTE* data, std::size_t size);
+// Stored data as the ANSI functions give it: a string type's UTF-16 units converted one by one to
+// Windows-1252, '?' for a character it lacks (an odd last byte is dropped).
+std::vector<BYTE> AnsiFromStored(DWORD type, const std::vector<BYTE>& stored);
+// A text (UTF-8) as a string value's data: UTF-16LE with its terminating zero.
+std::vector<BYTE> RegistryTextData(const std::string& utf8);
+// A string value's text up to its first zero, in UTF-8.
+std::string RegistryDataText(const std::vector<BYTE>& stored);
+
+// The form under which names are compared and sorted: upper case over UTF-16 (case_fold.h), in
+// UTF-8, so that byte order is the order of the upper-case characters.
 std::string FoldRegistryName(const std::string& name);
 
 // Splits "A\B\C" into its names. An empty path has none; one trailing backslash is allowed.
 // Throws RegistryFailure(ERROR_BAD_PATHNAME) for a leading backslash or an empty name.
 std::vector<std::string> SplitRegistryPath(const std::string& path);
 
-// A value as stored: its name as written, its type and its bytes.
+// A value as stored: its name as written (UTF-8), its type and its bytes (string types in
+// UTF-16LE).
 struct RegistryValue {
     std::string name;
     DWORD type = REG_NONE;
@@ -70,6 +88,7 @@ struct EnumCursor {
 
 struct StoredKeyInfo {
     std::string className;
+    // Name and class lengths in UTF-16 units, data in bytes as stored.
     DWORD subkeys = 0, longestSubkeyName = 0, longestSubkeyClass = 0;
     DWORD values = 0, longestValueName = 0, longestValueData = 0;
     std::int64_t written = 0;

@@ -25,6 +25,8 @@ namespace {
 // How long services may take to stop when the machine shuts down (real time), as Windows NT
 // waits for them by default.
 constexpr int kShutdownPatienceMs = 20000;
+// How long the answers being sent when they have may still take.
+constexpr int kLastAnswersPatienceMs = 2000;
 
 int Fail(const std::string& why) {
     std::fprintf(stderr, "SERVICES.EXE: %s\n", why.c_str());
@@ -57,6 +59,32 @@ void RemoveSocket() {
     if (dirFd >= 0) close(dirFd);
 }
 
+// The requests being answered. The manager ends only once their answers are sent: a service's
+// last report (stopped) is what lets the shut-down end, and its caller must still hear that it
+// was taken.
+class AnswersInFlight {
+public:
+    void Begin() {
+        std::lock_guard guard(lock_);
+        ++count_;
+    }
+    void End() {
+        std::lock_guard guard(lock_);
+        if (--count_ == 0) none_.notify_all();
+    }
+    void WaitForNone(int patienceMs) {
+        std::unique_lock lock(lock_);
+        none_.wait_for(lock, std::chrono::milliseconds(patienceMs), [&] { return count_ == 0; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable none_;
+    int count_ = 0;
+};
+
+AnswersInFlight answering;
+
 void Serve(nrv::ServiceManager& manager, int fd) {
     nrv::ManagerConnection line(fd);
     auto request = line.Receive(nrv::kManagerAnswerMs);
@@ -65,7 +93,9 @@ void Serve(nrv::ServiceManager& manager, int fd) {
         manager.ServeDispatcher(line);
         return;
     }
+    answering.Begin();
     line.Send(manager.Handle(*request, line.PeerPid()));
+    answering.End();
 }
 
 // Connections are served by worker threads that stay for the next one (each keeps its database
@@ -148,6 +178,7 @@ int main(int argc, char** argv) {
         int sig = 0;
         sigwait(&ending, &sig);
         manager.ShutDown(kShutdownPatienceMs);
+        answering.WaitForNone(kLastAnswersPatienceMs);
         RemoveSocket();
         _exit(0);
     }).detach();

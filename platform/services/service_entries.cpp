@@ -1,5 +1,6 @@
 #include "platform/services/service_entries.h"
 #include "platform/base/case_fold.h"
+#include "platform/base/codepage.h"
 
 #include <cstring>
 
@@ -11,8 +12,9 @@
 namespace nrv {
 namespace {
 
+// Services are named in Windows-1252; the registry's names are UTF-8.
 std::string KeyOf(const std::string& name) {
-    return std::string(kServicesKey) + "\\" + name;
+    return std::string(kServicesKey) + "\\" + Cp1252ToUtf8(name);
 }
 
 RegistryValue Dword(const char* name, DWORD v) {
@@ -22,7 +24,7 @@ RegistryValue Dword(const char* name, DWORD v) {
 }
 
 RegistryValue Text(const char* name, DWORD type, const std::string& text) {
-    return {name, type, std::vector<BYTE>(text.c_str(), text.c_str() + text.size() + 1)};
+    return {name, type, RegistryTextData(Cp1252ToUtf8(text))};
 }
 
 const RegistryValue* Find(const RegistryKeyContents& key, const char* name) {
@@ -42,8 +44,7 @@ std::optional<DWORD> DwordOf(const RegistryKeyContents& key, const char* name) {
 std::string TextOf(const RegistryKeyContents& key, const char* name) {
     const RegistryValue* v = Find(key, name);
     if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return {};
-    std::string text(v->data.begin(), v->data.end());
-    return text.substr(0, text.find('\0'));
+    return Utf8ToCp1252(RegistryDataText(v->data));
 }
 
 // A key is a service when it carries a Win32 type and a program.
@@ -77,7 +78,7 @@ std::optional<ServiceEntry> ReadServiceEntry(const std::string& name) {
         return std::nullopt;
     // The name as the key is spelled: the last part of its path.
     const std::string& path = keys[0].path;
-    return EntryOf(keys[0], path.substr(path.find_last_of('\\') + 1));
+    return EntryOf(keys[0], Utf8ToCp1252(path.substr(path.find_last_of('\\') + 1)));
 }
 
 std::vector<ServiceEntry> ListServiceEntries() {
@@ -87,7 +88,7 @@ std::vector<ServiceEntry> ListServiceEntries() {
         keys.empty())
         return out;
     for (const auto& sub : keys[0].subkeys)
-        if (auto e = ReadServiceEntry(sub)) out.push_back(std::move(*e));
+        if (auto e = ReadServiceEntry(Utf8ToCp1252(sub))) out.push_back(std::move(*e));
     return out;
 }
 

@@ -22,8 +22,10 @@ void SeedCounterNames(const MachineSetupOptions&) {
     for (const char* s : kCounterNames) list += std::string(s) + '\0';
     list += '\0';
     RegistryChanges changes;
-    changes.SetValue(HKEY_LOCAL_MACHINE, std::string(kPerflibKey) + "\\009",
-                     {"Counters", REG_MULTI_SZ, std::vector<BYTE>(list.begin(), list.end())});
+    changes.SetValue(
+        HKEY_LOCAL_MACHINE, std::string(kPerflibKey) + "\\009",
+        {"Counters", REG_MULTI_SZ,
+         StoredFromAnsi(REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()), list.size())});
     Identity system{"SYSTEM", true, true};
     if (ApplyRegistryChanges(changes, system) != ERROR_SUCCESS)
         throw MachineError("cannot enter the performance counter names");

@@ -1,6 +1,7 @@
 // The init step that gives a new machine the registry of a fresh installation.
 #include <string>
 
+#include "platform/base/codepage.h"
 #include "platform/machine/machine_setup.h"
 #include "platform/machine/registry_tree.h"
 
@@ -79,15 +80,15 @@ void SeedRegistry(const MachineSetupOptions&) {
     RegistryChanges changes;
     for (const auto& entry : kFreshInstallation) {
         if (!(entry.kinds & Kind(settings.platform))) continue;
-        std::string path = Expand(entry.path, settings);
+        // The settings are Windows-1252 texts; the registry's names and texts are Unicode.
+        std::string path = Cp1252ToUtf8(Expand(entry.path, settings));
         if (!entry.name) {
             changes.CreateKey(entry.root, path);
             continue;
         }
-        std::string data = Expand(entry.data, settings);
         changes.SetValue(
             entry.root, path,
-            {entry.name, REG_SZ, std::vector<BYTE>(data.c_str(), data.c_str() + data.size() + 1)});
+            {entry.name, REG_SZ, RegistryTextData(Cp1252ToUtf8(Expand(entry.data, settings)))});
     }
     // The installation writes as the system, whoever the machine's user is.
     Identity system{"SYSTEM", true, true};

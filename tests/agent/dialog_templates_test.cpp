@@ -78,8 +78,9 @@ TEST_F(DialogTemplates, EveryTemplateOpensWithItsControlsWhereItsDialogUnitsPutT
             // An icon takes its own size, 32 x 32, whatever the template says.
             bool icon =
                 nrv::NamesEqualNoCase(c.className, "STATIC") && (c.style & SS_TYPEMASK) == SS_ICON;
-            EXPECT_EQ(r.right - r.left, icon ? 32 : MulDiv(c.x + c.cx, 6, 4) - MulDiv(c.x, 6, 4));
-            EXPECT_EQ(r.bottom - r.top, icon ? 32 : MulDiv(c.y + c.cy, 13, 8) - MulDiv(c.y, 13, 8));
+            // The size is rounded on its own, as the position is.
+            EXPECT_EQ(r.right - r.left, icon ? 32 : MulDiv(c.cx, 6, 4));
+            EXPECT_EQ(r.bottom - r.top, icon ? 32 : MulDiv(c.cy, 13, 8));
             char text[128];
             GetWindowText(control, text, sizeof text);
             EXPECT_EQ(std::string(text), c.text);

@@ -98,8 +98,14 @@ StoredValue DwordValue(DWORD value) {
 }
 
 void ChangeAsAdministrator(const std::function<void(nrv::RegistryChanges&)>& describe) {
-    nrv::RegistryChanges changes;
-    describe(changes);
+    nrv::RegistryChanges described, changes;
+    describe(described);
+    // The data as the ANSI functions write it, in the store's form.
+    for (auto change : described.List()) {
+        const auto& data = change.value.data;
+        change.value.data = nrv::StoredFromAnsi(change.value.type, data.data(), data.size());
+        changes.Add(change);
+    }
     const nrv::Identity administrator{"Administrator", true, false};
     EXPECT_EQ(nrv::ApplyRegistryChanges(changes, administrator), ERROR_SUCCESS);
 }

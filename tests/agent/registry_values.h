@@ -33,7 +33,7 @@ std::vector<std::string> MachineSubkeyNames(const std::string& keyPath);
 StoredValue DwordValue(DWORD value);
 
 // Makes the changes as an administrator would, whoever the machine's user is; fails the test
-// when they do not apply.
+// when they do not apply. Names and data are given as the ANSI functions take them.
 void ChangeAsAdministrator(const std::function<void(nrv::RegistryChanges&)>& describe);
 
 }  // namespace nrvtest

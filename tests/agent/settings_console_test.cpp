@@ -244,8 +244,9 @@ TEST(AlertPage, ListsNineTypesOrFifteenAndLeavesWhatIsMissingOff) {
     struct Case {
         Hardware hardware;
         int lines;
-    } cases[] = {{Hardware{.temperature = true}, 9},
-                 {Hardware{.temperature = true, .batteryPcCardSystem = true}, 15}};
+        bool wider;  // a title wider than the list
+    } cases[] = {{Hardware{.temperature = true}, 9, false},
+                 {Hardware{.temperature = true, .batteryPcCardSystem = true}, 15, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.lines);
         Console c(k.hardware);
@@ -257,6 +258,14 @@ TEST(AlertPage, ListsNineTypesOrFifteenAndLeavesWhatIsMissingOff) {
         auto* lines = static_cast<CAlertCheckListBox*>(CWnd::FromHandlePermanent(list));
         for (int line = 0; line < k.lines; ++line)
             EXPECT_EQ(lines->GetItemWord(line), 5100u + static_cast<UINT>(line));
+        // The lines' extent is the widest title's in the System font: the horizontal scroll bar
+        // shows only when that is wider than the list (the style bit goes with it, as on
+        // Windows).
+        RECT client{};
+        GetClientRect(list, &client);
+        const LRESULT extent = SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0);
+        EXPECT_EQ(extent > client.right, k.wider) << extent;
+        EXPECT_EQ((GetWindowLongPtr(list, GWL_STYLE) & WS_HSCROLL) != 0, k.wider);
         // Merely opening the sheet stores the mask without the missing hardware's bits; the master
         // switch stays as it was.
         LocalAlertMask kept = 0x0001 | 0x0002 | 0x0080;

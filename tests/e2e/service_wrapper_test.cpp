@@ -157,7 +157,7 @@ TEST_F(ServiceWrapper, TheShownMonitorWindowsFileExitEndsTheAgent) {
     Install();
     StartAndWaitRunning({"/D"});
     // The frame's menu bar holds menu 128; its "Exit" is the framework's exit command.
-    EXPECT_NE(m_.Tool({"windows", "--tree"}).out.find("  menu bar \"File\" (36,54)-(64,73)"),
+    EXPECT_NE(m_.Tool({"windows", "--tree"}).out.find("  menu bar \"File\" (36,55)-(64,74)"),
               std::string::npos);
     ASSERT_EQ(m_.Tool({"click", "NRVAlert", "File"}).exitCode, 0);
     ASSERT_TRUE(nrvtest::WaitUntil([&] {

@@ -9,11 +9,13 @@
 
 #include "platform/base/codepage.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/registry_store.h"
 #include "platform/machine/registry_tree.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
+using namespace std::literals;
 using nrv::RegistryValue;
 
 std::vector<BYTE> Bytes(const std::string& s) {
@@ -48,13 +50,37 @@ std::string Dump(HKEY root, const std::string& path) {
     return out.str();
 }
 
-// The value as the registry holds it, or type 999 when it is missing.
+// The value as the ANSI functions give it, or type 999 when it is missing; the path and name
+// in UTF-8, as the registry keeps them.
 RegistryValue Value(HKEY root, const std::string& path, const std::string& name) {
+    std::vector<nrv::RegistryKeyContents> keys;
+    if (nrv::ReadRegistryTree(root, path, false, keys) == ERROR_SUCCESS)
+        for (const auto& v : keys[0].values)
+            if (v.name == name) return {v.name, v.type, nrv::AnsiFromStored(v.type, v.data)};
+    return {name, 999, {}};
+}
+
+// The value as the registry keeps it: string data in UTF-16LE.
+RegistryValue StoredValue(HKEY root, const std::string& path, const std::string& name) {
     std::vector<nrv::RegistryKeyContents> keys;
     if (nrv::ReadRegistryTree(root, path, false, keys) == ERROR_SUCCESS)
         for (const auto& v : keys[0].values)
             if (v.name == name) return v;
     return {name, 999, {}};
+}
+
+// Makes changes whose paths, names and data are given as the ANSI functions take them
+// (Windows-1252), with the identity of this process.
+LONG ApplyAnsi(const nrv::RegistryChanges& described) {
+    nrv::RegistryChanges changes;
+    for (auto change : described.List()) {
+        change.path = nrv::Cp1252ToUtf8(change.path);
+        change.value.name = nrv::Cp1252ToUtf8(change.value.name);
+        const auto& data = change.value.data;
+        change.value.data = nrv::StoredFromAnsi(change.value.type, data.data(), data.size());
+        changes.Add(change);
+    }
+    return nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity());
 }
 
 TEST(RegTool, ExportThenImportIntoAFreshMachineGivesTheSameTree) {
@@ -81,8 +107,7 @@ TEST(RegTool, ExportThenImportIntoAFreshMachineGivesTheSameTree) {
     for (const auto& v : values) changes.SetValue(HKEY_CURRENT_USER, key, v);
     changes.CreateKey(HKEY_CURRENT_USER, std::string(key) + "\\Empty\\Deeper");
     changes.SetValue(HKEY_CURRENT_USER, std::string(key) + "\\b", {"x", REG_DWORD, {1, 0, 0, 0}});
-    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(ApplyAnsi(changes), ERROR_SUCCESS);
     std::string before = Dump(HKEY_CURRENT_USER, "Software");
 
     auto file = source.Root().parent_path() / "export.reg";
@@ -128,8 +153,7 @@ TEST(RegTool, ARegedit4FileIsAnsiWhereItsBytesWouldReadAsUtf8) {
     nrv::RegistryChanges changes;
     changes.SetValue(HKEY_CURRENT_USER, "Software\\Utf8Like",
                      {"\xc3\xa9", REG_SZ, Bytes(std::string("\xce\x9c\0", 3))});
-    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(ApplyAnsi(changes), ERROR_SUCCESS);
     const std::string before = Dump(HKEY_CURRENT_USER, "Software\\Utf8Like");
     auto file = source.Root().parent_path() / "utf8like.reg";
     ASSERT_EQ(source.Tool({"reg", "export", "HKCU\\Software\\Utf8Like", file.string(), "/regedit4"})
@@ -180,8 +204,7 @@ void WriteConfiguracao() {
     changes.CreateKey(HKEY_CURRENT_USER, key + "\\Vazia");
     changes.SetValue(HKEY_CURRENT_USER, key + Ansi("\\Árvore"),
                      {Ansi("Nível"), REG_SZ, Bytes(Ansi("Três €") + '\0')});
-    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(ApplyAnsi(changes), ERROR_SUCCESS);
 }
 
 // The fixtures were written by hand as UTF-8 text from the rules of the form and converted once
@@ -189,7 +212,7 @@ void WriteConfiguracao() {
 TEST(RegTool, ExportIsTheHandWrittenFileInEitherFormAndItImportsBack) {
     nrvtest::TestMachine source;
     WriteConfiguracao();
-    const std::string key = Ansi("Software\\Configuração");
+    const std::string key = "Software\\Configuração";
     const std::string tree = Dump(HKEY_CURRENT_USER, key);
     const std::string v5 = Fixture("configuracao_v5.reg");
     const std::string v4 = Fixture("configuracao_regedit4.reg");
@@ -292,6 +315,120 @@ TEST(RegTool, ImportsRegedit4AndUtf16Files) {
               Bytes(std::string("1) Salve.\r\n2) Saia.\n\0", 21)));
 }
 
+std::vector<BYTE> Utf16(std::u16string_view units) {
+    return nrv::Utf16LeBytes(units);
+}
+
+// What Windows' and Wine's editors write, with characters past Windows-1252 in key names, value
+// names and data of every string type (a supplementary character among them): imported as it
+// is, and Windows' file exported again byte for byte. The fixtures were written from the rules of
+// each editor's form (Wine's: \n and \r in quotes, hex lists folded where it folds them) as UTF-8
+// and converted once to UTF-16LE with the mark, CRLF.
+TEST(RegTool, ImportsWhatWindowsAndWineEditorsWriteInUnicodeAndExportsItBack) {
+    nrvtest::TestMachine m;
+    const std::string windows = Fixture("windows_unicode.reg"), wine = Fixture("wine_unicode.reg");
+    std::string wineText;
+    ASSERT_TRUE(nrv::Utf16LeToUtf8(wine.substr(2), wineText));
+    struct Import {
+        const char* what;
+        std::string bytes;
+    };
+    const Import imports[] = {
+        {"Windows' editor, UTF-16LE", windows},
+        {"Wine's editor, UTF-16LE", wine},
+        {"Wine's editor, UTF-8 with mark", "\xEF\xBB\xBF" + wineText},
+        {"Wine's editor, UTF-8", wineText},
+    };
+    const auto file = m.Root().parent_path() / "unicode.reg";
+    for (const auto& i : imports) {
+        SCOPED_TRACE(i.what);
+        WriteFile(file, i.bytes);
+        auto r = m.Tool({"reg", "import", file.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    m.Select();
+    struct Expected {
+        const char* key;
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const std::u16string list(u"Ω\0Ж\0€\0ő\0\U0001F600\0\0", 12);
+    const Expected expected[] = {
+        {"Software\\Ωмега €", "", REG_SZ, Utf16(std::u16string(u"Ж € ő \U0001F600\0"sv))},
+        {"Software\\Ωмега €", "Ωμέγα", REG_SZ, Utf16(std::u16string(u"Жёлтый \"ő\" \\ €\0"sv))},
+        {"Software\\Ωмега €", "Путь", REG_EXPAND_SZ, Utf16(std::u16string(u"%SystemRoot%\\Ж\0"sv))},
+        {"Software\\Ωмега €", "Список", REG_MULTI_SZ, Utf16(list)},
+        {"Software\\Ωмега €", "Многострочный", REG_SZ, Utf16(std::u16string(u"a\r\nб\0"sv))},
+        {"Software\\Ωмега €", "Двоичный", REG_BINARY, {1, 0xff}},
+        {"Software\\Ωмега €\\ő \U0001F600", "\U0001F600", REG_SZ, {0, 0}},
+        {"Software\\Wine Ж", "", REG_SZ, Utf16(std::u16string(u"по умолчанию\0"sv))},
+        {"Software\\Wine Ж", "Текст", REG_SZ,
+         Utf16(std::u16string(u"линия 1\nлиния 2\r\n€ ő \U0001F600\0"sv))},
+        {"Software\\Wine Ж", "Путь", REG_EXPAND_SZ, Utf16(std::u16string(u"%A%\\Ж\0"sv))},
+        {"Software\\Wine Ж", "Список", REG_MULTI_SZ, Utf16(list)},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(std::string(e.key) + " " + e.name);
+        RegistryValue v = StoredValue(HKEY_CURRENT_USER, e.key, e.name);
+        EXPECT_EQ(v.type, e.type);
+        EXPECT_EQ(v.data, e.data);
+    }
+    // Names fold over Unicode: the key is found in another case.
+    auto q = m.Tool({"reg", "query", "HKCU\\software\\ωМЕГА €", "/v", "ΩΜΈΓΑ"});
+    ASSERT_EQ(q.exitCode, 0) << q.err;
+    EXPECT_EQ(q.out,
+              "\nHKEY_CURRENT_USER\\Software\\Ωмега €\n    Ωμέγα    REG_SZ    "
+              "Жёлтый \"ő\" \\ €\n");
+
+    auto exported = m.Tool({"reg", "export", "HKCU\\Software\\Ωмега €", file.string(), "/y"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(ReadFile(file), windows);
+}
+
+// Export then import gives the same registry, whatever the characters of names and data.
+TEST(RegTool, UnicodeNamesAndDataComeBackFromTheirExport) {
+    nrvtest::TestMachine source;
+    const std::u16string texts[] = {u"Ω", u"Ж", u"€", u"ő", u"\U0001F600", u"Ωмега € ő \U0001F600"};
+    nrv::RegistryChanges changes;
+    for (const auto& t : texts) {
+        const std::string utf8 = nrv::Utf16ToUtf8(t);
+        const std::string key = "Software\\Round " + utf8;
+        changes.SetValue(HKEY_CURRENT_USER, key, {utf8, REG_SZ, Utf16(t + u'\0')});
+        changes.SetValue(HKEY_CURRENT_USER, key, {"no zero " + utf8, REG_SZ, Utf16(t)});
+        changes.SetValue(HKEY_CURRENT_USER, key, {"x", REG_EXPAND_SZ, Utf16(t + u'\0')});
+        changes.SetValue(HKEY_CURRENT_USER, key,
+                         {"m", REG_MULTI_SZ, Utf16(t + u'\0' + t + u'\0' + u'\0')});
+        changes.SetValue(HKEY_CURRENT_USER, key, {"line", REG_SZ, Utf16(t + u"\r\n" + t + u'\0')});
+    }
+    // What only the wide functions write: an odd byte, a lone surrogate.
+    changes.SetValue(HKEY_CURRENT_USER, "Software\\Round Ω", {"odd", REG_SZ, {0x41, 0, 0x42}});
+    changes.SetValue(HKEY_CURRENT_USER, "Software\\Round Ω",
+                     {"lone", REG_SZ, Utf16(std::u16string(u"a\xD800\0"sv))});
+    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
+              ERROR_SUCCESS);
+    const std::string before = Dump(HKEY_CURRENT_USER, "Software");
+
+    const auto file = source.Root().parent_path() / "round.reg";
+    ASSERT_EQ(source.Tool({"reg", "export", "HKCU\\Software", file.string()}).exitCode, 0);
+    nrvtest::TestMachine target;
+    auto imported = target.Tool({"reg", "import", file.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    target.Select();
+    EXPECT_EQ(Dump(HKEY_CURRENT_USER, "Software"), before);
+
+    // REGEDIT4 is in the code page: what it cannot hold becomes '?', as the editor writes it.
+    const auto ansiFile = source.Root().parent_path() / "round4.reg";
+    ASSERT_EQ(
+        source.Tool({"reg", "export", "HKCU\\Software\\Round Ω", ansiFile.string(), "/regedit4"})
+            .exitCode,
+        0);
+    const std::string ansi = ReadFile(ansiFile);
+    EXPECT_NE(ansi.find("[HKEY_CURRENT_USER\\Software\\Round ?]\r\n\"?\"=\"?\"\r\n"),
+              std::string::npos)
+        << ansi;
+}
+
 TEST(RegTool, ImportWithABadLineNamesItAndWritesNothing) {
     nrvtest::TestMachine m;
     auto path = m.Root().parent_path() / "bad.reg";
@@ -319,12 +456,10 @@ TEST(RegTool, ImportWithABadLineNamesItAndWritesNothing) {
         {"\"b\"=\"C:\\WINNT\"\n", 4},
         {"\"b\"=hex:1g\n", 4},
         {"\"b\"=hex:01,\\\n  zz\n", 4},
-        {"\"b\"=hex(1):41\n", 4},
         {"\n[HKEY_NOWHERE\\x]\n", 5},
         {"[-HKEY_CURRENT_USER\\Software\\Doomed]\n\"b\"=dword:1\n", 5},
         {"b=1\n", 4},
         {"\"b\"=dword:123456789\n", 4},
-        {"\"b\"=\"Ω\"\n", 4},
         {"\\\n\n", 4, "a line of only a backslash"},
         {"\"b\"=hex:01\n  \\\n\n", 5, "a line of only a backslash"},
     };
@@ -508,8 +643,7 @@ TEST(RegTool, QueryEscapesTheControlCharactersOfNamesAndData) {
     changes.SetValue(HKEY_CURRENT_USER, "Software\\Forged\x1b]0;t\a",
                      {"v\nHKEY_LOCAL_MACHINE\\X", REG_SZ,
                       Bytes(std::string("\x1b[2J\r\n    Fake    REG_SZ    1\0", 31))});
-    ASSERT_EQ(nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(ApplyAnsi(changes), ERROR_SUCCESS);
     auto q = m.Tool({"reg", "query", "HKCU\\Software", "/s"});
     ASSERT_EQ(q.exitCode, 0) << q.err;
     EXPECT_NE(q.out.find("\nHKEY_CURRENT_USER\\Software\\Forged\\x1B]0;t\\x07\n"

@@ -35,6 +35,7 @@ struct Side {
     const json& node;
     const Outline& outline;
     double baseY;
+    int scrollBarWidth;
     int DialogUnitsDown(int pixels) const {
         return static_cast<int>(std::lround(pixels * 8 / baseY));
     }
@@ -47,11 +48,13 @@ struct Side {
     }
 };
 
-// Two placed rectangles agree within a pixel across and a dialog unit down: Windows rounds a
-// control's position and size each on its own, the platform the corners (docs/win32.md).
+// Two placed rectangles agree to the pixel across (the two dialog fonts have the same width) and
+// within a dialog unit down, where each side's pixels are rounded from its own font's height.
 bool Agree(const json& a, const json& b) {
-    for (int i = 0; i < 4; ++i)
-        if (std::abs(a[i].get<int>() - b[i].get<int>()) > 1) return false;
+    for (int i = 0; i < 4; ++i) {
+        const int slack = i % 2 == 0 ? 0 : 1;
+        if (std::abs(a[i].get<int>() - b[i].get<int>()) > slack) return false;
+    }
     return true;
 }
 
@@ -82,19 +85,23 @@ void Compare(const Side& ours, const Side& wine, const std::string& path, bool t
                      : !Agree(a, b))
             out.push_back({path, "rect", a, b});
     }
-    // The client area: as wide within a pixel, as high within one dialog unit.
+    // The client area: as wide but for the scroll bars' widths, as high within one dialog unit.
     const json& ac = ours.node["client"];
     const json& bc = wine.node["client"];
-    if (std::abs(Width(ac) - Width(bc)) > 1 ||
+    constexpr unsigned long kVerticalBar = 0x00200000;  // WS_VSCROLL
+    const bool barred = (std::stoul(ours.node.value("style", "0"), nullptr, 16) & kVerticalBar) &&
+                        (std::stoul(wine.node.value("style", "0"), nullptr, 16) & kVerticalBar);
+    const int narrower = barred ? wine.scrollBarWidth - ours.scrollBarWidth : 0;
+    if (Width(ac) - Width(bc) != narrower ||
         std::abs(ours.DialogUnitsDown(Height(ac)) - wine.DialogUnitsDown(Height(bc))) > 1)
         out.push_back({path, "client", ac, bc});
     const json& ourChildren = ours.node["children"];
     const json& wineChildren = wine.node["children"];
     differ("children", ourChildren.size(), wineChildren.size());
     for (std::size_t i = 0; i < ourChildren.size() && i < wineChildren.size(); ++i)
-        Compare({ourChildren[i], ours.outline, ours.baseY},
-                {wineChildren[i], wine.outline, wine.baseY}, path + "/" + Name(ourChildren[i]),
-                false, out);
+        Compare({ourChildren[i], ours.outline, ours.baseY, ours.scrollBarWidth},
+                {wineChildren[i], wine.outline, wine.baseY, wine.scrollBarWidth},
+                path + "/" + Name(ourChildren[i]), false, out);
 }
 
 }  // namespace
@@ -118,7 +125,8 @@ std::vector<TreeDifference> TreeDifferences(const SideTree& ours, const SideTree
     const std::string path = Name(ours.tree);
     if (a.frame != b.frame) out.push_back({path, "frame", a.frame, b.frame});
     if (a.caption != b.caption) out.push_back({path, "caption", a.caption, b.caption});
-    Compare({ours.tree, a, ours.baseUnitY}, {wine.tree, b, wine.baseUnitY}, path, true, out);
+    Compare({ours.tree, a, ours.baseUnitY, ours.scrollBarWidth},
+            {wine.tree, b, wine.baseUnitY, wine.scrollBarWidth}, path, true, out);
     return out;
 }
 

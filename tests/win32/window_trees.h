@@ -13,11 +13,12 @@ namespace nrvtest {
 // The visible top-level windows titled TITLE of the JSON lines TEXT.
 std::vector<nlohmann::json> VisibleWindows(const std::string& text, const std::string& title);
 
-// One side of a comparison: a window's tree and its dialog font's height in pixels (the
-// vertical base unit: pixels per 8 dialog units).
+// One side of a comparison: a window's tree, its dialog font's height in pixels (the vertical
+// base unit: pixels per 8 dialog units) and the width of its vertical scroll bars.
 struct SideTree {
     const nlohmann::json& tree;
     double baseUnitY;
+    int scrollBarWidth;
 };
 
 struct TreeDifference {
@@ -27,9 +28,10 @@ struct TreeDifference {
     std::string Line() const;
 };
 
-// What differs between the two trees of one window. Positions and sizes down the window agree
-// within one dialog unit (the rounding of either side); the frame's width and the caption's
-// height are fields of their own.
+// What differs between the two trees of one window. Positions and sizes across agree to the
+// pixel, down within one dialog unit (the rounding of either side's font height); a client area
+// beside a vertical scroll bar is narrower by what that side's bar is wider. The frame's width
+// and the caption's height are fields of their own.
 std::vector<TreeDifference> TreeDifferences(const SideTree& ours, const SideTree& wine);
 
 }  // namespace nrvtest

@@ -34,6 +34,9 @@ using nrvtest::TestMachine;
 using nrvtest::WineDesktop;
 
 constexpr auto kPatience = nrvtest::kAgentPatience;
+// The vertical scroll bar's width (SM_CXVSCROLL): the era's 16 pixels here, later Windows' 17
+// under Wine (docs/win32.md).
+constexpr int kOurScrollBarWidth = 16, kWineScrollBarWidth = 17;
 constexpr const char* kAbout = "Propriedades";
 constexpr const char* kSheet = "Propriedades do Alerta";
 constexpr int kTabControl = 12320;
@@ -44,8 +47,9 @@ constexpr int kAlertList = 1201;
 constexpr int kDemoButton = 1800;
 constexpr const char* kSamplePrefix = "Demo - ";
 
-// The alert page's lines that its list shows without scrolling (of the nine of a machine without
-// batteries and PC Cards): a click picks each.
+// The alert page's lines (of a machine without batteries and PC Cards) and those its list shows
+// on both sides without scrolling: a click picks each; the wheel brings the rest into view.
+constexpr std::size_t kAlertLines = 9;
 constexpr std::size_t kAlertLinesInView = 6;
 
 // The one visible sample window ("Demo - TITLE") of the JSON lines LIST() gives, waited for while
@@ -162,8 +166,6 @@ bool StartsWith(const json& text, const char* start) {
 
 const std::vector<DocumentedDifference>& DocumentedDifferences() {
     static const std::vector<DocumentedDifference> known = {
-        // The caption's height: 18 pixels here, Windows' 19 (16 for a tool window).
-        {"#32770#0", "caption"},
         // An icon static's text is the template's ordinal on Windows (0xFF and the number),
         // "#N" here.
         {"Static#-1", "text",
@@ -179,18 +181,13 @@ const std::vector<DocumentedDifference>& DocumentedDifferences() {
         // The tab control of comctl32 keeps its scroll arrows as a child window.
         {"SysTabControl32#12320", "children",
          [](const json& a, const json& b) { return a == 0 && b == 1; }},
-        // The list box hides a horizontal scroll bar it does not need (and the style bit).
-        {"ListBox#1201", "style"},
-        {"ListBox#1201", "client"},
         // The progress bar: a sunken client edge here, no edge in comctl32.
         {"msctls_progress32#1105", "exStyle"},
-        {"msctls_progress32#1105", "client"},
-        // Buttons the agent sizes to their captions in a new device context's System font,
-        // which Wine draws narrower.
+        // "Definir Padrão", which the agent sizes to its caption in a new device context's
+        // System font: Wine's stands in with a narrower face (base units 7 x 16, the era's
+        // 8 x 16).
         {"Button#1204", "rect"},
         {"Button#1204", "client"},
-        {"Button#1108", "rect"},
-        {"Button#1108", "client"},
     };
     return known;
 }
@@ -262,7 +259,8 @@ protected:
     // What the trees of one window show that docs/win32.md does not list, a line each.
     std::string Undocumented(const json& ours, const json& theirs, bool placed = true) const {
         std::string text;
-        for (const auto& d : nrvtest::TreeDifferences({ours, ourBaseY}, {theirs, wineBaseY}))
+        for (const auto& d : nrvtest::TreeDifferences({ours, ourBaseY, kOurScrollBarWidth},
+                                                      {theirs, wineBaseY, kWineScrollBarWidth}))
             if (!Documented(d) && (placed || !IsPlacement(d))) text += "  " + d.Line() + "\n";
         return text;
     }
@@ -345,7 +343,8 @@ TEST_F(WineDifferential, TheAboutBoxAndEverySettingsPageAreTheSameWindows) {
 }
 
 // The sample window of each alert type the alert page shows ("Demo", an administrator's): the
-// local alert window of each type, with the fixed sample devices' texts.
+// local alert window of each type, with the fixed sample devices' texts. The lines below those in
+// view are reached with the wheel, as a person reaches them.
 TEST_F(WineDifferential, TheSampleAlertWindowsAreTheSameWindows) {
     ASSERT_EQ(m.Tool({"clock", "virtual", "978307200"}).exitCode, 0);
     ASSERT_EQ(m.Tool({"boot"}).exitCode, 0);  // its NRVADMIN.EXE holds "IsAdminMutex"
@@ -360,8 +359,13 @@ TEST_F(WineDifferential, TheSampleAlertWindowsAreTheSameWindows) {
     ASSERT_EQ(m.Tool({"click", kSheet, tab, "--index", "0"}).exitCode, 0);
     ASSERT_EQ(wine->Inspect({"click", kSheet, tab, "--tab", "0"}).exitCode, 0);
 
-    for (std::size_t line = 0; line < kAlertLinesInView; ++line) {
+    for (std::size_t line = 0; line < kAlertLines; ++line) {
         SCOPED_TRACE("line " + std::to_string(line));
+        // One notch down shows the last lines on both (three lines a notch).
+        if (line == kAlertLinesInView) {
+            ASSERT_EQ(m.Tool({"wheel", kSheet, list, "-1"}).exitCode, 0);
+            ASSERT_EQ(wine->Inspect({"wheel", kSheet, list, "-1"}).exitCode, 0);
+        }
         ASSERT_EQ(m.Tool({"click", kSheet, list, "--index", std::to_string(line)}).exitCode, 0);
         ASSERT_EQ(wine->Inspect({"click", kSheet, list, "--item", std::to_string(line)}).exitCode,
                   0);

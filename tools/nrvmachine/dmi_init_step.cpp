@@ -16,10 +16,6 @@ namespace {
 
 using namespace nrvpeer::dmi;
 
-std::vector<BYTE> Text(const std::string& s) {
-    return {s.c_str(), s.c_str() + s.size() + 1};
-}
-
 std::vector<BYTE> Word(DWORD value) {
     return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
             static_cast<BYTE>(value >> 24)};
@@ -32,10 +28,12 @@ void RegisterServiceLayerService() {
     changes.SetValue(HKEY_LOCAL_MACHINE, key, {"Type", REG_DWORD, Word(0x10)});
     changes.SetValue(HKEY_LOCAL_MACHINE, key, {"Start", REG_DWORD, Word(2)});
     changes.SetValue(HKEY_LOCAL_MACHINE, key, {"ErrorControl", REG_DWORD, Word(1)});
-    changes.SetValue(HKEY_LOCAL_MACHINE, key, {"ImagePath", REG_EXPAND_SZ, Text("WIN32SL.EXE")});
     changes.SetValue(HKEY_LOCAL_MACHINE, key,
-                     {"DisplayName", REG_SZ, Text("Win32 DMI Service Layer")});
-    changes.SetValue(HKEY_LOCAL_MACHINE, key, {"ObjectName", REG_SZ, Text("LocalSystem")});
+                     {"ImagePath", REG_EXPAND_SZ, nrv::RegistryTextData("WIN32SL.EXE")});
+    changes.SetValue(HKEY_LOCAL_MACHINE, key,
+                     {"DisplayName", REG_SZ, nrv::RegistryTextData("Win32 DMI Service Layer")});
+    changes.SetValue(HKEY_LOCAL_MACHINE, key,
+                     {"ObjectName", REG_SZ, nrv::RegistryTextData("LocalSystem")});
     nrv::Identity system{"SYSTEM", true, true};
     LONG result = nrv::ApplyRegistryChanges(changes, system);
     if (result != ERROR_SUCCESS)

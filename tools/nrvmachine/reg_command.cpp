@@ -53,16 +53,15 @@ struct Options {
     std::optional<std::string> data;   // /d
 };
 
-std::string ToCp1252(const std::string& utf8, const char* what) {
-    std::string out;
-    if (!nrv::Utf8ToCp1252(utf8, out))
-        throw UsageError(std::string(what) + " has characters outside Windows-1252: " + utf8);
-    return out;
+// An argument as the registry takes it: UTF-8 text, as names and texts are kept.
+std::string Utf8Argument(const std::string& utf8, const char* what) {
+    if (!nrv::IsUtf8(utf8)) throw UsageError(std::string(what) + " is not UTF-8 text");
+    return utf8;
 }
 
 // A name or data as the terminal may show it: control characters escaped.
-std::string Shown(const std::string& cp1252) {
-    return EscapeControls(nrv::Cp1252ToUtf8(cp1252));
+std::string Shown(const std::string& utf8) {
+    return EscapeControls(utf8);
 }
 
 // Parses the switches after the verb's positional arguments; `allowed` lists those it takes.
@@ -79,7 +78,7 @@ Options ParseOptions(const std::vector<std::string>& args, std::size_t from,
             throw UsageError("unknown switch " + a);
         if (name == "v") {
             if (o.value) throw UsageError("give /v or /ve once");
-            o.value = ToCp1252(TakeValue(args, i), "the value name");
+            o.value = Utf8Argument(TakeValue(args, i), "the value name");
         } else if (name == "ve") {
             if (o.value) throw UsageError("give /v or /ve once");
             o.value = "";
@@ -94,7 +93,7 @@ Options ParseOptions(const std::vector<std::string>& args, std::size_t from,
         } else if (name == "t") {
             o.type = TakeValue(args, i);
         } else if (name == "d") {
-            o.data = ToCp1252(TakeValue(args, i), "the data");
+            o.data = Utf8Argument(TakeValue(args, i), "the data");
         }
     }
     return o;
@@ -104,7 +103,7 @@ RegKeyPath Key(const std::vector<std::string>& args) {
     if (args.size() < 2 || args[1].empty() || args[1][0] == '/')
         throw UsageError(args[0] + " needs a key, e.g. HKLM\\SOFTWARE");
     RegKeyPath key;
-    if (!ParseRegKeyPath(ToCp1252(args[1], "the key"), key))
+    if (!ParseRegKeyPath(Utf8Argument(args[1], "the key"), key))
         throw UsageError("the key must start with HKLM, HKCU, HKU or HKCR: " + args[1]);
     return key;
 }

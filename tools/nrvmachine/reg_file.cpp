@@ -23,43 +23,45 @@ constexpr std::size_t kFoldColumn = 77;
 // bytes in UTF-8, and each byte of the data as "xx,".
 constexpr std::size_t kMaxValueLine = 6 * nrv::kMaxValueNameLength + 3 * nrv::kMaxValueSize + 64;
 
-// Windows-1252 bytes as the UTF-16LE bytes that version 5 files hold for string types.
-std::vector<BYTE> Cp1252ToUtf16Le(const std::vector<BYTE>& data) {
-    std::string utf16 =
-        nrv::Utf8ToUtf16Le(nrv::Cp1252ToUtf8(std::string(data.begin(), data.end())));
-    return std::vector<BYTE>(utf16.begin(), utf16.end());
-}
-
 bool AllHexDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
-bool IsStringType(DWORD type) {
-    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
 // ---- writing ----
-// The text is made in Windows-1252, one byte per character, and encoded at the end.
+// The text is made in UTF-8, as the registry keeps names, and encoded at the end: in UTF-16LE,
+// or for REGEDIT4 in Windows-1252, where a character the page lacks becomes '?' as the registry
+// editor writes it.
 
-std::string Quoted(const std::string& cp1252) {
+std::string Quoted(const std::string& utf8) {
     std::string out = "\"";
-    for (char c : cp1252) {
+    for (char c : utf8) {
         if (c == '\\' || c == '"') out += '\\';
         out += c;
     }
     return out + "\"";
 }
 
-// A REG_SZ that the quoted form holds exactly: text without zeros or line breaks, then one zero.
+// A REG_SZ that the quoted form holds exactly: UTF-16 text without zeros, line breaks or a lone
+// surrogate, then one zero.
 bool FitsQuotedForm(const nrv::RegistryValue& v) {
-    if (v.type != REG_SZ || v.data.empty() || v.data.back() != 0) return false;
-    for (std::size_t i = 0; i + 1 < v.data.size(); ++i)
-        if (v.data[i] == 0 || v.data[i] == '\r' || v.data[i] == '\n') return false;
+    if (v.type != REG_SZ || v.data.size() % 2) return false;
+    const std::u16string units = nrv::Utf16LeUnits(v.data);
+    if (units.empty() || units.back() != 0) return false;
+    for (std::size_t i = 0; i + 1 < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u == 0 || u == '\r' || u == '\n') return false;
+        const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+        const bool pairedLow =
+            i + 2 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+        if (low || (high && !pairedLow)) return false;
+        if (high) ++i;
+    }
     return true;
 }
 
 void AppendHexValue(std::string& out, const std::string& head, const std::vector<BYTE>& bytes) {
-    std::size_t lineStart = out.size();
+    // The editor counts the line in characters (UTF-16 units), not in bytes of UTF-8.
+    std::size_t column = nrv::Utf16Length(head);
     out += head;
     char item[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -67,10 +69,10 @@ void AppendHexValue(std::string& out, const std::string& head, const std::vector
         out += item;
         if (i + 1 == bytes.size()) break;
         out += ',';
-        if (out.size() - lineStart >= kFoldColumn) {
-            out += "\\\r\n";
-            lineStart = out.size();
-            out += "  ";
+        column += 3;
+        if (column >= kFoldColumn) {
+            out += "\\\r\n  ";
+            column = 2;
         }
     }
     out += "\r\n";
@@ -78,11 +80,11 @@ void AppendHexValue(std::string& out, const std::string& head, const std::vector
 
 void AppendValue(std::string& out, const nrv::RegistryValue& v, RegFileForm form) {
     if (v.name.find_first_of("\r\n") != std::string::npos)
-        throw CommandError("the value name \"" + nrv::Cp1252ToUtf8(v.name) +
+        throw CommandError("the value name \"" + v.name +
                            "\" has a line break, which a .reg file cannot hold");
     std::string head = (v.name.empty() ? std::string("@") : Quoted(v.name)) + "=";
     if (FitsQuotedForm(v)) {
-        out += head + Quoted(std::string(v.data.begin(), v.data.end() - 1)) + "\r\n";
+        out += head + Quoted(nrv::RegistryDataText(v.data)) + "\r\n";
     } else if (v.type == REG_DWORD && v.data.size() == 4) {
         char buf[16];
         DWORD value = v.data[0] | (DWORD{v.data[1]} << 8) | (DWORD{v.data[2]} << 16) |
@@ -94,8 +96,9 @@ void AppendValue(std::string& out, const nrv::RegistryValue& v, RegFileForm form
     } else {
         char tag[24];
         std::snprintf(tag, sizeof tag, "hex(%x):", v.type);
-        bool wide = form == RegFileForm::Version5 && IsStringType(v.type);
-        AppendHexValue(out, head + tag, wide ? Cp1252ToUtf16Le(v.data) : v.data);
+        // Version 5 holds string data as the registry does, in UTF-16LE; REGEDIT4 in ANSI.
+        const bool ansi = form == RegFileForm::Regedit4;
+        AppendHexValue(out, head + tag, ansi ? nrv::AnsiFromStored(v.type, v.data) : v.data);
     }
 }
 
@@ -161,8 +164,7 @@ public:
             std::size_t pos = 0;
             std::string s = Quoted(text, pos);
             if (!Trim(text.substr(pos)).empty()) Fail("text after the closing quote");
-            v.data.assign(s.begin(), s.end());
-            v.data.push_back(0);
+            v.data = nrv::RegistryTextData(s);
         } else if (StartsWithNoCase(text, "dword:")) {
             std::string digits = text.substr(6);
             if (digits.size() > 8 || !AllHexDigits(digits)) Fail("dword: needs up to 8 hex digits");
@@ -180,23 +182,16 @@ public:
                 Fail("bad hex(TYPE): prefix");
             v.type = static_cast<DWORD>(std::stoul(number, nullptr, 16));
             v.data = HexList(text.substr(close + 2));
-            if (version5_ && IsStringType(v.type)) v.data = FromUtf16(v.data);
+            // A version 5 file's string data is UTF-16LE, as the registry keeps it; a REGEDIT4
+            // file's is ANSI.
+            if (!version5_) v.data = nrv::StoredFromAnsi(v.type, v.data.data(), v.data.size());
         } else {
-            Fail("unknown value data \"" + nrv::Cp1252ToUtf8(text) + "\"");
+            Fail("unknown value data \"" + text + "\"");
         }
         return v;
     }
 
 private:
-    std::vector<BYTE> FromUtf16(const std::vector<BYTE>& data) const {
-        std::string utf8, cp1252;
-        if (!nrv::Utf16LeToUtf8(std::string(data.begin(), data.end()), utf8))
-            Fail("string data is not UTF-16");
-        if (!nrv::Utf8ToCp1252(utf8, cp1252))
-            Fail("string data has characters outside Windows-1252");
-        return std::vector<BYTE>(cp1252.begin(), cp1252.end());
-    }
-
     int line_;
     bool version5_;
 };
@@ -275,8 +270,8 @@ std::string FormatRegFile(HKEY root, const std::vector<nrv::RegistryKeyContents>
         for (const auto& v : key.values) AppendValue(text, v, form);
         text += "\r\n";
     }
-    if (!version5) return text;
-    return "\xFF\xFE" + nrv::Utf8ToUtf16Le(nrv::Cp1252ToUtf8(text));
+    if (!version5) return nrv::Utf8ToCp1252(text);
+    return "\xFF\xFE" + nrv::Utf8ToUtf16Le(text);
 }
 
 RegFileImport ParseRegFile(const std::string& bytes) {
@@ -306,10 +301,9 @@ RegFileImport ParseRegFile(const std::string& bytes) {
                                                std::to_string(nrv::kMaxValueSize) +
                                                " bytes of data)");
         }
-        std::string line;
+        const std::string& line = utf8;
         Parser parser(number, *version5);
-        if (utf8.empty()) parser.Fail("a line of only a backslash, continued by nothing");
-        if (!nrv::Utf8ToCp1252(utf8, line)) parser.Fail("characters outside Windows-1252");
+        if (line.empty()) parser.Fail("a line of only a backslash, continued by nothing");
         if (line[0] == '[') {
             std::size_t close = line.rfind(']');
             if (close == std::string::npos || !Trim(line.substr(close + 1)).empty())
@@ -318,7 +312,7 @@ RegFileImport ParseRegFile(const std::string& bytes) {
             bool remove = !name.empty() && name[0] == '-';
             RegKeyPath path;
             if (!ParseRegKeyPath(remove ? name.substr(1) : name, path))
-                parser.Fail("unknown root key in [" + nrv::Cp1252ToUtf8(name) + "]");
+                parser.Fail("unknown root key in [" + name + "]");
             if (remove) {
                 result.changes.DeleteTree(path.root, path.subkey, false);
                 key.reset();  // values after a deleted key belong to no key

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/base/codepage.h"
+#include "platform/machine/registry_store.h"
 #include "tools/nrvmachine/command.h"
 
 namespace nrvtool {
@@ -61,13 +63,18 @@ std::vector<BYTE> ParseMultiString(const std::string& text) {
         std::size_t end = text.find(separator, start);
         if (end == std::string::npos) end = text.size();
         if (end == start) throw UsageError("REG_MULTI_SZ data has an empty string: " + text);
-        bytes.insert(bytes.end(), text.begin() + static_cast<long>(start),
-                     text.begin() + static_cast<long>(end));
-        bytes.push_back(0);
+        std::vector<BYTE> item = nrv::RegistryTextData(text.substr(start, end - start));
+        bytes.insert(bytes.end(), item.begin(), item.end());
         start = end + separator.size();
     }
     bytes.push_back(0);
+    bytes.push_back(0);
     return bytes;
+}
+
+// The UTF-16LE data of a string type as UTF-8, zeros included.
+std::string Utf8Of(const std::vector<BYTE>& data) {
+    return nrv::Utf16ToUtf8(nrv::Utf16LeUnits(data));
 }
 
 }  // namespace
@@ -91,11 +98,8 @@ std::string RegTypeName(DWORD type) {
 std::vector<BYTE> ParseRegData(DWORD type, const std::string& data) {
     switch (type) {
         case REG_SZ:
-        case REG_EXPAND_SZ: {
-            std::vector<BYTE> bytes(data.begin(), data.end());
-            bytes.push_back(0);
-            return bytes;
-        }
+        case REG_EXPAND_SZ:
+            return nrv::RegistryTextData(data);
         case REG_MULTI_SZ:
             return ParseMultiString(data);
         case REG_DWORD: {
@@ -109,15 +113,16 @@ std::vector<BYTE> ParseRegData(DWORD type, const std::string& data) {
 }
 
 std::string FormatRegData(DWORD type, const std::vector<BYTE>& data) {
-    std::string text(data.begin(), data.end());
+    const std::string text = nrv::IsRegistryStringType(type) ? Utf8Of(data) : std::string();
     switch (type) {
         case REG_SZ:
         case REG_EXPAND_SZ:
             return text.substr(0, text.find('\0'));
         case REG_MULTI_SZ: {
-            while (!text.empty() && text.back() == '\0') text.pop_back();
+            std::string items = text;
+            while (!items.empty() && items.back() == '\0') items.pop_back();
             std::string shown;
-            for (char c : text) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+            for (char c : items) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
             return shown;
         }
         case REG_DWORD:

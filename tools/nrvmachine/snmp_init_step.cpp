@@ -22,8 +22,9 @@ namespace {
 constexpr const char* kSnmpKey = "System\\CurrentControlSet\\Services\\SNMP";
 constexpr const char* kExtensionKey = "SOFTWARE\\Norvel\\QLTAgent\\CurrentVersion";
 
+// A string value from a UTF-8 text.
 nrv::RegistryValue Text(const char* name, DWORD type, const std::string& text) {
-    return {name, type, std::vector<BYTE>(text.c_str(), text.c_str() + text.size() + 1)};
+    return {name, type, nrv::RegistryTextData(text)};
 }
 
 nrv::RegistryValue Dword(const char* name, DWORD v) {
@@ -65,8 +66,7 @@ void InstallSnmpAgent(const nrv::MachineSetupOptions& options) {
         changes.SetValue(HKEY_LOCAL_MACHINE, key, Dword("ErrorControl", SERVICE_ERROR_NORMAL));
         changes.SetValue(HKEY_LOCAL_MACHINE, key,
                          Text("ImagePath", REG_EXPAND_SZ, "%SystemRoot%\\System32\\snmp.exe"));
-        changes.SetValue(HKEY_LOCAL_MACHINE, key,
-                         Text("DisplayName", REG_SZ, nrv::Utf8ToCp1252("Serviço SNMP")));
+        changes.SetValue(HKEY_LOCAL_MACHINE, key, Text("DisplayName", REG_SZ, "Serviço SNMP"));
         changes.SetValue(HKEY_LOCAL_MACHINE, key, Text("ObjectName", REG_SZ, "LocalSystem"));
         changes.SetValue(
             HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\EventLog\\System\\SNMP",
@@ -77,7 +77,8 @@ void InstallSnmpAgent(const nrv::MachineSetupOptions& options) {
                          Text("QLTAgent", REG_SZ, kExtensionKey));
         changes.SetValue(HKEY_LOCAL_MACHINE, kExtensionKey,
                          Text("Pathname", REG_EXPAND_SZ,
-                              nrv::JoinWindowsPath(settings.systemDirectory, "NRVAGENT.DLL")));
+                              nrv::Cp1252ToUtf8(
+                                  nrv::JoinWindowsPath(settings.systemDirectory, "NRVAGENT.DLL"))));
     }
     nrv::Identity system{"SYSTEM", true, true};
     if (nrv::ApplyRegistryChanges(changes, system) != ERROR_SUCCESS)

@@ -32,9 +32,8 @@ void InstallWebAgent(const nrv::MachineSetupOptions&) {
     const std::string base = "http://localhost:" + std::to_string(port);
     for (const auto& snapin : kSnapinUrls) {
         const std::string url = base + snapin.path;
-        changes.SetValue(
-            HKEY_LOCAL_MACHINE, std::string(kSnapins) + snapin.key,
-            {"URL", REG_SZ, std::vector<BYTE>(url.c_str(), url.c_str() + url.size() + 1)});
+        changes.SetValue(HKEY_LOCAL_MACHINE, std::string(kSnapins) + snapin.key,
+                         {"URL", REG_SZ, nrv::RegistryTextData(url)});
     }
     const nrv::Identity system{"SYSTEM", true, true};
     if (LONG result = nrv::ApplyRegistryChanges(changes, system); result != ERROR_SUCCESS)

@@ -1,13 +1,14 @@
 // NRVINSP.EXE: looks at a Windows desktop as `nrvmachine` looks at the machine's, for the
 // differential test under Wine. Each command prints JSON lines in the forms `nrvmachine` prints.
 //
-//   NRVINSP windows                     every top-level window with its tree (windows --tree
-//   --json) NRVINSP wait TITLE [SECONDS]        until a visible top-level window has TITLE (exit 1:
-//   none) NRVINSP click TITLE ID [--tab N]    the left button over control ID of window TITLE (tab
-//   N
-//                                       of a tab control), as the mouse gives it
-//   NRVINSP listen FILE SECONDS NAME... the registered messages NAME... that reach a top-level
-//                                       window, one JSON line each in FILE, for SECONDS
+// - windows: every top-level window with its tree (as windows --tree --json);
+// - wait TITLE [SECONDS] [hidden]: until a top-level window has TITLE (exit 1: none);
+// - click WINDOW ID [--tab N | --item N]: the left button over control ID of WINDOW (a title
+//   or #HANDLE), or over tab N of a tab control or line N of a list box, as the mouse gives it;
+// - wheel WINDOW LIST NOTCHES: the mouse wheel over a list box, until it has scrolled;
+// - post NUMBER WPARAM LPARAM: a message posted to every top-level window;
+// - listen FILE SECONDS NAME...: the registered messages NAME... that reach a top-level window,
+//   one JSON line each in FILE, for SECONDS.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -29,7 +30,7 @@ using nlohmann::ordered_json;
 
 constexpr const char* kUsage =
     "usage: NRVINSP windows | wait TITLE [SECONDS] [hidden] |\n"
-    "       click WINDOW ID [--tab N | --item N] |\n"
+    "       click WINDOW ID [--tab N | --item N] | wheel WINDOW LIST NOTCHES |\n"
     "       post NUMBER WPARAM LPARAM | listen FILE SECONDS NAME...\n";
 // The longest any command waits for a window to appear or a message to come.
 constexpr DWORD kPollMs = 100;
@@ -203,6 +204,35 @@ int Click(const std::string& title, int id, UINT itemMessage, int item) {
     return 0;
 }
 
+// Turns the mouse wheel NOTCHES notches over list box ID of WINDOW (negative: towards the person,
+// scrolling down) and waits until the list has scrolled, so that what comes next sees it scrolled.
+int Wheel(const std::string& title, int id, int notches) {
+    HWND window = FindWindowNamed(title);
+    HWND list = window ? FindControl(window, id) : nullptr;
+    RECT r{};
+    if (!list || !GetWindowRect(list, &r)) {
+        std::fprintf(stderr, "NRVINSP: no list %d in \"%s\"\n", id, title.c_str());
+        return 1;
+    }
+    const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+    SetForegroundWindow(window);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+    SendInput(1, &input, sizeof(INPUT));
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (SendMessageA(list, LB_GETTOPINDEX, 0, 0) == top) {
+        if (GetTickCount64() >= end) {
+            std::fprintf(stderr, "NRVINSP: list %d did not scroll\n", id);
+            return 1;
+        }
+        Sleep(kPollMs);
+    }
+    return 0;
+}
+
 struct Listener {
     std::vector<std::pair<UINT, std::string>> messages;
     std::ofstream out;
@@ -272,6 +302,8 @@ int main(int argc, char** argv) {
         return Click(argv[2], std::atoi(argv[3]), TCM_GETITEMRECT, std::atoi(argv[5]));
     if (command == "click" && argc == 6 && std::strcmp(argv[4], "--item") == 0)
         return Click(argv[2], std::atoi(argv[3]), LB_GETITEMRECT, std::atoi(argv[5]));
+    if (command == "wheel" && argc == 5)
+        return Wheel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (command == "listen" && argc >= 5)
         return Listen(argv[2], std::strtoul(argv[3], nullptr, 10), argv + 4, argc - 4);
     std::fputs(kUsage, stderr);

@@ -61,9 +61,17 @@ SIZE BaseUnitsOf(HFONT font) {
     return SIZE{(size.cx / 26 + 1) / 2, tm.tmHeight};
 }
 
+// A rectangle of dialog units in pixels, each corner rounded (MapDialogRect).
+RECT CornersToPixels(SIZE units, RECT r) {
+    return RECT{MulDiv(r.left, units.cx, 4), MulDiv(r.top, units.cy, 8),
+                MulDiv(r.right, units.cx, 4), MulDiv(r.bottom, units.cy, 8)};
+}
+
+// A template's place in pixels: its position and its size each rounded, as Windows' dialog
+// manager makes a dialog and its controls.
 RECT ToPixels(SIZE units, int x, int y, int cx, int cy) {
-    return RECT{MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(x + cx, units.cx, 4),
-                MulDiv(y + cy, units.cy, 8)};
+    const int left = MulDiv(x, units.cx, 4), top = MulDiv(y, units.cy, 8);
+    return RECT{left, top, left + MulDiv(cx, units.cx, 4), top + MulDiv(cy, units.cy, 8)};
 }
 
 bool IsClass(HWND hwnd, const char* name) {
@@ -577,8 +585,7 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
         return FALSE;
     }
     SIZE units = WithState(hDlg, [](nrv::DialogState& s) { return s.units; });
-    *lpRect = nrv::ToPixels(units, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
-                            lpRect->bottom - lpRect->top);
+    *lpRect = nrv::CornersToPixels(units, *lpRect);
     return TRUE;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/user32/painting/nonclient.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/gdi32/drawing.h"
 #include "platform/gdi32/text_out.h"
 #include "platform/user32/controls/menu_bar.h"
@@ -22,16 +25,20 @@ int FrameWidth(DWORD style, DWORD exStyle) {
     return 0;
 }
 
-// The close box of a caption: a raised button with the cross.
-void DrawCloseBox(gdi::DeviceContext& dc, RECT box) {
+// The close box of a caption: a raised button with the cross, a smaller one on a small caption.
+void DrawCloseBox(gdi::DeviceContext& dc, RECT box, bool small) {
     DrawEdgeOn(dc, box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    static const char* const kCross[] = {"11....11", ".11..11.", "..1111..", "...11...",
-                                         "..1111..", ".11..11.", "11....11"};
-    LONG x0 = box.left + (box.right - box.left - 8) / 2,
-         y0 = box.top + (box.bottom - box.top - 7) / 2;
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 8; ++x)
-            if (kCross[y][x] == '1')
+    static const std::vector<std::string> kCross = {"11....11", ".11..11.", "..1111..", "...11...",
+                                                    "..1111..", ".11..11.", "11....11"};
+    static const std::vector<std::string> kSmallCross = {"11...11", ".11.11.", "..111..", ".11.11.",
+                                                         "11...11"};
+    const std::vector<std::string>& cross = small ? kSmallCross : kCross;
+    const auto w = static_cast<LONG>(cross[0].size()), h = static_cast<LONG>(cross.size());
+    LONG x0 = box.left + (box.right - box.left - w) / 2,
+         y0 = box.top + (box.bottom - box.top - h) / 2;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            if (cross[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '1')
                 gdi::FillDeviceRect(dc, RECT{x0 + x, y0 + y, x0 + x + 1, y0 + y + 1},
                                     GetSysColor(COLOR_BTNTEXT));
 }
@@ -52,6 +59,10 @@ std::string FittedCaption(const gdi::RealizedFont& font, const std::string& titl
 
 }  // namespace
 
+int CaptionHeightOf(DWORD exStyle) {
+    return (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaptionHeight : kCaptionHeight;
+}
+
 FrameMetrics FrameOf(DWORD style, DWORD exStyle, bool menuBar) {
     FrameMetrics m;
     if (menuBar) m.menuBar = kMenuBarHeight;
@@ -59,7 +70,7 @@ FrameMetrics FrameOf(DWORD style, DWORD exStyle, bool menuBar) {
     if (exStyle & WS_EX_CLIENTEDGE) frame += kEdge;
     if (exStyle & WS_EX_STATICEDGE) frame += 1;
     m.left = m.top = m.right = m.bottom = frame;
-    if (HasCaption(style)) m.caption = kCaptionHeight;
+    if (HasCaption(style)) m.caption = CaptionHeightOf(exStyle);
     if (style & WS_VSCROLL) m.vscroll = kScrollBarSize;
     if (style & WS_HSCROLL) m.hscroll = kScrollBarSize;
     return m;
@@ -72,6 +83,14 @@ RECT ClientArea(DWORD style, DWORD exStyle, SIZE size, bool menuBar) {
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
+}
+
+RECT CloseBoxOf(DWORD style, DWORD exStyle, SIZE size, bool menuBar) {
+    FrameMetrics m = FrameOf(style, exStyle, menuBar);
+    const bool small = (exStyle & WS_EX_TOOLWINDOW) != 0;
+    const int width = (small ? kSmallCaptionButtonWidth : kCaptionButtonWidth) - 2;
+    const int right = size.cx - m.right - 2;
+    return RECT{right - width, m.top + 2, right, m.top + m.caption - 1 - 2};
 }
 
 void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle, SIZE size,
@@ -92,7 +111,7 @@ void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle,
     if (exStyle & WS_EX_STATICEDGE) DrawEdgeOn(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     if (exStyle & WS_EX_CLIENTEDGE) DrawEdgeOn(dc, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (HasCaption(style)) {
-        RECT bar{r.left, r.top, r.right, r.top + kCaptionHeight - 1};
+        RECT bar{r.left, r.top, r.right, r.top + CaptionHeightOf(exStyle) - 1};
         gdi::FillDeviceRect(dc, bar,
                             GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         gdi::FillDeviceRect(dc, RECT{r.left, bar.bottom, r.right, bar.bottom + 1},
@@ -106,7 +125,10 @@ void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle,
         gdi::DcState saved = dc.state;
         dc.state.bkMode = TRANSPARENT;
         dc.state.textColor = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
-        RECT textClip{bar.left + 2, bar.top, bar.right - (style & WS_SYSMENU ? 20 : 2), bar.bottom};
+        RECT box = CloseBoxOf(style, exStyle, size, menuBar);
+        OffsetRect(&box, at.x, at.y);
+        RECT textClip{bar.left + 2, bar.top, (style & WS_SYSMENU) ? box.left - 2 : bar.right - 2,
+                      bar.bottom};
         dc.state.clip = textClip;
         auto font = gdi::SelectedFont(dc);
         int cellHeight = font->metrics.tmHeight;
@@ -115,8 +137,7 @@ void DrawNonClient(gdi::DeviceContext& dc, POINT at, DWORD style, DWORD exStyle,
                          shown.data(), static_cast<int>(shown.size()));
         dc.state = saved;
         dc.state.font = savedFont;
-        if (style & WS_SYSMENU)
-            DrawCloseBox(dc, RECT{bar.right - 18, bar.top + 2, bar.right - 2, bar.top + 16});
+        if (style & WS_SYSMENU) DrawCloseBox(dc, box, (exStyle & WS_EX_TOOLWINDOW) != 0);
     }
     DrawScrollBars(dc, at, style, ClientArea(style, exStyle, size, menuBar), bars);
 }

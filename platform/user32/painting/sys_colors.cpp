@@ -75,6 +75,16 @@ int GetSystemMetrics(int nIndex) {
             return nrv::kScrollBarSize;
         case SM_CYCAPTION:
             return nrv::kCaptionHeight;
+        case SM_CYSMCAPTION:
+            return nrv::kSmallCaptionHeight;
+        case SM_CXSIZE:
+            return nrv::kCaptionButtonWidth;
+        case SM_CYSIZE:
+            return nrv::kCaptionHeight - 1;
+        case SM_CXSMSIZE:
+            return nrv::kSmallCaptionButtonWidth;
+        case SM_CYSMSIZE:
+            return nrv::kSmallCaptionHeight - 1;
         case SM_CXBORDER:
         case SM_CYBORDER:
             return 1;

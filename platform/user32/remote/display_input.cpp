@@ -101,16 +101,16 @@ bool IsSecondPress(HWND target, const PointerEvent& e) {
     return twice;
 }
 
-// The close box of a top-level window's caption, in screen coordinates (drawn by nonclient.cpp
-// at the caption's right end, 2 pixels in).
+// Whether SCREEN is on the close box of a top-level window's caption.
 bool InCloseBox(HWND top, POINT screen) {
     auto style = static_cast<DWORD>(GetWindowLongPtr(top, GWL_STYLE));
     auto exStyle = static_cast<DWORD>(GetWindowLongPtr(top, GWL_EXSTYLE));
     if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_SYSMENU)) return false;
     RECT w{};
     if (!GetWindowRect(top, &w)) return false;
-    FrameMetrics m = FrameOf(style, exStyle, GetMenu(top) != nullptr);
-    RECT box{w.right - m.right - 18, w.top + m.top + 2, w.right - m.right - 2, w.top + m.top + 16};
+    RECT box = CloseBoxOf(style, exStyle, SIZE{w.right - w.left, w.bottom - w.top},
+                          GetMenu(top) != nullptr);
+    OffsetRect(&box, w.left, w.top);
     return PtInRect(&box, screen) != FALSE;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/case_fold.h"
+#include "platform/base/codepage.h"
 #include "platform/include/files.h"
 #include "platform/include/handles.h"
 #include "platform/include/registry.h"
@@ -37,6 +38,44 @@ TEST(CaseFold, FoldsWindows1252LettersToUpperCase) {
     for (int c = 0; c < 256; ++c) {
         auto b = static_cast<unsigned char>(c);
         EXPECT_EQ(nrv::FoldCaseByte(nrv::FoldCaseByte(b)), nrv::FoldCaseByte(b)) << c;
+    }
+}
+
+// Registry names fold over UTF-16: the Latin, Greek and Cyrillic letters as NT's table has them.
+TEST(CaseFold, FoldsUnicodeLettersAsNtDoes) {
+    struct Pair {
+        const char* a;  // UTF-8
+        const char* b;
+        bool same;
+    } const pairs[] = {
+        {"ωμέγα ς", "ΩΜΈΓΑ Σ", true},
+        {"жёлтый її", "ЖЁЛТЫЙ ЇЇ", true},
+        {"ő ā ğ ł ž", "Ő Ā Ğ Ł Ž", true},
+        {"ǆ ǎ ș ḁ ỹ", "Ǆ Ǎ Ș Ḁ Ỹ", true},
+        {"ѣ ґ ӂ ӏ", "Ѣ Ґ Ӂ Ӏ", true},
+        {"ÿ š œ ƒ", "Ÿ Š Œ Ƒ", true},
+        {"😀", "😀", true},
+        {"ı", "I", false},
+        {"ſ", "S", false},
+        {"µ", "Μ", false},
+        {"ß", "SS", false},
+        {"ω", "O", false},
+    };
+    auto folded = [](const char* utf8) { return nrv::FoldCase(nrv::Utf8ToUtf16(utf8)); };
+    for (const auto& p : pairs)
+        EXPECT_EQ(folded(p.a) == folded(p.b), p.same) << p.a << " / " << p.b;
+    // Folding twice is folding once; and a Windows-1252 name folds as its bytes do (but ƒ,
+    // whose capital the page lacks), so names of the older registry keep their folded form.
+    for (unsigned u = 0; u < 0x10000; ++u) {
+        const auto unit = static_cast<char16_t>(u);
+        ASSERT_EQ(nrv::FoldCaseUnit(nrv::FoldCaseUnit(unit)), nrv::FoldCaseUnit(unit)) << u;
+    }
+    for (int c = 0; c < 256; ++c) {
+        const std::string byte(1, static_cast<char>(c));
+        if (c == 0x83) continue;  // ƒ
+        EXPECT_EQ(nrv::FoldCase(nrv::Cp1252ToUtf16(byte)),
+                  nrv::Cp1252ToUtf16(std::string(1, static_cast<char>(nrv::FoldCaseByte(c)))))
+            << c;
     }
 }
 

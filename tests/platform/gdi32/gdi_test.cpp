@@ -4,6 +4,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/gdi32/font_files.h"
+#include "platform/include/dialogs.h"
 #include "platform/include/winuser_draw.h"
 #include "tests/support/test_machine.h"
 
@@ -88,6 +89,22 @@ TEST_F(Gdi, TheDialogFontHasTheErasMetricsAndBaseUnits) {
     GetTextExtentPoint32(canvas.dc(), letters, 52, &size);
     EXPECT_EQ((size.cx / 26 + 1) / 2, 6);
     EXPECT_EQ(size.cy, 13);
+}
+
+// The System font, a new context's: the era's bold 16-pixel cell, whose own strikes are bold (it
+// is not made bolder still), so that its base units are VGA's 8 x 16.
+TEST_F(Gdi, TheSystemFontIsTheErasBoldCellWithBaseUnitsEightBySixteen) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmWeight, FW_BOLD);
+    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{};
+    GetTextExtentPoint32(dc, letters, 52, &size);
+    EXPECT_EQ((size.cx / 26 + 1) / 2, 8);
+    DeleteDC(dc);
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
 }
 
 TEST_F(Gdi, TextExtentsOfKnownStringsInTheEightPointFont) {

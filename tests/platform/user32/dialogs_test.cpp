@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/include/commctrl.h"
@@ -62,36 +63,47 @@ void PostKey(HWND window, UINT key) {
 
 TEST_F(Dialogs, ControlsLieAtThePixelsTheirDialogUnitsGiveWithTheFontsBaseUnits) {
     HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(200), nullptr, TestDialogProc, 0);
-    ASSERT_TRUE(dialog);
+    HWND controls = CreateDialogParam(kProgram, MAKEINTRESOURCE(201), nullptr, TestDialogProc, 0);
+    ASSERT_TRUE(dialog && controls);
     RECT client{};
     GetClientRect(dialog, &client);
     // 8-point MS Sans Serif: base units 6 x 13, so x * 6 / 4 and y * 13 / 8.
     EXPECT_EQ(client.right, 186 * 6 / 4);
     EXPECT_EQ(client.bottom, MulDiv(70, 13, 8));
+    // A control's position and its size are each rounded, as Windows' dialog manager does: the
+    // check box 10 units high at 7 down is 16 pixels high at 11, not down to 28 (17 * 13 / 8).
     struct Case {
+        HWND in;
         int id;
-        RECT pixels;
+        RECT pixels;  // left, top, width, height
     } cases[] = {
-        {1700, {MulDiv(7, 6, 4), MulDiv(19, 13, 8), MulDiv(179, 6, 4), MulDiv(33, 13, 8)}},
-        {IDOK, {MulDiv(39, 6, 4), MulDiv(48, 13, 8), MulDiv(89, 6, 4), MulDiv(62, 13, 8)}},
-        {IDCANCEL, {MulDiv(95, 6, 4), MulDiv(48, 13, 8), MulDiv(145, 6, 4), MulDiv(62, 13, 8)}},
+        {dialog, 1700, {11, 31, 258, 23}},      // 7, 19, 172, 14 units
+        {dialog, IDOK, {59, 78, 75, 23}},       // 39, 48, 50, 14
+        {dialog, IDCANCEL, {143, 78, 75, 23}},  // 95, 48, 50, 14
+        {controls, 10, {11, 11, 150, 16}},      // 7, 7, 100, 10
+        {controls, 13, {11, 104, 135, 65}},     // 7, 64, 90, 40
     };
     for (const auto& c : cases) {
-        HWND control = GetDlgItem(dialog, c.id);
+        HWND control = GetDlgItem(c.in, c.id);
         ASSERT_TRUE(control) << c.id;
         RECT r{};
         GetWindowRect(control, &r);
         POINT topLeft{r.left, r.top};
-        ScreenToClient(dialog, &topLeft);
-        EXPECT_EQ(topLeft.x, c.pixels.left) << c.id;
-        EXPECT_EQ(topLeft.y, c.pixels.top) << c.id;
-        EXPECT_EQ(r.right - r.left, c.pixels.right - c.pixels.left) << c.id;
-        EXPECT_EQ(r.bottom - r.top, c.pixels.bottom - c.pixels.top) << c.id;
+        ScreenToClient(c.in, &topLeft);
+        EXPECT_EQ((std::vector<LONG>{topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top}),
+                  (std::vector<LONG>{c.pixels.left, c.pixels.top, c.pixels.right, c.pixels.bottom}))
+            << c.id;
     }
+    // MapDialogRect maps each corner.
     RECT units{0, 0, 4, 8};
     MapDialogRect(dialog, &units);
     EXPECT_EQ(units.right, 6);
     EXPECT_EQ(units.bottom, 13);
+    RECT corners{1, 1, 2, 2};
+    MapDialogRect(dialog, &corners);
+    EXPECT_EQ((std::vector<LONG>{corners.left, corners.top, corners.right, corners.bottom}),
+              (std::vector<LONG>{2, 2, 3, 3}));
+    DestroyWindow(controls);
     // The edit control of a 3-D dialog has the sunken client edge instead of a border.
     EXPECT_TRUE(GetWindowLongPtr(GetDlgItem(dialog, 1700), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
     EXPECT_FALSE(GetWindowLongPtr(GetDlgItem(dialog, 1700), GWL_STYLE) & WS_BORDER);

@@ -119,6 +119,33 @@ TEST_F(DisplayInput, TheCloseBoxClosesTheWindowAndADisabledWindowTakesNothing) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// A tool window's small caption has a small close box: 10 pixels wide, 2 in from the caption's
+// end; where a full caption's box would begin is only the caption.
+TEST_F(DisplayInput, AToolWindowsSmallCloseBoxClosesIt) {
+    HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, "NrvDisplayInput", "Ferramenta",
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 320, 100, 200, 150,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tool);
+    RECT frame{};
+    GetWindowRect(tool, &frame);
+    auto click = [&](POINT at) {
+        for (auto kind : {nrv::PointerKind::Down, nrv::PointerKind::Up}) {
+            nrv::PointerEvent e;
+            e.kind = kind;
+            e.at = at;
+            e.keys = kind == nrv::PointerKind::Down ? MK_LBUTTON : 0;
+            ASSERT_TRUE(nrv::PostPointer(tool, e));
+            nrv::PumpMessages();
+        }
+    };
+    click(POINT{frame.right - 3 - 15, frame.top + 3 + 7});
+    EXPECT_TRUE(g_seen.empty());
+    click(POINT{frame.right - 3 - 7, frame.top + 3 + 7});
+    ASSERT_EQ(Messages(), std::vector<UINT>{WM_SYSCOMMAND});
+    EXPECT_EQ(g_seen[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+    EXPECT_FALSE(IsWindow(tool));
+}
+
 TEST_F(DisplayInput, KeysGoToTheFocusWithTheLayoutsCharacters) {
     SetFocus(child);
     for (nrv::KeyEvent key : {nrv::KeyEvent{0xDF, true, 0xE7}, nrv::KeyEvent{0xDF, false, 0},

@@ -438,7 +438,7 @@ TEST_F(Menus, AWindowsMenuBarOpensItsPopUpsBelowItselfAndGoesWithTheWindow) {
     EXPECT_EQ(GetMenu(frame), menu);
     RECT client{};
     GetClientRect(frame, &client);
-    EXPECT_EQ(client.bottom, 120 - 2 * 4 - 18 - 19);  // sizing frame, caption, menu bar
+    EXPECT_EQ(client.bottom, 120 - 2 * 4 - 19 - 19);  // sizing frame, caption, menu bar
     RECT adjusted = client;
     AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, TRUE, 0);
     EXPECT_EQ(adjusted.bottom - adjusted.top, 120);

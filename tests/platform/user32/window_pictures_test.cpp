@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/base/codepage.h"
 #include "platform/include/winuser_draw.h"
@@ -65,15 +66,36 @@ TEST_F(WindowPictures, TheClientAreaLiesInsideTheFrameAndCaption) {
     GetClientRect(window, &client);
     GetWindowRect(window, &outer);
     EXPECT_EQ(client.right, 200 - 2 * 3);
-    EXPECT_EQ(client.bottom, 100 - 2 * 3 - 18);
+    EXPECT_EQ(client.bottom, 100 - 2 * 3 - 19);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     EXPECT_EQ(origin.x, 40 + 3);
-    EXPECT_EQ(origin.y, 30 + 3 + 18);
+    EXPECT_EQ(origin.y, 30 + 3 + 19);
     RECT adjusted = client;
     AdjustWindowRectEx(&adjusted, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, FALSE, 0);
     EXPECT_EQ(adjusted.right - adjusted.left, 200);
     EXPECT_EQ(adjusted.bottom - adjusted.top, 100);
+}
+
+// The era's captions at 96 dots an inch: 18 pixels and the line below them, a tool window's
+// 15 and its line, and their buttons; the client area is what is left below the caption.
+TEST_F(WindowPictures, CaptionsHaveTheErasSizes) {
+    const std::pair<int, int> metrics[] = {
+        {SM_CYCAPTION, 19}, {SM_CYSMCAPTION, 16}, {SM_CXSIZE, 18}, {SM_CYSIZE, 18},
+        {SM_CXSMSIZE, 12},  {SM_CYSMSIZE, 15},    {SM_CYMENU, 19}, {SM_CYFULLSCREEN, 600 - 19},
+    };
+    for (auto [index, value] : metrics) EXPECT_EQ(GetSystemMetrics(index), value) << index;
+    for (auto [exStyle, caption] : {std::pair<DWORD, int>{0, 19}, {WS_EX_TOOLWINDOW, 16}}) {
+        RECT r{0, 0, 100, 50};
+        AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION, FALSE, exStyle);
+        EXPECT_EQ(r.bottom - r.top, 50 + 2 * 3 + caption) << exStyle;
+        HWND w = CreateWindowEx(exStyle, "NrvPaintSampler", "", WS_POPUP | WS_CAPTION, 0, 0, 200,
+                                100, nullptr, nullptr, nullptr, nullptr);
+        RECT client{};
+        GetClientRect(w, &client);
+        EXPECT_EQ(client.bottom, 100 - 2 * 3 - caption) << exStyle;
+        DestroyWindow(w);
+    }
 }
 
 TEST_F(WindowPictures, AWindowLooksAsExpected) {
