@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agent/config/reg_key32.h"
+#include "platform/base/codepage.h"
 #include "platform/machine/registry_tree.h"
 #include "tests/support/test_machine.h"
 #include "tools/nrvmachine/command.h"
@@ -49,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegQueryValueEx(key.GetHandle(), name.c_str(), nullptr, &gotType, buffer.data(), &room);
     RegQueryValueEx(key.GetHandle(), name.c_str(), nullptr, &gotType, nullptr, &length);
     if (length != bytes.size() || gotType != type) __builtin_trap();
+    // The registry keeps a string's ANSI bytes as as many UTF-16 units, and gives them back as
+    // they were written.
+    const bool text = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+    std::vector<BYTE> wide(2 * bytes.size() + 2), back(bytes.size() + 1);
+    DWORD wideLength = static_cast<DWORD>(wide.size()), backLength = length + 1;
+    RegQueryValueExW(key.GetHandle(), nrv::Cp1252ToUtf16(name).c_str(), nullptr, nullptr,
+                     wide.data(), &wideLength);
+    RegQueryValueEx(key.GetHandle(), name.c_str(), nullptr, nullptr, back.data(), &backLength);
+    back.resize(backLength);
+    if (wideLength != (text ? 2 : 1) * bytes.size() || back != bytes) __builtin_trap();
     std::string enumeratedName, enumeratedData;
     key.EnumValue(0, &enumeratedName, &enumeratedData);
 

@@ -11,6 +11,8 @@ NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],
     "FileVersion": "2.05", "InternalName": "NRVDMIEV", "OriginalFilename": "NRVDMIEV.DLL",
     "ProductName": "Norvel DMI instrumentation", "ProductVersion": "2.05"}}})");
 
+NRV_DLL_STATELESS_ENTRY()
+
 // One alert as a DMI event: the AlertType and the argument the agent derived from it. The caller
 // removes the arguments.
 NRV_DLL_EXPORT BOOL SendDmiEvent(DWORD alertType, DWORD argument) {

@@ -10,6 +10,8 @@ NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252]],
                                   "FileDescription": "Controle de energia da Placa PC",
                                   "OriginalFilename": "NRVPCCRD.DLL"}}})");
 
+NRV_DLL_STATELESS_ENTRY()
+
 // Slot as users count it (0, 1, ...); state 1 powers the card on, 2 off. Returns 0 when the slot
 // is in that state afterwards.
 NRV_DLL_EXPORT DWORD WINAPI PCCardSetPowerState(BYTE slot, DWORD state) {

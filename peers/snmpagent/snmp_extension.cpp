@@ -9,6 +9,7 @@
 #include "peers/notices_store/notice_recorder.h"
 #include "peers/snmpagent/trap_queue.h"
 #include "platform/include/machine_time.h"
+#include "platform/include/modules.h"
 #include "platform/include/nrv/machine_dll.h"
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
@@ -80,6 +81,17 @@ snmpext::AsnObjectIdentifier Oid(std::array<UINT, N>& ids) {
 }
 
 }  // namespace
+
+// Each load starts as a library just mapped, with no queue started and no trap handed; the last
+// FreeLibrary closes the queue's event.
+NRV_DLL_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH || reason == DLL_PROCESS_DETACH) {
+        g_queue.Stop();
+        g_handed = {};
+        g_uptimeReference = 0;
+    }
+    return TRUE;
+}
 
 // The SNMP agent takes the extension up: the traps it hands over are those noticed from now on.
 NRV_DLL_EXPORT BOOL WINAPI SnmpExtensionInit(DWORD uptimeReference, HANDLE* trapEvent,

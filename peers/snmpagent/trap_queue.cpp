@@ -32,6 +32,12 @@ HANDLE TrapQueue::Start() {
     return event_;
 }
 
+void TrapQueue::Stop() {
+    if (event_) CloseHandle(event_);
+    event_ = nullptr;
+    lastRecord_ = 0;
+}
+
 bool TrapQueue::Next(AlertTrap& trap) {
     try {
         for (;;) {

@@ -21,6 +21,8 @@ class TrapQueue {
 public:
     // Starts after the notices recorded so far; returns the event to wait on (null on failure).
     HANDLE Start();
+    // Closes the event; the queue is as before its Start.
+    void Stop();
     // The next trap, or false when there is none.
     bool Next(AlertTrap& trap);
 

@@ -116,6 +116,14 @@ void RequireAlive(RegistryStore& store, const HeldKey& key) {
     if (!key.predefined && !store.KeyExists(key.ref.id)) throw RegistryFailure{ERROR_KEY_DELETED};
 }
 
+// The key NAMES below BASE, read from one snapshot: ERROR_KEY_DELETED when BASE is gone.
+std::optional<std::int64_t> FindBelow(RegistryStore& store, const HeldKey& base,
+                                      const std::vector<std::string>& names) {
+    SqlReadTransaction snapshot(store.Db());
+    RequireAlive(store, base);
+    return store.FindPath(base.ref.id, names);
+}
+
 // Fails with `code` for something missing in the key, or with ERROR_KEY_DELETED when the key
 // itself is gone (its values and subkeys went with it).
 [[noreturn]] void FailMissing(RegistryStore& store, const HeldKey& key, long code) {
@@ -156,6 +164,7 @@ void ReadKey(HKEY hKey, REGSAM rights, Read&& read) {
     }
     RegistryStore store = OpenRegistryStore();
     HeldKey key = HeldWith(store, hKey, rights);
+    SqlReadTransaction snapshot(store.Db());
     read(store, key);
 }
 
@@ -266,8 +275,7 @@ LONG CreateKey(HKEY hKey, const typename Form::Char* lpSubKey, const typename Fo
         HeldKey base = Held(store, hKey);
         auto names = SplitRegistryPath(Form::Name(lpSubKey));
         RegistryArea area = AreaBelow(base.ref, names, identity);
-        RequireAlive(store, base);
-        std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
+        std::optional<std::int64_t> id = FindBelow(store, base, names);
         bool created = false;
         if (AsksToChange(samDesired)) RequireChange(area, identity);
         if (!id) {
@@ -295,8 +303,7 @@ LONG OpenKey(HKEY hKey, const typename Form::Char* lpSubKey, REGSAM samDesired, 
         RegistryStore store = OpenRegistryStore();
         HeldKey base = Held(store, hKey);
         auto names = SplitRegistryPath(Form::Name(lpSubKey));
-        RequireAlive(store, base);
-        std::optional<std::int64_t> id = store.FindPath(base.ref.id, names);
+        std::optional<std::int64_t> id = FindBelow(store, base, names);
         if (!id) throw RegistryFailure{ERROR_FILE_NOT_FOUND};
         RegistryArea area = AreaBelow(base.ref, names, identity);
         if (AsksToChange(samDesired)) RequireChange(area, identity);

@@ -43,14 +43,10 @@ auto WithList(HIMAGELIST handle, F f, decltype(f(std::declval<ImageList&>())) mi
     return f(it->second);
 }
 
-// A picture of the list's size from part of an image (nearest pixels when sizes differ).
-std::shared_ptr<ImageSurface> Fit(ImageSurface& source, int x0, int cx, int cy) {
+// A picture of the list's size from the part of an image from column X0 on.
+std::shared_ptr<ImageSurface> Fit(const ImageSurface& source, int x0, int cx, int cy) {
     auto picture = std::make_shared<ImageSurface>(cx, cy);
-    cairo_t* cr = cairo_create(picture->Cairo());
-    cairo_set_source_surface(cr, source.Cairo(), -x0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    picture->Composite(source, POINT{-x0, 0}, RECT{0, 0, cx, cy});
     return picture;
 }
 
@@ -115,12 +111,10 @@ int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
             for (int x = 0; x + l.cx <= image->surface->Width(); x += l.cx) {
                 auto picture = nrv::Fit(*image->surface, x, l.cx, l.cy);
                 if (mask) {
-                    picture->Flush();
                     for (int y = 0; y < l.cy; ++y)
                         for (int i = 0; i < l.cx; ++i)
                             if (mask->surface->Pixel(x + i, y) == RGB(255, 255, 255))
                                 picture->Row(y)[i] = 0;
-                    picture->MarkDirty();
                 }
                 l.pictures.push_back(picture);
             }

@@ -1,14 +1,14 @@
-// The image drawing back-end: a surface of 32-bit pixels (premultiplied alpha, as cairo keeps
-// them) that windows, bitmaps and the screen draw into, and its PNG form.
+// The surface windows, bitmaps and the screen draw into: 32-bit pixels (premultiplied alpha) in
+// memory of its own, written directly by the drawing code; shapes, scaling and the PNG form go
+// through the drawing back-end.
 #pragma once
-
-#include <cairo.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/drivers/drawing_backend.h"
 #include "platform/include/wintypes.h"
 
 namespace nrv {
@@ -23,19 +23,21 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    cairo_surface_t* Cairo() const { return surface_; }
-
-    // Direct pixel access: call Flush before reading or writing, MarkDirty after writing.
-    void Flush();
-    void MarkDirty();
-    std::uint32_t* Row(int y);
-    int Stride() const;
+    std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+    const std::uint32_t* Row(int y) const {
+        return pixels_ + static_cast<std::ptrdiff_t>(y) * width_;
+    }
+    int Stride() const { return width_ * static_cast<int>(sizeof(std::uint32_t)); }
+    // The pixels as the drawing back-end takes them.
+    draw::Pixels View() { return draw::Pixels{pixels_, width_, height_, Stride()}; }
 
     // Opaque pixels as COLORREF; transparent ones read as CLR_INVALID.
-    COLORREF Pixel(int x, int y);
+    COLORREF Pixel(int x, int y) const;
     void SetPixel(int x, int y, COLORREF color);
     void Fill(const RECT& rect, COLORREF color);
     void Clear();
+    // Paints SOURCE over this surface with its top-left corner at AT, inside CLIP.
+    void Composite(const ImageSurface& source, POINT at, const RECT& clip);
 
     // How many surfaces the process holds, for tests that look for one left behind.
     static std::size_t LiveCount();
@@ -45,13 +47,15 @@ public:
     // A surface from PNG bytes; null when they are not a PNG.
     static std::unique_ptr<ImageSurface> FromPng(const std::string& bytes);
     static std::unique_ptr<ImageSurface> ReadPng(const std::filesystem::path& file);
+    // The same as an uncompressed Netpbm PAM image (RGB_ALPHA), which needs no drawing library:
+    // the form small pictures are left in for other processes.
+    bool WritePam(const std::filesystem::path& file) const;
+    static std::unique_ptr<ImageSurface> ReadPam(const std::filesystem::path& file);
 
 private:
-    explicit ImageSurface(cairo_surface_t* adopted);
-    static std::unique_ptr<ImageSurface> AdoptPng(cairo_surface_t* png);
     int width_;
     int height_;
-    cairo_surface_t* surface_;
+    std::uint32_t* pixels_;  // zeroed on demand by the kernel: a large surface costs what it draws
 };
 
 // An opaque pixel in the surface's form from a COLORREF, and back.

@@ -80,8 +80,9 @@ bool RemoveDeviceContext(HDC hdc) {
 }
 
 std::shared_ptr<const RealizedFont> SelectedFont(const DeviceContext& dc) {
-    if (auto* font = ObjectData<FontData>(FindObject(dc.state.font))) return font->realized;
-    return ObjectData<FontData>(FindObject(StockObject(SYSTEM_FONT)))->realized;
+    if (auto* font = ObjectData<FontData>(FindObject(dc.state.font)))
+        return RealizeFont(font->logFont);
+    return RealizeFont(ObjectData<FontData>(FindObject(StockObject(SYSTEM_FONT)))->logFont);
 }
 
 PenData SelectedPen(const DeviceContext& dc) {

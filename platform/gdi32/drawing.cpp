@@ -70,37 +70,14 @@ std::uint32_t CombineRop3Pixel(DWORD rop, std::uint32_t s, std::uint32_t d, std:
     return 0xFF000000u | (rgb & 0x00FFFFFFu);
 }
 
-Painter::Painter(DeviceContext& dc) : cr_(cairo_create(dc.surface->Cairo())) {
-    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-    RECT clip = dc.Clip();
-    cairo_rectangle(cr_, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    cairo_clip(cr_);
-}
-
-Painter::~Painter() {
-    cairo_destroy(cr_);
-}
-
-void Painter::SetColor(COLORREF color) {
-    cairo_set_source_rgb(cr_, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                         GetBValue(color) / 255.0);
-}
-
 void FillDeviceRect(DeviceContext& dc, const RECT& deviceRect, COLORREF color) {
     if (dc.printer) PrintFill(dc, deviceRect, color);
-    RECT r = Intersect(deviceRect, dc.Clip());
-    if (EmptyRect(r)) return;
-    Painter painter(dc);
-    painter.SetColor(color);
-    cairo_set_operator(painter.Cairo(), CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(painter.Cairo(), r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_fill(painter.Cairo());
+    dc.surface->Fill(Intersect(deviceRect, dc.Clip()), color);
 }
 
 void DeviceLine(DeviceContext& dc, POINT from, POINT to, COLORREF color) {
     RECT clip = dc.Clip();
     ImageSurface& s = *dc.surface;
-    s.Flush();
     std::uint32_t pen = OpaquePixel(color);
     LONG dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
     LONG sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
@@ -120,34 +97,32 @@ void DeviceLine(DeviceContext& dc, POINT from, POINT to, COLORREF color) {
             y += sy;
         }
     }
-    s.MarkDirty();
 }
 
 void DitherDeviceRect(DeviceContext& dc, const RECT& deviceRect, COLORREF even, COLORREF odd) {
     RECT r = Intersect(deviceRect, dc.Clip());
     if (EmptyRect(r)) return;
     ImageSurface& s = *dc.surface;
-    s.Flush();
     std::uint32_t a = OpaquePixel(even), b = OpaquePixel(odd);
     for (LONG y = r.top; y < r.bottom; ++y)
         for (LONG x = r.left; x < r.right; ++x) s.Row(y)[x] = ((x + y) & 1) ? b : a;
-    s.MarkDirty();
 }
 
 void InvertDeviceRect(DeviceContext& dc, const RECT& deviceRect) {
     RECT r = Intersect(deviceRect, dc.Clip());
     if (EmptyRect(r)) return;
     ImageSurface& s = *dc.surface;
-    s.Flush();
     for (LONG y = r.top; y < r.bottom; ++y)
         for (LONG x = r.left; x < r.right; ++x) s.Row(y)[x] = CombineRop2(R2_NOT, s.Row(y)[x], 0);
-    s.MarkDirty();
 }
 
-void DrawImage(DeviceContext& dc, ImageSurface& source, POINT at) {
-    Painter painter(dc);
-    cairo_set_source_surface(painter.Cairo(), source.Cairo(), at.x, at.y);
-    cairo_paint(painter.Cairo());
+void DrawImage(DeviceContext& dc, const ImageSurface& source, POINT at) {
+    dc.surface->Composite(source, at, dc.Clip());
+}
+
+bool DrawDeviceOutline(DeviceContext& dc, const draw::Outline& shape, std::optional<COLORREF> fill,
+                       std::optional<draw::Stroke> stroke) {
+    return draw::Drawing().DrawOutline(dc.surface->View(), dc.Clip(), shape, fill, stroke);
 }
 
 }  // namespace nrv::gdi
@@ -173,13 +148,10 @@ BOOL LineTo(HDC hdc, int x, int y) {
         nrv::gdi::DeviceLine(*dc, from, to, pen.color);
         return TRUE;
     }
-    nrv::gdi::Painter painter(*dc);
-    painter.SetColor(pen.color);
-    cairo_set_line_width(painter.Cairo(), pen.width);
-    cairo_move_to(painter.Cairo(), from.x + 0.5, from.y + 0.5);
-    cairo_line_to(painter.Cairo(), to.x + 0.5, to.y + 0.5);
-    cairo_stroke(painter.Cairo());
-    return TRUE;
+    return nrv::gdi::DrawDeviceOutline(*dc, {nrv::draw::Outline::Kind::Line, {from, to}},
+                                       std::nullopt, nrv::draw::Stroke{pen.color, pen.width})
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Polyline(HDC hdc, const POINT* apt, int cpt) {
@@ -220,24 +192,15 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 namespace {
 
-// Fills with the selected brush and outlines with the selected pen the path `trace` makes.
-template <class Trace>
-void FillAndStroke(nrv::gdi::DeviceContext& dc, Trace trace) {
+// Fills SHAPE with the selected brush and outlines it with the selected pen.
+BOOL FillAndStroke(nrv::gdi::DeviceContext& dc, const nrv::draw::Outline& shape) {
     nrv::gdi::PenData pen = nrv::gdi::SelectedPen(dc);
     nrv::gdi::BrushData brush = nrv::gdi::SelectedBrush(dc);
-    nrv::gdi::Painter painter(dc);
-    cairo_t* cr = painter.Cairo();
-    trace(cr);
-    if (brush.style != BS_NULL) {
-        painter.SetColor(brush.color);
-        cairo_fill_preserve(cr);
-    }
-    if (pen.style != PS_NULL) {
-        painter.SetColor(pen.color);
-        cairo_set_line_width(cr, pen.width);
-        cairo_stroke(cr);
-    }
-    cairo_new_path(cr);
+    std::optional<COLORREF> fill;
+    std::optional<nrv::draw::Stroke> stroke;
+    if (brush.style != BS_NULL) fill = brush.color;
+    if (pen.style != PS_NULL) stroke = nrv::draw::Stroke{pen.color, pen.width};
+    return nrv::gdi::DrawDeviceOutline(dc, shape, fill, stroke) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -246,32 +209,16 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = FindDeviceContext(hdc);
     if (!dc) return FALSE;
     RECT r = dc->ToDevice(RECT{left, top, right, bottom});
-    FillAndStroke(*dc, [&](cairo_t* cr) {
-        double w = r.right - r.left - 1, h = r.bottom - r.top - 1;
-        if (w <= 0 || h <= 0) return;
-        cairo_save(cr);
-        cairo_translate(cr, r.left + 0.5 + w / 2, r.top + 0.5 + h / 2);
-        cairo_scale(cr, w / 2, h / 2);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
-    });
-    return TRUE;
+    return FillAndStroke(
+        *dc, {nrv::draw::Outline::Kind::Ellipse, {POINT{r.left, r.top}, POINT{r.right, r.bottom}}});
 }
 
 BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
     auto dc = FindDeviceContext(hdc);
     if (!dc || !apt || cpt < 2) return FALSE;
-    FillAndStroke(*dc, [&](cairo_t* cr) {
-        for (int i = 0; i < cpt; ++i) {
-            POINT p = dc->ToDevice(apt[i].x, apt[i].y);
-            if (i == 0)
-                cairo_move_to(cr, p.x + 0.5, p.y + 0.5);
-            else
-                cairo_line_to(cr, p.x + 0.5, p.y + 0.5);
-        }
-        cairo_close_path(cr);
-    });
-    return TRUE;
+    nrv::draw::Outline shape{nrv::draw::Outline::Kind::Polygon, {}};
+    for (int i = 0; i < cpt; ++i) shape.points.push_back(dc->ToDevice(apt[i].x, apt[i].y));
+    return FillAndStroke(*dc, shape);
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
@@ -314,8 +261,6 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
         dst->Clip());
     if (nrv::gdi::EmptyRect(target)) return TRUE;
     nrv::ImageSurface& d = *dst->surface;
-    if (src) src->surface->Flush();
-    d.Flush();
     for (LONG y = target.top; y < target.bottom; ++y) {
         for (LONG x = target.left; x < target.right; ++x) {
             std::uint32_t s = 0;
@@ -333,7 +278,6 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
             out = nrv::gdi::CombineRop3Pixel(rop, s, out, pattern);
         }
     }
-    d.MarkDirty();
     return TRUE;
 }
 

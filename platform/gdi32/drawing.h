@@ -2,26 +2,9 @@
 // pieces GDI's and the window system's drawing functions are made of.
 #pragma once
 
-#include <cairo.h>
-
 #include "platform/gdi32/device_context.h"
 
 namespace nrv::gdi {
-
-// A cairo context on a device context's surface, clipped to its clip, without anti-aliasing so
-// that edges fall on whole pixels as the era's drawing does.
-class Painter {
-public:
-    explicit Painter(DeviceContext& dc);
-    ~Painter();
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
-    cairo_t* Cairo() const { return cr_; }
-    void SetColor(COLORREF color);
-
-private:
-    cairo_t* cr_;
-};
 
 // One pixel of a raster operation (SRCCOPY, SRCAND, PATCOPY, ...): source, destination, pattern.
 std::uint32_t CombineRop3Pixel(DWORD rop, std::uint32_t source, std::uint32_t dest,
@@ -34,6 +17,10 @@ void DeviceLine(DeviceContext& dc, POINT from, POINT to, COLORREF color);
 // Inverts the pixels of a rectangle (a focus or selection mark).
 void InvertDeviceRect(DeviceContext& dc, const RECT& deviceRect);
 // Draws SOURCE's pixels (transparent ones skipped) at device point AT, inside the clip.
-void DrawImage(DeviceContext& dc, ImageSurface& source, POINT at);
+void DrawImage(DeviceContext& dc, const ImageSurface& source, POINT at);
+// Fills and outlines a shape with the back-end, inside the clip; false (the error set) when the
+// back-end cannot draw.
+bool DrawDeviceOutline(DeviceContext& dc, const draw::Outline& shape, std::optional<COLORREF> fill,
+                       std::optional<draw::Stroke> stroke);
 
 }  // namespace nrv::gdi

@@ -1,15 +1,18 @@
 // Fonts from their files: each face name answers to one font file of the machine's font folder,
-// loaded with FreeType directly (no desktop font lookup), so that metrics and glyphs are the same
-// on every machine. A realized font holds the metrics and the 1-bit glyphs of all 256 characters
-// of the system code page.
+// whose glyphs the drawing back-end renders (no desktop font lookup), so that metrics and glyphs
+// are the same on every machine. A realized font holds the metrics and the 1-bit glyphs of all
+// 256 characters of the system code page; a font is realized when it is first measured or drawn
+// with, not when it is made.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/drivers/drawing_backend.h"
 #include "platform/include/wingdi.h"
 
 namespace nrv::gdi {
@@ -20,17 +23,10 @@ struct FaceFile {
     const char* file;
     const char* boldFile;  // null: bold is made by drawing each glyph twice, a pixel apart
 };
-const std::vector<FaceFile>& FaceTable();
+std::span<const FaceFile> FaceTable();
 std::filesystem::path FontDirectory();
 
-struct Glyph {
-    int left = 0;  // from the pen position to the first column
-    int top = 0;   // from the baseline up to the first row
-    int width = 0;
-    int rows = 0;
-    int advance = 0;
-    std::vector<unsigned char> bits;  // width * rows, 1 where the glyph is inked
-};
+using draw::Glyph;
 
 struct RealizedFont {
     std::string face;  // the face name that answered (from the table)
@@ -45,7 +41,8 @@ struct RealizedFont {
 };
 
 // The font a logical font comes out as; realized fonts are cached per process. Never null: a
-// font file that cannot be read gives a font without glyphs of the asked height.
+// font file that cannot be read (or a process without its drawing back-end) gives a font without
+// glyphs of the asked height.
 std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONT& logFont);
 
 }  // namespace nrv::gdi

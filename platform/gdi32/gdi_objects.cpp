@@ -46,7 +46,7 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
     };
     auto font = [&](LOGFONT lf) {
         object->type = OBJ_FONT;
-        object->data = FontData{lf, RealizeFont(lf)};
+        object->data = FontData{lf};
     };
     switch (index) {
         case WHITE_BRUSH:
@@ -157,7 +157,7 @@ HGDIOBJ StockObject(int index) {
         auto it = t.stock.find(index);
         if (it != t.stock.end()) return it->second;
     }
-    auto object = MakeStock(index);  // fonts are realized outside the table's lock
+    auto object = MakeStock(index);  // made outside the table's lock
     if (!object) return nullptr;
     std::lock_guard lock(t.lock);
     auto it = t.stock.find(index);
@@ -230,7 +230,7 @@ HFONT CreateFontIndirect(const LOGFONT* lplf) {
     }
     auto object = std::make_shared<GdiObject>();
     object->type = OBJ_FONT;
-    object->data = nrv::gdi::FontData{*lplf, nrv::gdi::RealizeFont(*lplf)};
+    object->data = nrv::gdi::FontData{*lplf};
     return reinterpret_cast<HFONT>(AddObject(object));
 }
 
@@ -267,7 +267,6 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     if (lpBits) {
         auto bytes = static_cast<const unsigned char*>(lpBits);
         int rowBytes = ((nWidth * static_cast<int>(nBitCount) + 15) / 16) * 2;
-        surface->Flush();
         for (int y = 0; y < nHeight; ++y) {
             const unsigned char* row = bytes + static_cast<std::ptrdiff_t>(y) * rowBytes;
             std::uint32_t* out = surface->Row(y);
@@ -282,7 +281,6 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
                 out[x] = nrv::OpaquePixel(c);
             }
         }
-        surface->MarkDirty();
     }
     auto object = std::make_shared<GdiObject>();
     object->type = OBJ_BITMAP;

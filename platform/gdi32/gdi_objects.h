@@ -21,8 +21,7 @@ struct BrushData {
     COLORREF color = 0;
 };
 struct FontData {
-    LOGFONT logFont{};
-    std::shared_ptr<const RealizedFont> realized;
+    LOGFONT logFont{};  // realized when first measured or drawn with (RealizeFont)
 };
 struct BitmapData {
     std::shared_ptr<ImageSurface> surface;

@@ -1,15 +1,9 @@
 #include "platform/gdi32/printer_dc.h"
 
-#include <cairo-ft.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 #include "platform/base/case_fold.h"
 #include "platform/gdi32/rects.h"
@@ -29,57 +23,18 @@ const PrinterFacts& kPrinter = kMachinePrinter;
 constexpr LONG kPrinterFontPoints = 10;
 constexpr const char* kPrinterFace = "Tahoma";
 
-// Cairo faces over the font files, made once per file and kept for the process's life.
-class PrintFaces {
-public:
-    static PrintFaces& Get() {
-        static auto* faces = new PrintFaces;  // outlives every thread's clean-up
-        return *faces;
-    }
-    cairo_font_face_t* Face(const std::string& file) {
-        std::lock_guard lock(lock_);
-        auto it = faces_.find(file);
-        if (it != faces_.end()) return it->second;
-        cairo_font_face_t* made = nullptr;
-        FT_Face face = nullptr;
-        if (library_ && FT_New_Face(library_, file.c_str(), 0, &face) == 0)
-            made = cairo_ft_font_face_create_for_ft_face(face, 0);
-        faces_.emplace(file, made);
-        return made;
-    }
-
-private:
-    PrintFaces() {
-        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-    }
-    std::mutex lock_;
-    FT_Library library_ = nullptr;
-    std::map<std::string, cairo_font_face_t*> faces_;
-};
-
-// The page to draw on (the open one, or a new one when a document is open between pages), its
-// state saved, device pixels counted from the printable area's corner and clipped to the
-// context's clip; null outside a document. EndDrawing gives the state back.
-cairo_t* BeginDrawing(DeviceContext& dc) {
+// The open document's page (a new one when a document is open between pages); null outside a
+// document.
+draw::PrintedDocument* OpenPage(DeviceContext& dc) {
     PrinterTarget& p = *dc.printer;
-    if (!p.document) return nullptr;
+    if (!p.document || !p.document->OpenPage()) return nullptr;
     p.pageOpen = true;
-    cairo_t* cr = p.document->Page();
-    cairo_save(cr);
-    cairo_translate(cr, p.sheet.offsetX, p.sheet.offsetY);
-    const RECT clip = dc.Clip();
-    cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    cairo_clip(cr);
-    return cr;
+    return p.document.get();
 }
 
-void EndDrawing(cairo_t* cr) {
-    cairo_restore(cr);
-}
-
-void SetColor(cairo_t* cr, COLORREF color) {
-    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                         GetBValue(color) / 255.0);
+// Device pixels on the page are counted from the printable area's corner.
+POINT PrintableCorner(const DeviceContext& dc) {
+    return POINT{dc.printer->sheet.offsetX, dc.printer->sheet.offsetY};
 }
 
 std::shared_ptr<DeviceContext> PrinterContext(HDC hdc) {
@@ -124,35 +79,28 @@ HDC CreatePrinterContext(const DEVMODE* settings) {
 
 void PrintTextRun(DeviceContext& dc, POINT at, const char* text, int count, const INT* dx,
                   const RealizedFont& font) {
-    cairo_font_face_t* face = PrintFaces::Get().Face(font.file);
-    if (!dc.printer->document || !face || count <= 0) return;
-    cairo_t* cr = BeginDrawing(dc);
-    SetColor(cr, dc.state.textColor);
-    cairo_set_font_face(cr, face);
+    if (count <= 0) return;
+    draw::PrintedText printed;
+    printed.fontFile = font.file;
     // The em the font was realized at, so the PDF's glyphs have the widths the layout used.
-    cairo_set_font_size(cr, font.metrics.tmHeight - font.metrics.tmInternalLeading);
-    const double baseline = at.y + font.metrics.tmAscent;
+    printed.size = font.metrics.tmHeight - font.metrics.tmInternalLeading;
+    printed.color = dc.state.textColor;
+    printed.baseline = at.y + font.metrics.tmAscent;
     LONG penX = at.x;
     for (int i = 0; i < count; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::string utf8 = Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
-        if (c >= 0x20) {
-            cairo_move_to(cr, penX, baseline);
-            cairo_show_text(cr, utf8.c_str());
-        }
+        if (c >= 0x20) printed.runs.emplace_back(penX, Cp1252ToUtf8(std::string(1, text[i])));
         penX += dx ? dx[i] : font.Advance(c);
     }
-    EndDrawing(cr);
+    if (draw::PrintedDocument* page = OpenPage(dc))
+        page->Text(PrintableCorner(dc), dc.Clip(), printed);
 }
 
 void PrintFill(DeviceContext& dc, const RECT& deviceRect, COLORREF color) {
     const RECT r = Intersect(deviceRect, dc.Clip());
-    if (!dc.printer->document || EmptyRect(r)) return;
-    cairo_t* cr = BeginDrawing(dc);
-    SetColor(cr, color);
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_fill(cr);
-    EndDrawing(cr);
+    if (EmptyRect(r)) return;
+    if (draw::PrintedDocument* page = OpenPage(dc))
+        page->Fill(PrintableCorner(dc), dc.Clip(), r, color);
 }
 
 int PrinterDeviceCaps(const PrinterTarget& printer, int index) {
@@ -217,7 +165,8 @@ int StartDoc(HDC hdc, const DOCINFO* lpdi) {
     if (!dc || dc->printer->document) return SP_ERROR;
     auto& p = *dc->printer;
     p.document =
-        std::make_unique<nrv::PdfDocument>(nrv::gdi::kPrinter.dpi, p.sheet.width, p.sheet.height);
+        nrv::draw::Drawing().StartDocument(nrv::gdi::kPrinter.dpi, p.sheet.width, p.sheet.height);
+    if (!p.document) return SP_ERROR;
     p.documentName = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : "";
     p.pageOpen = false;
     static std::atomic<int> jobs{0};
@@ -228,7 +177,7 @@ int StartPage(HDC hdc) {
     auto dc = PrinterContext(hdc);
     if (!dc || !dc->printer->document) return SP_ERROR;
     if (!dc->printer->pageOpen) {
-        dc->printer->document->Page();
+        dc->printer->document->OpenPage();
         dc->printer->pageOpen = true;
         // Each page starts as a blank sheet on the context's image too.
         dc->surface->Fill(dc->bounds, RGB(255, 255, 255));

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/drivers/pdf_document.h"
+#include "platform/drivers/drawing_backend.h"
 #include "platform/gdi32/device_context.h"
 #include "platform/gdi32/font_files.h"
 #include "platform/include/print_dialog.h"
@@ -18,7 +18,7 @@ namespace nrv::gdi {
 
 struct PrinterTarget {
     std::string printerName;
-    std::unique_ptr<PdfDocument> document;  // open between StartDoc and EndDoc
+    std::unique_ptr<draw::PrintedDocument> document;  // open between StartDoc and EndDoc
     std::string documentName;
     bool pageOpen = false;
     PrinterSheet sheet = SheetFor(kPaperA4, 1);

@@ -39,15 +39,12 @@ int DrawTextRun(DeviceContext& dc, POINT at, const char* text, int count, const 
     RECT clip = dc.Clip();
     std::uint32_t ink = OpaquePixel(dc.state.textColor);
     LONG baseline = at.y + tm.tmAscent;
-    ImageSurface& s = *dc.surface;
-    s.Flush();
     LONG penX = at.x;
     for (int i = 0; i < count; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         DrawGlyph(dc, font->glyphs[c], penX, baseline, ink, clip);
         penX += dx ? dx[i] : font->Advance(c);
     }
-    s.MarkDirty();
     if (font->underline)
         FillDeviceRect(dc, RECT{at.x, baseline + 1, at.x + width, baseline + 2},
                        dc.state.textColor);

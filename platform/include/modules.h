@@ -15,6 +15,21 @@
 HMODULE LoadLibrary(LPCSTR lpLibFileName);
 // Drops one reference; the last one unloads the module. System modules loaded at start stay.
 BOOL FreeLibrary(HMODULE hLibModule);
+
+// A machine DLL's entry, as Windows calls it: exported as
+//   BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
+// it is called with DLL_PROCESS_ATTACH on each load that makes the module loaded (a first load,
+// or the first again after its last FreeLibrary), and with DLL_PROCESS_DETACH on the last
+// FreeLibrary; whatever the DLL holds for its callers ends there, and its next attach starts
+// afresh. FALSE from the attach fails the load with ERROR_DLL_INIT_FAILED, after its detach.
+// The image of a DLL with an entry stays mapped after its last FreeLibrary, and a later load of
+// the same name re-attaches it while the machine's file and the directories searched before it
+// are unchanged; a DLL without one is unmapped at its last FreeLibrary.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+using DllEntryFn = BOOL(WINAPI*)(HINSTANCE module, DWORD reason, LPVOID reserved);
 // Exports by name, of the module itself only (not of the libraries it uses); null = the program.
 // Fails with ERROR_PROC_NOT_FOUND (also for ordinals) or ERROR_MOD_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);

@@ -114,6 +114,8 @@ const SystemMessage kSystemMessages[] = {
     {ERROR_PROCESS_ABORTED, "O processo foi encerrado inesperadamente."},
     {ERROR_SERVICE_MARKED_FOR_DELETE, "O serviço especificado foi marcado para exclusão."},
     {ERROR_SERVICE_EXISTS, "O serviço especificado já existe."},
+    {ERROR_DLL_INIT_FAILED,
+     "Falha na rotina de inicialização de uma biblioteca de vínculo dinâmico (DLL)."},
     {ERROR_SHUTDOWN_IN_PROGRESS, "O sistema está sendo desligado."},
     {ERROR_UNKNOWN_REVISION, "O nível de revisão é desconhecido."},
     {ERROR_INVALID_SID, "A estrutura do identificador de segurança é inválida."},

@@ -107,7 +107,11 @@ std::vector<unsigned char> SqlStatement::Blob(int column) const {
 SqlDatabase::SqlDatabase(const std::string& path)
     : path_(path), statements_(std::make_shared<SqlStatementPool>()) {
     // No page cache made ahead for each connection (20 pages by default): pages come as read.
-    static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    // The machine's databases are small and an idle process keeps several connections: a small
+    // lookaside for each from its opening on (the default, 120 KB a connection, would be made,
+    // written through and given back to the heap by each opening first).
+    static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) |
+                                  sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 256, 16);
     (void)configured;
     int rc =
         sqlite3_open_v2(path.c_str(), &db_,
@@ -119,13 +123,10 @@ SqlDatabase::SqlDatabase(const std::string& path)
         throw MachineError("cannot open " + path + ": " + msg, Failure::StoreUnusable);
     }
     sqlite3_busy_timeout(db_, 30000);
-    // The machine's databases are small and an idle process keeps several connections: a small
-    // lookaside (the default is 120 KB a connection) and page cache keep its memory small.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 256, 16);
     try {
         ExecWhenNotBusy(db_, "PRAGMA journal_mode=WAL");
         ExecWhenNotBusy(db_, "PRAGMA synchronous=NORMAL");
-        ExecWhenNotBusy(db_, "PRAGMA cache_size=-256");
+        ExecWhenNotBusy(db_, "PRAGMA cache_size=-256");  // a small page cache, as the lookaside
     } catch (const MachineError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -195,6 +196,18 @@ SqlTransaction::~SqlTransaction() {
             db_.Exec("ROLLBACK");  // rare: not worth a statement kept for it
         } catch (...) {
         }
+    }
+}
+
+SqlReadTransaction::SqlReadTransaction(SqlDatabase& db) : db_(db) {
+    db_.Prepare("BEGIN")->Step();
+}
+
+SqlReadTransaction::~SqlReadTransaction() {
+    try {
+        db_.Prepare("COMMIT")->Step();
+    } catch (...) {
+        // A read-only transaction ends with the next statement's failure at the latest.
     }
 }
 

@@ -113,6 +113,20 @@ private:
     bool done_ = false;
 };
 
+// Several reads from one snapshot of the database: one read transaction where each statement
+// outside a transaction would take its own (and with it the write-ahead log's locks). Nothing
+// may write, or begin a transaction, while it lasts.
+class SqlReadTransaction {
+public:
+    explicit SqlReadTransaction(SqlDatabase& db);
+    ~SqlReadTransaction();
+    SqlReadTransaction(const SqlReadTransaction&) = delete;
+    SqlReadTransaction& operator=(const SqlReadTransaction&) = delete;
+
+private:
+    SqlDatabase& db_;
+};
+
 // This thread's connection to the current machine's database NAME ("registry", "objects", ...).
 // `schema` runs once per connection (CREATE TABLE IF NOT EXISTS ...), then `upgrade`, which
 // brings a database made by an older layer up to the schema.

@@ -162,7 +162,7 @@ std::vector<NotifyIcon> Icons() {
 
 std::filesystem::path IconPictureFile(HWND owner, UINT id) {
     return Machine::Current().StateDir() / "tray" /
-           (std::to_string(Key(owner)) + "-" + std::to_string(id) + ".png");
+           (std::to_string(Key(owner)) + "-" + std::to_string(id) + ".pam");
 }
 
 void ForgetAllIcons() {

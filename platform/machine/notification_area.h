@@ -40,7 +40,7 @@ void ForgetAllIcons();
 // The shared word that moves after every change of the area (an icon added, changed or gone).
 FutexWord AreaChanges();
 
-// Where the owner leaves its icon's picture (PNG) for the taskbars that show it in other
+// Where the owner leaves its icon's picture (a PAM image) for the taskbars that show it in other
 // processes; written when the icon is added or its icon changed, removed with the icon.
 std::filesystem::path IconPictureFile(HWND owner, UINT id);
 

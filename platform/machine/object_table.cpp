@@ -151,34 +151,41 @@ ObjectCaller ObjectCaller::Current() {
                         Machine::Current().CurrentIdentity()};
 }
 
-void SweepDeadHolders() {
-    SqlDatabase& db = Db();
-    std::vector<ProcessKey> deadProcesses;
-    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> deadOwners;
-    {
-        auto q = db.Prepare("SELECT DISTINCT pid, start FROM handles");
-        while (q->Step()) {
-            ProcessKey k{static_cast<int>(q->Int(0)), q->Int(1)};
-            if (!IsProcessAlive(k)) deadProcesses.push_back(k);
-        }
-        auto o = db.Prepare(
-            "SELECT DISTINCT owner_pid, owner_start, owner_tid FROM objects WHERE owner_pid IS NOT "
-            "NULL");
-        while (o->Step()) {
-            ProcessKey k{static_cast<int>(o->Int(0)), o->Int(1)};
-            if (!IsThreadAlive(k, static_cast<int>(o->Int(2))))
-                deadOwners.emplace_back(o->Int(0), o->Int(1), o->Int(2));
-        }
+namespace {
+
+struct DeadHolders {
+    std::vector<ProcessKey> processes;
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> owners;
+    bool Any() const { return !processes.empty() || !owners.empty(); }
+};
+
+DeadHolders FindDeadHolders(SqlDatabase& db) {
+    DeadHolders dead;
+    auto q = db.Prepare("SELECT DISTINCT pid, start FROM handles");
+    while (q->Step()) {
+        ProcessKey k{static_cast<int>(q->Int(0)), q->Int(1)};
+        if (!IsProcessAlive(k)) dead.processes.push_back(k);
     }
-    if (deadProcesses.empty() && deadOwners.empty()) return;
-    // The dead stay dead, so what was found outside the transaction still holds inside it.
-    SqlTransaction t(db);
-    for (const auto& k : deadProcesses)
+    auto o = db.Prepare(
+        "SELECT DISTINCT owner_pid, owner_start, owner_tid FROM objects WHERE owner_pid IS NOT "
+        "NULL");
+    while (o->Step()) {
+        ProcessKey k{static_cast<int>(o->Int(0)), o->Int(1)};
+        if (!IsThreadAlive(k, static_cast<int>(o->Int(2))))
+            dead.owners.emplace_back(o->Int(0), o->Int(1), o->Int(2));
+    }
+    return dead;
+}
+
+// Inside a write transaction: drops the handles of the dead, abandons their mutexes and removes
+// the objects no one holds any more.
+void DropDeadHolders(SqlDatabase& db, const DeadHolders& dead) {
+    for (const auto& k : dead.processes)
         db.Prepare("DELETE FROM handles WHERE pid = ? AND start = ?")
             ->Bind(1, k.pid)
             .Bind(2, k.startTicks)
             .Step();
-    for (const auto& [pid, start, tid] : deadOwners)
+    for (const auto& [pid, start, tid] : dead.owners)
         db.Prepare(
               "UPDATE objects SET owner_pid = NULL, owner_start = NULL, owner_tid = NULL, "
               "recursion = 0, "
@@ -189,15 +196,55 @@ void SweepDeadHolders() {
             .Step();
     db.Exec(
         "DELETE FROM objects WHERE NOT EXISTS (SELECT 1 FROM handles WHERE object = objects.id)");
+}
+
+// A transaction that looks at names: the dead holders are swept first, in the same
+// transaction, and whatever the sweep changed is committed and announced even when the call
+// then fails.
+class NamesTransaction {
+public:
+    explicit NamesTransaction(SqlDatabase& db) : t_(db) {
+        const DeadHolders dead = FindDeadHolders(db);
+        swept_ = dead.Any();
+        if (swept_) DropDeadHolders(db, dead);
+    }
+    ~NamesTransaction() {
+        if (swept_ && !committed_) {
+            try {
+                Commit();
+            } catch (...) {
+            }
+        }
+    }
+    void Commit() {
+        committed_ = true;
+        t_.Commit();
+        if (swept_) WakeWaiters();
+    }
+
+private:
+    SqlTransaction t_;
+    bool swept_ = false;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+void SweepDeadHolders() {
+    SqlDatabase& db = Db();
+    const DeadHolders dead = FindDeadHolders(db);
+    if (!dead.Any()) return;
+    // The dead stay dead, so what was found outside the transaction still holds inside it.
+    SqlTransaction t(db);
+    DropDeadHolders(db, dead);
     t.Commit();
     WakeWaiters();
 }
 
 DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const ObjectCaller& caller,
                          std::int64_t& id, bool& existed) {
-    SweepDeadHolders();
     SqlDatabase& db = Db();
-    SqlTransaction t(db);
+    NamesTransaction t(db);
     Found f;
     existed = !request.name.empty() && FindByName(db, request.name, f);
     if (existed) {
@@ -239,9 +286,8 @@ DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const Ob
 
 DWORD OpenObject(ObjectKind kind, const std::string& name, DWORD access, const ObjectCaller& caller,
                  std::int64_t& id) {
-    SweepDeadHolders();
     SqlDatabase& db = Db();
-    SqlTransaction t(db);
+    NamesTransaction t(db);
     Found f;
     if (!FindByName(db, name, f)) return ERROR_FILE_NOT_FOUND;
     DWORD error = CheckFound(f, kind, access, caller.identity);
@@ -267,8 +313,10 @@ void DropObjectHandle(std::int64_t id, const ProcessKey& process) {
         ->Bind(1, id)
         .Bind(2, id)
         .Step();
+    const bool objectGone = db.Changes() > 0;
     t.Commit();
-    WakeWaiters();
+    // A handle dropped while others remain changes nothing a waiter waits for.
+    if (objectGone) WakeWaiters();
 }
 
 void SetEventSignalled(std::int64_t id, bool signalled) {

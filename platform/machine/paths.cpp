@@ -140,6 +140,15 @@ std::string CurrentDirectory() {
     return app.empty() ? Machine::Current().Settings().systemDirectory : app;
 }
 
+std::vector<std::string> SearchDirectories() {
+    const auto& s = Machine::Current().Settings();
+    std::vector<std::string> dirs;
+    if (!ApplicationDirectory().empty()) dirs.push_back(ApplicationDirectory());
+    dirs.push_back(s.systemDirectory);
+    dirs.push_back(s.windowsDirectory);
+    return dirs;
+}
+
 std::optional<std::string> SearchMachineFile(const std::string& name) {
     std::filesystem::path host;
     auto isFile = [&](const std::string& win) {
@@ -151,12 +160,7 @@ std::optional<std::string> SearchMachineFile(const std::string& name) {
         if (isFile(name)) return name;
         return std::nullopt;
     }
-    const auto& s = Machine::Current().Settings();
-    std::vector<std::string> dirs;
-    if (!ApplicationDirectory().empty()) dirs.push_back(ApplicationDirectory());
-    dirs.push_back(s.systemDirectory);
-    dirs.push_back(s.windowsDirectory);
-    for (const auto& d : dirs) {
+    for (const auto& d : SearchDirectories()) {
         std::string candidate = JoinWindowsPath(d, name);
         if (isFile(candidate)) {
             // Report the file under the name it has on the disk.

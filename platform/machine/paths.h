@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/include/wintypes.h"
 
@@ -30,6 +31,10 @@ std::string JoinWindowsPath(const std::string& dir, const std::string& name);
 std::string CurrentImagePath();
 std::string ApplicationDirectory();
 std::string CurrentDirectory();
+
+// Where a bare name is looked for, in order: the application's directory (when the process has
+// one), the system directory, the Windows directory.
+std::vector<std::string> SearchDirectories();
 
 // Finds NAME as a program or module would be found: a name with a directory is taken as it is;
 // a bare name is looked for in the application's directory, then the system directory, then the

@@ -28,13 +28,14 @@ nrv::tray::NotifyIcon IconOf(const NOTIFYICONDATA& data) {
     return icon;
 }
 
-// The icon's picture, for taskbars drawn by other processes (a display's tray among them).
+// The icon's picture, for taskbars drawn by other processes (a display's tray among them), in a
+// form that needs no drawing library: an icon in the tray costs its owner none.
 void LeavePicture(const NOTIFYICONDATA& data) {
     auto file = nrv::tray::IconPictureFile(data.hWnd, data.uID);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     auto image = nrv::IconImage(data.hIcon);
-    if (image && image->WritePng(file.string() + ".new"))
+    if (image && image->WritePam(file.string() + ".new"))
         std::filesystem::rename(file.string() + ".new", file, ec);
     else
         std::filesystem::remove(file, ec);

@@ -18,6 +18,9 @@
 #include "tests/support/screenshot_check.h"
 #include "tests/support/test_machine.h"
 
+// The program's resource text, which this test carries as the program does.
+extern "C" const char nrv_resources[];
+
 namespace {
 
 const HINSTANCE kProgram = reinterpret_cast<HINSTANCE>(0x00400000);
@@ -46,12 +49,11 @@ protected:
 // Every template of the program, its controls at the pixels their dialog units give with the
 // 6 x 13 base units of 8-point MS Sans Serif, and its picture.
 TEST_F(DialogTemplates, EveryTemplateOpensWithItsControlsWhereItsDialogUnitsPutThem) {
-    const nlohmann::json* resources = nrv::ProgramResources();
-    ASSERT_TRUE(resources);
+    const auto resources = nlohmann::json::parse(nrv_resources);
     std::vector<std::string> opened;
-    for (const auto& [key, ignored] : (*resources)["dialogs"].items()) {
+    for (const auto& [key, ignored] : resources["dialogs"].items()) {
         SCOPED_TRACE("template " + key);
-        auto t = nrv::DialogFromResources(*resources, key);
+        auto t = nrv::DialogFromResources(resources, key);
         ASSERT_TRUE(t);
         HWND dialog = CreateDialogParam(kProgram, MAKEINTRESOURCE(std::stoi(key)),
                                         (t->style & WS_CHILD) ? host : nullptr, PlainDialogProc, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/include/registry.h"
+#include "tests/support/ansi_registry_changes.h"
 
 namespace nrvtest {
 
@@ -98,16 +99,10 @@ StoredValue DwordValue(DWORD value) {
 }
 
 void ChangeAsAdministrator(const std::function<void(nrv::RegistryChanges&)>& describe) {
-    nrv::RegistryChanges described, changes;
+    nrv::RegistryChanges described;
     describe(described);
-    // The data as the ANSI functions write it, in the store's form.
-    for (auto change : described.List()) {
-        const auto& data = change.value.data;
-        change.value.data = nrv::StoredFromAnsi(change.value.type, data.data(), data.size());
-        changes.Add(change);
-    }
     const nrv::Identity administrator{"Administrator", true, false};
-    EXPECT_EQ(nrv::ApplyRegistryChanges(changes, administrator), ERROR_SUCCESS);
+    EXPECT_EQ(nrv::ApplyRegistryChanges(InStoredForm(described), administrator), ERROR_SUCCESS);
 }
 
 }  // namespace nrvtest

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +47,42 @@ struct RunningAgent {
     TestMachine machine;
     std::unique_ptr<BackgroundRun> agent;
 };
+
+// The drawing libraries the agent's process maps, by the names of their files.
+std::vector<std::string> DrawingLibraries(const TestMachine& m) {
+    std::istringstream lines(m.Tool({"ps"}).out);
+    std::string pid;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("NRVALERT.EXE") != std::string::npos) pid = line.substr(0, line.find(' '));
+    EXPECT_FALSE(pid.empty());
+    std::ifstream maps("/proc/" + pid + "/maps");
+    EXPECT_TRUE(maps.is_open()) << pid;
+    std::set<std::string> found;
+    for (std::string line; std::getline(maps, line);)
+        for (const char* name :
+             {"libnrvdraw", "libcairo", "libpixman", "libfreetype", "libfontconfig", "libpng"})
+            if (line.find(std::string("/") + name) != std::string::npos) found.insert(name);
+    return {found.begin(), found.end()};
+}
+
+// An idle agent, its icon in the tray, has drawn nothing: the drawing libraries come with its
+// first window.
+TEST(TrayIcon, TheIdleAgentMapsNoDrawingLibraryUntilItShowsAWindow) {
+    RunningAgent a({"--time-scale", "100"});
+    TestMachine& m = a.machine;
+    ASSERT_TRUE(nrvtest::WaitUntil([&] { return IconShown(m); }, std::chrono::seconds(30)));
+    EXPECT_EQ(DrawingLibraries(m), std::vector<std::string>{});
+    ASSERT_EQ(m.Tool({"run", "NRVALERT.EXE", "/L"}).exitCode, 0);
+    ASSERT_TRUE(nrvtest::WaitUntil([&] {
+        return m.Tool({"windows"}).out.find("\"Propriedades do Alerta\" visible") !=
+               std::string::npos;
+    }));
+    auto shot = std::filesystem::path(m.Root()) / "settings.png";
+    ASSERT_EQ(m.Tool({"screenshot", "Propriedades do Alerta", shot.string()}).exitCode, 0);
+    EXPECT_EQ(DrawingLibraries(m),
+              (std::vector<std::string>{"libcairo", "libfontconfig", "libfreetype", "libnrvdraw",
+                                        "libpixman", "libpng"}));
+}
 
 TEST(TrayIcon, ComesBackAfterATaskbarRestartAndGoesWithTheAgent) {
     for (const char* platform : {"nt4", "win98"}) {

@@ -173,15 +173,6 @@ void WINAPI CountResponse(void* block) {
     ++g_callbacks;
 }
 
-// Whether a file of that name is mapped into this process.
-bool Mapped(const std::string& name) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find(name) != std::string::npos) return true;
-    return false;
-}
-
 std::string WriteDescription(const std::filesystem::path& dir, const std::string& json) {
     auto path = dir / "dmi.json";
     std::ofstream(path) << json;
@@ -264,8 +255,8 @@ TEST_F(RunningServiceLayer, AnAnswerAfterTheLibraryIsFreedWritesNothing) {
     std::vector<std::uint8_t> answer(4000, 0xAA);
     auto reg = RegistrationFor(answer);
     ASSERT_EQ(invoke(reg.data()), kDmiOk);
-    ASSERT_TRUE(FreeLibrary(library));  // ends the wait for the answer
-    EXPECT_FALSE(Mapped("DMIAPI32.DLL")) << "the library is still loaded";
+    ASSERT_TRUE(FreeLibrary(library));  // its detach ends the wait for the answer
+    EXPECT_EQ(GetModuleHandle("DMIAPI32.DLL"), nullptr) << "the library is still loaded";
     nrv::AdvanceVirtualMicros(120'000'000);  // the service layer answers now, to nobody
     // A later command, answered at once, comes back after the late one was sent.
     ASSERT_EQ(machine_->Tool({"dmi", "set", "answerDelayMs", "0"}).exitCode, 0);

@@ -44,10 +44,7 @@ int ChannelDifference(std::uint32_t a, std::uint32_t b) {
                << name << ": size " << actual.Width() << " x " << actual.Height() << ", expected "
                << expected->Width() << " x " << expected->Height() << "; actual in " << actualFile;
     }
-    actual.Flush();
-    expected->Flush();
     nrv::ImageSurface diff(actual.Width(), actual.Height());
-    diff.Flush();
     long differing = 0;
     for (int y = 0; y < actual.Height(); ++y) {
         for (int x = 0; x < actual.Width(); ++x) {
@@ -59,7 +56,6 @@ int ChannelDifference(std::uint32_t a, std::uint32_t b) {
             diff.Row(y)[x] = differs ? 0xFFFF0000u : (0xFF000000u | grey << 16 | grey << 8 | grey);
         }
     }
-    diff.MarkDirty();
     long allowed = std::max<long>(4, static_cast<long>(actual.Width()) * actual.Height() / 500);
     if (differing <= allowed) return ::testing::AssertionSuccess();
     auto diffFile = outDir / (name + ".diff.png");

@@ -13,6 +13,8 @@
 //                         after (with sleep: a program whose windows all hang); prints "windows"
 //   run COMMANDLINE       starts COMMANDLINE with CreateProcess, as it is, and waits for it; ends
 //                         with its exit code unless it is 0
+//   draw                  draws an ellipse and measures a word on a memory context; prints
+//                         "ellipse B error E extent W" (E: the last error after the ellipse)
 //   sleep                 waits until killed
 //   exit N                ends with exit code N (ExitProcess)
 #include <signal.h>
@@ -28,6 +30,7 @@
 #include "platform/include/processes.h"
 #include "platform/include/sync_objects.h"
 #include "platform/include/user_windows.h"
+#include "platform/include/wingdi.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -85,6 +88,17 @@ void MakeWindows(int count) {
     std::cout << "windows" << std::endl;
 }
 
+void Draw() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, CreateBitmap(20, 20, 1, 32, nullptr));
+    SetLastError(ERROR_SUCCESS);
+    const BOOL drawn = Ellipse(dc, 2, 2, 18, 18);
+    const DWORD error = GetLastError();
+    SIZE extent{};
+    GetTextExtentPoint32(dc, "Alerta", 6, &extent);
+    std::cout << "ellipse " << drawn << " error " << error << " extent " << extent.cx << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +154,8 @@ int main(int argc, char** argv) {
             CloseHandle(started.hThread);
             CloseHandle(started.hProcess);
             if (code != 0) return static_cast<int>(code);
+        } else if (step == "draw") {
+            Draw();
         } else if (step == "sleep") {
             for (;;) pause();
         } else if (step == "exit") {

@@ -63,7 +63,6 @@ std::unique_ptr<nrv::ImageSurface> XServer::Capture(unsigned long window) const 
     if (bitsPerPixel != 32 || d.size() < start + std::size_t{bytesPerLine} * height) return nullptr;
     auto image =
         std::make_unique<nrv::ImageSurface>(static_cast<int>(width), static_cast<int>(height));
-    image->Flush();
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint32_t* row = image->Row(static_cast<int>(y));
         for (std::uint32_t x = 0; x < width; ++x) {
@@ -74,14 +73,11 @@ std::unique_ptr<nrv::ImageSurface> XServer::Capture(unsigned long window) const 
             row[x] = 0xFF000000u | value;
         }
     }
-    image->MarkDirty();
     return image;
 }
 
 bool SamePixels(nrv::ImageSurface& a, nrv::ImageSurface& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    a.Flush();
-    b.Flush();
     for (int y = 0; y < a.Height(); ++y)
         if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) return false;
     return true;

@@ -11,6 +11,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/registry_store.h"
 #include "platform/machine/registry_tree.h"
+#include "tests/support/ansi_registry_changes.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -72,15 +73,8 @@ RegistryValue StoredValue(HKEY root, const std::string& path, const std::string&
 // Makes changes whose paths, names and data are given as the ANSI functions take them
 // (Windows-1252), with the identity of this process.
 LONG ApplyAnsi(const nrv::RegistryChanges& described) {
-    nrv::RegistryChanges changes;
-    for (auto change : described.List()) {
-        change.path = nrv::Cp1252ToUtf8(change.path);
-        change.value.name = nrv::Cp1252ToUtf8(change.value.name);
-        const auto& data = change.value.data;
-        change.value.data = nrv::StoredFromAnsi(change.value.type, data.data(), data.size());
-        changes.Add(change);
-    }
-    return nrv::ApplyRegistryChanges(changes, nrv::Machine::Current().CurrentIdentity());
+    return nrv::ApplyRegistryChanges(nrvtest::InStoredForm(described),
+                                     nrv::Machine::Current().CurrentIdentity());
 }
 
 TEST(RegTool, ExportThenImportIntoAFreshMachineGivesTheSameTree) {

@@ -104,7 +104,7 @@ private:
         if (ec) return false;
         Picture& p = pictures_[key];
         if (p.image && p.stamp == stamp) return false;
-        p.image = nrv::ImageSurface::ReadPng(file);
+        p.image = nrv::ImageSurface::ReadPam(file);
         p.stamp = stamp;
         return true;
     }
@@ -124,19 +124,16 @@ private:
 
     // The icon's picture, as large as the place allows and in its middle, on the button face.
     void PaintIcon(nrv::ImageSurface& target, const IconKey& key, Area place) {
-        cairo_t* cr = cairo_create(target.Cairo());
         auto it = pictures_.find(key);
-        if (it != pictures_.end() && it->second.image) {
-            nrv::ImageSurface& picture = *it->second.image;
-            double side = std::min(place.width, place.height);
-            double scale = std::min(side / picture.Width(), side / picture.Height());
-            cairo_translate(cr, place.x + (place.width - picture.Width() * scale) / 2,
-                            place.y + (place.height - picture.Height() * scale) / 2);
-            cairo_scale(cr, scale, scale);
-            cairo_set_source_surface(cr, picture.Cairo(), 0, 0);
-            cairo_paint(cr);
-        }
-        cairo_destroy(cr);
+        if (it == pictures_.end() || !it->second.image) return;
+        nrv::ImageSurface& picture = *it->second.image;
+        double side = std::min(place.width, place.height);
+        double scale = std::min(side / picture.Width(), side / picture.Height());
+        nrv::draw::Drawing().DrawScaled(
+            target.View(), picture.View(),
+            nrv::draw::Placement{place.x + (place.width - picture.Width() * scale) / 2,
+                                 place.y + (place.height - picture.Height() * scale) / 2, scale,
+                                 scale});
     }
 
     void DrawIcon(Docked& docked, const IconKey& key) {

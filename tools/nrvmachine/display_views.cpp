@@ -25,8 +25,6 @@ std::optional<Area> ChangedArea(nrv::ImageSurface* before, nrv::ImageSurface& af
     Area all{0, 0, after.Width(), after.Height()};
     if (!before || before->Width() != after.Width() || before->Height() != after.Height())
         return all;
-    before->Flush();
-    after.Flush();
     int top = -1, bottom = -1, left = after.Width(), right = -1;
     for (int y = 0; y < after.Height(); ++y) {
         const std::uint32_t* a = before->Row(y);

@@ -1,8 +1,9 @@
 // DMIAPI32.DLL: the DMI service layer's management interface library. DmiInvoke hands a command
 // block to the machine's service layer and returns at once; the answer arrives later, on a thread
 // of the library's own, which writes it into the caller's answer buffer and block and then calls
-// the manager's response callback. Unloading the library ends those threads first, so nothing is
-// written into the caller's memory once FreeLibrary has returned.
+// the manager's response callback. The library's last FreeLibrary (its detach) ends those threads
+// first, so nothing is written into the caller's memory once FreeLibrary has returned; the next
+// load starts with no answer in flight and no manager known.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "peers/dmi/model/dmi_wire.h"
 #include "peers/dmi/servicelayer/service_layer_answers.h"
+#include "platform/include/modules.h"
 #include "platform/include/nrv/machine_dll.h"
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
@@ -45,7 +47,29 @@ void* AddressAt(const std::uint8_t* block, std::size_t offset) {
 // The answers in flight, and the callbacks of the managers the service layer registered.
 class Answers {
 public:
-    ~Answers() { EndAll(); }
+    ~Answers() { EndAll(); }  // the process's end with the library still loaded
+
+    // A new load: nothing in flight, no manager registered.
+    void Begin() {
+        std::lock_guard guard(lock_);
+        ending_ = false;
+        finished_.clear();
+        callbacks_.clear();
+    }
+
+    // Wakes every thread that still waits for an answer and waits until each has ended.
+    void EndAll() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard guard(lock_);
+            ending_ = true;
+            for (int fd : sockets_) shutdown(fd, SHUT_RDWR);
+            threads.swap(threads_);
+        }
+        for (auto& t : threads) {
+            if (t.joinable()) t.join();
+        }
+    }
 
     void Track(int fd, std::uint8_t* block, std::size_t blockLength) {
         std::lock_guard guard(lock_);
@@ -127,20 +151,6 @@ private:
         finished_.clear();
     }
 
-    // Wakes every thread that still waits for an answer and waits until each has ended.
-    void EndAll() {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard guard(lock_);
-            ending_ = true;
-            for (int fd : sockets_) shutdown(fd, SHUT_RDWR);
-            threads.swap(threads_);
-        }
-        for (auto& t : threads) {
-            if (t.joinable()) t.join();
-        }
-    }
-
     std::mutex lock_;
     bool ending_ = false;
     std::vector<std::thread> threads_;
@@ -149,7 +159,7 @@ private:
     std::map<std::uint32_t, ResponseCallback> callbacks_;
 };
 
-Answers g_answers;  // a plain static: ended when the library is unloaded
+Answers g_answers;
 
 bool AwaitAcceptance(int fd, std::uint32_t& status) {
     pollfd p = {fd, POLLIN, 0};
@@ -159,6 +169,12 @@ bool AwaitAcceptance(int fd, std::uint32_t& status) {
 }
 
 }  // namespace
+
+NRV_DLL_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_answers.Begin();
+    if (reason == DLL_PROCESS_DETACH) g_answers.EndAll();
+    return TRUE;
+}
 
 // Hands one command block to the service layer. 0 when the layer took it: its answer follows
 // through the response callback. The block and its answer buffer must stay valid until then, or

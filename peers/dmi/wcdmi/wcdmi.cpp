@@ -21,6 +21,8 @@ NRV_VERSION_RESOURCE(R"({"Translation": [[1033, 1252]],
 
 using namespace nrvpeer::dmi;
 
+NRV_DLL_STATELESS_ENTRY()
+
 // A DMI 2.0 string: its size and its characters (not terminated).
 struct DmiString {
     ULONG size;

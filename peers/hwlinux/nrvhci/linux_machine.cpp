@@ -21,4 +21,10 @@ std::shared_ptr<HardwareReader> LinuxMachine::Reader() {
     return reader_;
 }
 
+void LinuxMachine::Release() {
+    std::lock_guard guard(lock_);
+    reader_.reset();
+    machineRoot_.clear();
+}
+
 }  // namespace nrv::hwlinux

@@ -17,6 +17,8 @@ public:
     // Null when the machine has no readable hardware-linux.json. Throws std::runtime_error when
     // no machine is selected.
     std::shared_ptr<HardwareReader> Reader();
+    // Forgets the reader: the next question makes one anew.
+    void Release();
 
 private:
     std::mutex lock_;

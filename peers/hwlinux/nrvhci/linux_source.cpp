@@ -26,4 +26,8 @@ DWORD SourceVersion(DWORD* version) {
     return kNhciOk;
 }
 
+void ReleaseSource() {
+    hwlinux::LinuxMachine::Instance().Release();
+}
+
 }  // namespace nrv::hwsim

@@ -5,6 +5,7 @@
 #include "peers/hwsim/model/hardware_source.h"
 #include "peers/hwsim/model/nhci_results.h"
 #include "peers/hwsim/model/request_answer.h"
+#include "platform/include/modules.h"
 #include "platform/include/nrv/machine_dll.h"
 #include "platform/include/nrv/version_resource.h"
 #include "platform/include/wintypes.h"
@@ -15,6 +16,12 @@ NRV_VERSION_RESOURCE(R"({"Translation": [[1046, 1252]],
                                   "OriginalFilename": "NRVHCI.DLL"}}})");
 
 using namespace nrv::hwsim;
+
+// The last FreeLibrary lets go of the source's description and watch; the next load reads anew.
+NRV_DLL_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) ReleaseSource();
+    return TRUE;
+}
 
 NRV_DLL_EXPORT DWORD WINAPI NHCIGetVersion(LPDWORD version) {
     if (!version) return kNhciMissingBuffer;

@@ -1,6 +1,6 @@
 // Where an NRVHCI.DLL takes its answers from: the machine's hardware description, or the files of
-// a Linux machine. Both libraries share their two exports (peers/hwsim/exports/); each defines
-// these two for its own source.
+// a Linux machine. Both libraries share their exports (peers/hwsim/exports/); each defines
+// these for its own source.
 #pragma once
 
 #include <memory>
@@ -14,5 +14,8 @@ std::shared_ptr<const HardwareState> SourceStateFor(const RequestEntry& request)
 // NHCIGetVersion's answer: the version stored, or the failure (kNhciNoDescription when the
 // library has nothing to answer from).
 DWORD SourceVersion(DWORD* version);
+// Lets go of what the source read and watches (the library's last FreeLibrary): the next request
+// starts afresh.
+void ReleaseSource();
 
 }  // namespace nrv::hwsim

@@ -30,4 +30,8 @@ DWORD SourceVersion(DWORD* version) {
     return state ? AnswerVersion(*state, version) : kNhciNoDescription;
 }
 
+void ReleaseSource() {
+    LiveDescription::Instance().Release();
+}
+
 }  // namespace nrv::hwsim

@@ -6,10 +6,18 @@
 namespace nrv::hwsim {
 
 LiveDescription& LiveDescription::Instance() {
-    // Goes with the library: unloading it (FreeLibrary) frees what it read, as the process's end
-    // does.
+    // Lives as long as the library's image; its last FreeLibrary releases what it holds.
     static LiveDescription instance;
     return instance;
+}
+
+void LiveDescription::Release() {
+    std::lock_guard guard(lock_);
+    Unwatch();
+    root_.clear();
+    path_.clear();
+    stale_ = true;
+    Forget();
 }
 
 std::shared_ptr<const CompiledDescription> LiveDescription::Current() {

@@ -22,9 +22,12 @@ public:
     // The description as it is now; null when the machine has none or it is invalid.
     // Throws MachineError when no machine is selected.
     std::shared_ptr<const CompiledDescription> Current();
+    // Closes the watch and forgets the description, as a library just loaded has neither.
+    void Release();
 
 private:
     void Watch();
+    void Unwatch();
     bool FileChanged();
     void Load();
     void Forget();

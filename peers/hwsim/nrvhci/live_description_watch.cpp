@@ -19,7 +19,7 @@ constexpr std::uint32_t kWatched = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_C
 
 // Watches the machine's directory before the first read, so no change after it goes unseen.
 void LiveDescription::Watch() {
-    if (watch_ >= 0) close(static_cast<int>(watch_));
+    Unwatch();
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     watch_ = fd;
     if (fd >= 0 && inotify_add_watch(fd, root_.c_str(), kWatched) < 0) {
@@ -27,6 +27,11 @@ void LiveDescription::Watch() {
         watch_ = -1;
     }
     stale_ = true;
+}
+
+void LiveDescription::Unwatch() {
+    if (watch_ >= 0) close(static_cast<int>(watch_));
+    watch_ = -1;
 }
 
 // Whether hardware.json may differ from what was read last: an event names it, events were

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/drivers/cairo/cairo_pixels.h"
 #include "platform/drivers/x11/x11_keys.h"
 
 namespace nrv::x11 {
@@ -219,12 +220,14 @@ void Connection::Restack(const std::vector<WindowId>& topFirst) {
 void Connection::Draw(WindowId window, ImageSurface& image, const Area& area) {
     auto it = s_->surfaces.find(window);
     if (it == s_->surfaces.end() || area.width <= 0 || area.height <= 0) return;
+    cairo_surface_t* pixels = draw::CairoSurface(image.View());
     cairo_t* cr = cairo_create(it->second);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, image.Cairo(), 0, 0);
+    cairo_set_source_surface(cr, pixels, 0, 0);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_fill(cr);
     cairo_destroy(cr);
+    cairo_surface_destroy(pixels);
     cairo_surface_flush(it->second);
 }
 

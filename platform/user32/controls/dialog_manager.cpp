@@ -163,12 +163,13 @@ HFONT TemplateFont(const DialogTemplate& t) {
 }
 
 std::optional<DialogTemplate> ProgramTemplate(LPCSTR name) {
-    const nlohmann::json* resources = ProgramResources();
+    const std::string key = ResourceKey(name);
+    auto resources = ProgramResources("dialogs", key);
     if (!resources) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return std::nullopt;
     }
-    return DialogFromResources(*resources, ResourceKey(name));
+    return DialogFromResources(*resources, key);
 }
 
 HWND Create(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPROC proc, LPARAM param) {

@@ -65,12 +65,13 @@ BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem)
 }
 
 HMENU LoadMenu(HINSTANCE, LPCSTR lpMenuName) {
-    const nlohmann::json* resources = nrv::ProgramResources();
+    const std::string key = nrv::ResourceKey(lpMenuName);
+    auto resources = nrv::ProgramResources("menus", key);
     if (!resources) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    auto items = nrv::MenuFromResources(*resources, nrv::ResourceKey(lpMenuName));
+    auto items = nrv::MenuFromResources(*resources, key);
     return items ? nrv::BuildMenu(*items, false) : nullptr;
 }
 

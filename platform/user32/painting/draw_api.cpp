@@ -46,7 +46,6 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
     RECT r = dc->ToDevice(*lprc);
     RECT clip = dc->Clip();
     nrv::ImageSurface& s = *dc->surface;
-    s.Flush();
     auto flip = [&](LONG x, LONG y) {
         if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
         s.Row(y)[x] = 0xFF000000u | (~s.Row(y)[x] & 0x00FFFFFFu);
@@ -59,7 +58,6 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
         flip(r.left, y);
         flip(r.right - 1, y);
     }
-    s.MarkDirty();
     return TRUE;
 }
 

@@ -36,7 +36,7 @@ std::optional<PixelImage> FindIconPixels(HINSTANCE instance, const std::string& 
         }
         return PixelImage{32, static_cast<int>(it->second.size()), it->second};
     }
-    const nlohmann::json* resources = ProgramResources();
+    auto resources = ProgramResources("icons", key);
     if (!resources) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return std::nullopt;
@@ -105,12 +105,13 @@ BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName) {
-    const nlohmann::json* resources = nrv::ProgramResources();
-    if (!hInstance || !resources) {
+    const std::string key = nrv::ResourceKey(lpBitmapName);
+    auto resources = hInstance ? nrv::ProgramResources("bitmaps", key) : std::nullopt;
+    if (!resources) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    auto pixels = nrv::ImageFromResources(*resources, "bitmaps", nrv::ResourceKey(lpBitmapName));
+    auto pixels = nrv::ImageFromResources(*resources, "bitmaps", key);
     if (!pixels) return nullptr;
     auto image = nrv::DrawPixelImage(*pixels);
     HBITMAP bitmap = CreateBitmap(image->Width(), image->Height(), 1, 32, nullptr);

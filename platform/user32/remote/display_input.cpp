@@ -17,6 +17,16 @@ namespace {
 constexpr int kDoubleClickSlack = 2;  // half of the double-click rectangle's 4 pixels
 // A key message's reserved bit: its scan-code byte holds the layout's character instead.
 constexpr LPARAM kLayoutCharacter = LPARAM{1} << 25;
+// Marks of a key message (a reserved bit) and of a wheel message (a key-state bit Windows leaves
+// unused) that go to the focus the thread has when it takes them out.
+constexpr LPARAM kKeyToFocus = LPARAM{1} << 26;
+constexpr WORD kWheelToFocus = 0x8000;
+
+// The window of TOP's that has the focus, else TOP itself.
+HWND FocusWithin(HWND top) {
+    HWND focus = GetFocus();
+    return focus && (focus == top || IsDescendantWindow(focus, top)) ? focus : top;
+}
 
 WPARAM PackPointer(const PointerEvent& e) {
     auto high = e.kind == PointerKind::Wheel ? static_cast<WORD>(e.notches) : e.keys;
@@ -150,10 +160,8 @@ LRESULT HandlePointer(HWND top, const PointerEvent& e) {
         if (!menu && GetForegroundWindow() != top) SetForegroundWindow(top);
     }
     if (e.kind == PointerKind::Wheel) {
-        HWND focus = GetFocus();
-        HWND target = focus && (focus == top || IsDescendantWindow(focus, top)) ? focus : top;
-        PostMessage(target, WM_MOUSEWHEEL,
-                    MAKEWPARAM(e.keys, static_cast<WORD>(e.notches * WHEEL_DELTA)),
+        PostMessage(top, WM_MOUSEWHEEL,
+                    MAKEWPARAM(e.keys | kWheelToFocus, static_cast<WORD>(e.notches * WHEEL_DELTA)),
                     MAKELPARAM(e.at.x, e.at.y));
         return 1;
     }
@@ -179,14 +187,12 @@ LRESULT HandleKey(HWND top, WPARAM wParam) {
     UINT key = wParam & 0xFF;
     bool down = (wParam & 0x100) != 0;
     auto character = static_cast<unsigned char>((wParam >> 16) & 0xFF);
-    HWND focus = GetFocus();
-    HWND target = focus && (focus == top || IsDescendantWindow(focus, top)) ? focus : top;
-    LPARAM lParam = 1;  // one press
+    LPARAM lParam = 1 | kKeyToFocus;  // one press
     if (down)
         lParam |= kLayoutCharacter | static_cast<LPARAM>(character) << 16;
     else
         lParam |= LPARAM{3} << 30;  // the key was down and is being released
-    PostMessage(target, down ? WM_KEYDOWN : WM_KEYUP, key, lParam);
+    PostMessage(top, down ? WM_KEYDOWN : WM_KEYUP, key, lParam);
     return 1;
 }
 
@@ -209,6 +215,16 @@ LRESULT HandleDisplayInput(HWND topLevel, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_NRV_POINTER) return HandlePointer(topLevel, UnpackPointer(wParam, lParam));
     if (message == WM_NRV_KEY) return HandleKey(topLevel, wParam);
     return 0;
+}
+
+void ResolveFocusedInput(MSG& msg) {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.lParam & kKeyToFocus)) {
+        msg.lParam &= ~kKeyToFocus;
+        msg.hwnd = FocusWithin(msg.hwnd);
+    } else if (msg.message == WM_MOUSEWHEEL && (LOWORD(msg.wParam) & kWheelToFocus)) {
+        msg.wParam = MAKEWPARAM(LOWORD(msg.wParam) & ~kWheelToFocus, HIWORD(msg.wParam));
+        msg.hwnd = FocusWithin(msg.hwnd);
+    }
 }
 
 bool CarriesCharacter(LPARAM keyLParam, unsigned char& character) {

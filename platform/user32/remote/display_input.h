@@ -6,6 +6,7 @@
 // person's keyboard layout for TranslateMessage.
 #pragma once
 
+#include "platform/include/user_messages.h"
 #include "platform/include/wintypes.h"
 
 // The window system's own messages for a display's input (never given to window procedures).
@@ -37,6 +38,11 @@ bool PostKey(HWND topLevel, const KeyEvent& event);
 
 // The owning thread's side, for WM_NRV_POINTER and WM_NRV_KEY.
 LRESULT HandleDisplayInput(HWND topLevel, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A key or wheel message of a display is posted to its top-level window and goes to the focus
+// the thread has when it takes the message out, as a click just before it may move the focus:
+// the queue's taking calls this.
+void ResolveFocusedInput(MSG& msg);
 
 // A key message that carries its layout's character: TranslateMessage makes WM_CHAR of it.
 bool CarriesCharacter(LPARAM keyLParam, unsigned char& character);

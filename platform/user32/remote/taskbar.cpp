@@ -77,13 +77,11 @@ bool HasButton(const desktop::TopLevelWindow& w,
 
 // Paints a picture into RECT, scaled to it.
 void PaintScaled(ImageSurface& screen, ImageSurface& picture, const RECT& rect) {
-    cairo_t* cr = cairo_create(screen.Cairo());
-    cairo_translate(cr, rect.left, rect.top);
-    cairo_scale(cr, static_cast<double>(rect.right - rect.left) / picture.Width(),
-                static_cast<double>(rect.bottom - rect.top) / picture.Height());
-    cairo_set_source_surface(cr, picture.Cairo(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    draw::Drawing().DrawScaled(
+        screen.View(), picture.View(),
+        draw::Placement{static_cast<double>(rect.left), static_cast<double>(rect.top),
+                        static_cast<double>(rect.right - rect.left) / picture.Width(),
+                        static_cast<double>(rect.bottom - rect.top) / picture.Height()});
 }
 
 void DrawLabel(HDC dc, const std::string& text, RECT rect, bool bold, UINT format) {
@@ -188,7 +186,7 @@ void DrawTaskbar(ImageSurface& screen, const TaskbarLayout& t) {
     DrawEdge(hdc, &tray, BDR_SUNKENOUTER, BF_RECT);
     for (const TaskbarIcon& icon : t.icons)
         if (auto picture =
-                ImageSurface::ReadPng(tray::IconPictureFile(icon.icon.owner, icon.icon.id)))
+                ImageSurface::ReadPam(tray::IconPictureFile(icon.icon.owner, icon.icon.id)))
             PaintScaled(screen, *picture, icon.rect);
     DrawLabel(hdc, t.clockText, t.clock, false, DT_CENTER);
     gdi::RemoveDeviceContext(hdc);

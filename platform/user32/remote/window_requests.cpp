@@ -492,7 +492,7 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
     auto screen = std::make_unique<ImageSurface>(gdi::kScreenWidth, gdi::kScreenHeight);
     screen->Fill(RECT{0, 0, screen->Width(), screen->Height()}, GetSysColor(COLOR_DESKTOP));
     auto windows = desktop::TopLevelWindows();
-    cairo_t* cr = cairo_create(screen->Cairo());
+    const RECT all{0, 0, screen->Width(), screen->Height()};
     // The taskbar is top-most: above every other window, below the top-most ones (and the menus).
     bool taskbarDrawn = false;
     auto drawTaskbar = [&] {
@@ -503,13 +503,10 @@ std::unique_ptr<ImageSurface> CaptureDesktop(std::vector<PlacedWindow>* placed) 
         if (!it->visible) continue;
         auto captured = CaptureWindow(it->hwnd);
         if (!captured || !captured->image) continue;
-        cairo_set_source_surface(cr, captured->image->Cairo(), captured->rect.left,
-                                 captured->rect.top);
-        cairo_paint(cr);
+        screen->Composite(*captured->image, POINT{captured->rect.left, captured->rect.top}, all);
         if (placed)
             placed->insert(placed->begin(), PlacedWindow{it->hwnd, captured->rect, it->topmost});
     }
-    cairo_destroy(cr);
     drawTaskbar();
     return screen;
 }

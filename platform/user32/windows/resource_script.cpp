@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -21,7 +22,7 @@ namespace {
 
 struct Registered {
     std::mutex lock;
-    std::optional<nlohmann::json> resources;
+    const char* text = nullptr;  // the program's own, for its whole life
 };
 Registered& Program() {
     static auto* program = new Registered;  // outlives every thread's clean-up
@@ -199,11 +200,13 @@ std::optional<DialogTemplate> Malformed() {
 }  // namespace
 
 bool RegisterProgramResources(const char* json) {
-    auto parsed = ParseResources(json);
+    // Checked, not kept parsed: a lookup reads the one resource it asks for from the text.
+    const bool wellFormed =
+        json[std::strspn(json, " \t\r\n")] == '{' && nlohmann::json::accept(json);
     Registered& p = Program();
     std::lock_guard lock(p.lock);
-    p.resources = parsed;
-    return parsed.has_value();
+    p.text = wellFormed ? json : nullptr;
+    return wellFormed;
 }
 
 std::string ResourceKey(LPCSTR name) {
@@ -216,10 +219,22 @@ std::string ResourceKey(LPCSTR name) {
     return key;
 }
 
-const nlohmann::json* ProgramResources() {
-    Registered& p = Program();
-    std::lock_guard lock(p.lock);
-    return p.resources ? &*p.resources : nullptr;
+std::optional<nlohmann::json> ProgramResources(const char* kind, const std::string& key) {
+    const char* text = nullptr;
+    {
+        Registered& p = Program();
+        std::lock_guard lock(p.lock);
+        text = p.text;
+    }
+    if (!text) return std::nullopt;
+    // Only KIND's member KEY is built; everything else is read past.
+    auto wanted = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event != nlohmann::json::parse_event_t::key || depth > 2) return true;
+        return parsed.get_ref<const std::string&>() == (depth == 1 ? kind : key);
+    };
+    auto parsed = nlohmann::json::parse(text, wanted, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
 }
 
 bool ReadProgramResources(const std::filesystem::path& file, nlohmann::json& resources,
@@ -356,7 +371,6 @@ std::optional<PixelImage> ImageFromResources(const nlohmann::json& resources, co
 
 std::unique_ptr<ImageSurface> DrawPixelImage(const PixelImage& image) {
     auto surface = std::make_unique<ImageSurface>(image.width, image.height);
-    surface->Flush();
     for (int y = 0; y < image.height; ++y) {
         const std::string& row = image.rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < static_cast<int>(row.size()); ++x) {
@@ -366,7 +380,6 @@ std::unique_ptr<ImageSurface> DrawPixelImage(const PixelImage& image) {
             surface->Row(y)[x] = index < 0 ? 0u : OpaquePixel(kPalette[index]);
         }
     }
-    surface->MarkDirty();
     return surface;
 }
 

@@ -55,8 +55,11 @@ struct PixelImage {
 // in upper case.
 std::string ResourceKey(LPCSTR name);
 
-// The running program's resources; null when it registered none.
-const nlohmann::json* ProgramResources();
+// The running program's resources of KIND ("dialogs", "menus", "icons", "bitmaps") named KEY, as
+// a resource text holding that one ({KIND: {KEY: ...}}, without it when there is none): read from
+// the program's text when asked, so that no parsed copy lives in the program's memory. Nothing
+// when it registered none.
+std::optional<nlohmann::json> ProgramResources(const char* kind, const std::string& key);
 // The resource text of a program file of the machine's drive (a host path inside it), read
 // without running it; false, with what is wrong, when it carries none.
 bool ReadProgramResources(const std::filesystem::path& file, nlohmann::json& resources,

@@ -25,7 +25,10 @@ bool BadFilter(HWND filter) {
 // One look at the queue, in Windows' order: posted messages, the quit request, painting, timers.
 // (Messages sent from elsewhere have been run before.)
 bool TakeNext(ThreadQueue& queue, MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
-    if (queue.TakePosted(msg, filter, min, max, remove)) return true;
+    if (queue.TakePosted(msg, filter, min, max, remove)) {
+        ResolveFocusedInput(*msg);
+        return true;
+    }
     if (queue.TakeQuit(msg, remove)) return true;
     bool paintInRange = (min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max);
     if (paintInRange) {

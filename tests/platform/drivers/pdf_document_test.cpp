@@ -1,15 +1,12 @@
-// The printer back-end and the spool: pages drawn at the printer's resolution become a PDF kept
-// in the machine, whose text a PDF reader gets back in order.
-#include <cairo-ft.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+// The drawing back-end's printed documents and the spool: pages drawn at the printer's
+// resolution become a PDF kept in the machine, whose text a PDF reader gets back in order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/drivers/pdf_document.h"
+#include "platform/drivers/drawing_backend.h"
 #include "platform/gdi32/font_files.h"
 #include "platform/machine/print_spool.h"
 #include "tests/support/hardware_description.h"
@@ -26,51 +23,49 @@ std::string PdfText(const std::filesystem::path& pdf) {
     return r.out;
 }
 
-// The machine's own sans-serif face, straight from its file, as the printer context draws with it
-// (no desktop font lookup: nothing of the host's fonts or caches takes part).
-cairo_font_face_t* MachineFace() {
-    static cairo_font_face_t* face = [] {
-        FT_Library library = nullptr;
-        FT_Face ft = nullptr;
-        const auto& entry = *std::find_if(
-            nrv::gdi::FaceTable().begin(), nrv::gdi::FaceTable().end(),
-            [](const nrv::gdi::FaceFile& f) { return std::string(f.face) == "Tahoma"; });
-        const auto file = nrv::gdi::FontDirectory() / entry.file;
-        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, file.c_str(), 0, &ft) != 0)
-            return static_cast<cairo_font_face_t*>(nullptr);
-        return cairo_ft_font_face_create_for_ft_face(ft, 0);
-    }();
-    return face;
+// Text in the machine's own sans-serif face, straight from its file, as the printer context
+// draws with it (no desktop font lookup: nothing of the host's fonts or caches takes part).
+void Write(nrv::draw::PrintedDocument& doc, LONG x, double y, const char* text) {
+    const auto& entry =
+        *std::find_if(nrv::gdi::FaceTable().begin(), nrv::gdi::FaceTable().end(),
+                      [](const nrv::gdi::FaceFile& f) { return std::string(f.face) == "Tahoma"; });
+    nrv::draw::PrintedText printed;
+    printed.fontFile = (nrv::gdi::FontDirectory() / entry.file).string();
+    printed.size = 50;  // device pixels: 12 points at 300 dpi
+    printed.baseline = y;
+    printed.runs.emplace_back(x, text);
+    const RECT sheet{0, 0, kPrinter.sheetWidth, kPrinter.sheetHeight};
+    EXPECT_TRUE(doc.Text(POINT{0, 0}, sheet, printed));
 }
 
-void Write(cairo_t* cr, double x, double y, const char* text) {
-    ASSERT_NE(MachineFace(), nullptr);
-    cairo_set_font_face(cr, MachineFace());
-    cairo_set_font_size(cr, 50);  // device pixels: 12 points at 300 dpi
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text);
+std::unique_ptr<nrv::draw::PrintedDocument> StartDocument() {
+    auto doc =
+        nrv::draw::Drawing().StartDocument(kPrinter.dpi, kPrinter.sheetWidth, kPrinter.sheetHeight);
+    EXPECT_NE(doc, nullptr);
+    return doc;
 }
 
-std::string SpoolOne(nrv::PdfDocument& doc, const char* name) {
+std::string SpoolOne(nrv::draw::PrintedDocument& doc, const char* name) {
     nrv::PrintJob job;
     job.printer = kPrinter.name;
     job.document = name;
     job.pages = doc.Pages();
-    const std::string pdf = doc.Finish();
+    const std::string pdf = doc.Finish(1, true);
     nrv::SpoolPrintJob(job, pdf);
     return pdf;
 }
 
 TEST(PrinterSpool, PagesAtThePrinterResolutionReadBackInOrder) {
     nrvtest::TestMachine machine;
-    nrv::PdfDocument doc(kPrinter.dpi, kPrinter.sheetWidth, kPrinter.sheetHeight);
-    Write(doc.Page(), 300, 300, "Primeira linha");
-    Write(doc.Page(), 300, 360, "Segunda linha");
-    doc.EndPage();
-    Write(doc.Page(), 300, 300, "Outra página");
-    doc.EndPage();
-    EXPECT_EQ(SpoolOne(doc, "Alerta").substr(0, 5), "%PDF-");
-    EXPECT_EQ(doc.Page(), nullptr) << "no drawing after the end";
+    auto doc = StartDocument();
+    Write(*doc, 300, 300, "Primeira linha");
+    Write(*doc, 300, 360, "Segunda linha");
+    doc->EndPage();
+    Write(*doc, 300, 300, "Outra página");
+    doc->EndPage();
+    EXPECT_EQ(SpoolOne(*doc, "Alerta").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(doc->OpenPage()) << "no drawing after the end";
+    EXPECT_FALSE(doc->Fill(POINT{0, 0}, RECT{0, 0, 10, 10}, RECT{0, 0, 5, 5}, RGB(0, 0, 0)));
 
     auto jobs = nrv::ReadPrintJobs(0, 10);
     ASSERT_EQ(jobs.size(), 1u);
@@ -92,8 +87,7 @@ TEST(PrinterSpool, PagesAtThePrinterResolutionReadBackInOrder) {
 
 TEST(PrinterSpool, SheetIsThePrintersSize) {
     nrvtest::TestMachine machine;
-    nrv::PdfDocument doc(kPrinter.dpi, kPrinter.sheetWidth, kPrinter.sheetHeight);
-    SpoolOne(doc, "");
+    SpoolOne(*StartDocument(), "");
     auto info =
         nrvtest::RunProgram({"/usr/bin/pdfinfo", nrv::ReadPrintJobs(0, 1).at(0).file.string()});
     // 2480 x 3508 pixels at 300 dpi: A4, 595.2 x 841.92 points.
@@ -104,9 +98,9 @@ TEST(PrinterSpool, SheetIsThePrintersSize) {
 TEST(PrinterTool, ListsTheJobs) {
     nrvtest::TestMachine machine;
     for (const char* name : {"primeiro", "segundo \"com aspas\""}) {
-        nrv::PdfDocument doc(kPrinter.dpi, kPrinter.sheetWidth, kPrinter.sheetHeight);
-        Write(doc.Page(), 300, 300, name);
-        SpoolOne(doc, name);
+        auto doc = StartDocument();
+        Write(*doc, 300, 300, name);
+        SpoolOne(*doc, name);
     }
     auto words = machine.Tool({"printer", "jobs"});
     ASSERT_EQ(words.exitCode, 0) << words.err;

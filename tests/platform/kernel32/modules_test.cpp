@@ -27,9 +27,16 @@ std::filesystem::path LoadedFrom(HMODULE module) {
 
 class Modules : public ::testing::Test {
 protected:
+    void SetUp() override { setenv("TESTVER_ENTRY", "", 1); }
     void TearDown() override {
         unsetenv(nrv::kImagePathEnv);
         unsetenv(nrv::kCurrentDirEnv);
+        unsetenv("TESTVER_ENTRY");
+    }
+    // What TESTVER.DLL's entry was called for since the test began: "A" attach, "D" detach.
+    static std::string Entries() {
+        const char* entries = std::getenv("TESTVER_ENTRY");
+        return entries ? entries : "";
     }
     std::filesystem::path Drive() const { return m.Root() / "drive_c"; }
     std::filesystem::path Place(const std::string& dir, const std::string& name) const {
@@ -88,8 +95,81 @@ TEST_F(Modules, FreeLibraryCountsReferences) {
     EXPECT_EQ(GetModuleHandle("testver"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_FALSE(FreeLibrary(first));
-    const auto path = std::filesystem::canonical(Drive() / "WINNT" / "System32" / "TESTVER.DLL");
-    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);  // really unloaded
+    EXPECT_EQ(Entries(), "AD");  // attached once, detached by the last free
+}
+
+// A DLL's entry runs at each load that makes it loaded and at its last free, and each load
+// starts with the DLL's state afresh, as a library mapped anew would.
+TEST_F(Modules, EachLoadAttachesAfreshAndTheLastFreeDetaches) {
+    HMODULE h = LoadLibrary("TESTVER.DLL");
+    ASSERT_NE(h, nullptr);
+    auto calls = reinterpret_cast<AnswerFn>(GetProcAddress(h, "TestVerCalls"));
+    ASSERT_NE(calls, nullptr);
+    EXPECT_EQ(calls(), 1u);
+    EXPECT_EQ(calls(), 2u);
+    EXPECT_EQ(LoadLibrary("testver"), h);
+    EXPECT_TRUE(FreeLibrary(h));
+    EXPECT_EQ(Entries(), "A");
+    EXPECT_TRUE(FreeLibrary(h));
+    EXPECT_EQ(Entries(), "AD");
+    EXPECT_EQ(GetProcAddress(h, "TestVerCalls"), nullptr);  // freed: the handle names nothing
+
+    for (const char* name : {"TESTVER.DLL", "C:\\WINNT\\System32\\TESTVER.DLL"}) {
+        HMODULE again = LoadLibrary(name);
+        ASSERT_NE(again, nullptr) << name;
+        calls = reinterpret_cast<AnswerFn>(GetProcAddress(again, "TestVerCalls"));
+        ASSERT_NE(calls, nullptr) << name;
+        EXPECT_EQ(calls(), 1u) << name;
+        EXPECT_TRUE(FreeLibrary(again));
+    }
+    EXPECT_EQ(Entries(), "ADADAD");
+
+    // An attach that fails fails the load, after the DLL's detach.
+    setenv("TESTVER_REFUSE", "1", 1);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary("TESTVER.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    unsetenv("TESTVER_REFUSE");
+    EXPECT_EQ(Entries(), "ADADADAD");
+    EXPECT_EQ(GetModuleHandle("TESTVER.DLL"), nullptr);
+    HMODULE after = LoadLibrary("TESTVER.DLL");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(reinterpret_cast<AnswerFn>(GetProcAddress(after, "TestVerCalls"))(), 1u);
+    EXPECT_TRUE(FreeLibrary(after));
+}
+
+// A kept image serves a later load only while the search would find the same file: one
+// replaced on the disk, or another placed in a directory searched before, is loaded anew.
+TEST_F(Modules, AReplacedOrOutrankedDllIsLoadedAnew) {
+    setenv(nrv::kImagePathEnv, "C:\\App\\PROG.EXE", 1);
+    const auto app = Place("App", "SWAP.DLL");
+    HMODULE h = LoadLibrary("SWAP.DLL");
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(GetProcAddress(h, "TestVerAnswer"), nullptr);
+    EXPECT_TRUE(FreeLibrary(h));
+    // Replaced as an installer does: written aside, then renamed over the old file.
+    const auto aside = Drive() / "App" / "SWAP.NEW";
+    std::filesystem::copy_file(Drive() / "WINNT" / "System32" / "WCDMI.DLL", aside);
+    std::filesystem::rename(aside, app);
+    h = LoadLibrary("swap");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GetProcAddress(h, "TestVerAnswer"), nullptr);
+    EXPECT_NE(GetProcAddress(h, "DmiRegister"), nullptr);
+    EXPECT_TRUE(FreeLibrary(h));
+
+    // From the system directory while the application's has none; then one is placed there,
+    // in a directory made after the load.
+    setenv(nrv::kImagePathEnv, "C:\\Later\\PROG.EXE", 1);
+    h = LoadLibrary("TESTVER.DLL");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(LoadedFrom(h),
+              std::filesystem::canonical(Drive() / "WINNT" / "System32" / "TESTVER.DLL"));
+    EXPECT_TRUE(FreeLibrary(h));
+    const auto later = Place("Later", "TESTVER.DLL");
+    h = LoadLibrary("TESTVER.DLL");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(LoadedFrom(h), later);
+    EXPECT_TRUE(FreeLibrary(h));
 }
 
 TEST_F(Modules, ExportsAreTheModulesOwnAndFailuresNameTheirCause) {

@@ -111,6 +111,15 @@ TEST(PerformanceData, TheProcessObjectAndItsCounterNames) {
               ERROR_SUCCESS);
     std::memcpy(&objects, block.data() + 28, 4);
     EXPECT_EQ(objects, 0u);
+    // The wide call names the objects alike and gives the same block.
+    std::vector<BYTE> wide(block.size());
+    DWORD wideSize = static_cast<DWORD>(wide.size());
+    EXPECT_EQ(
+        RegQueryValueExW(HKEY_PERFORMANCE_DATA, u"238", nullptr, &type, wide.data(), &wideSize),
+        ERROR_SUCCESS);
+    EXPECT_EQ(wideSize, size);
+    std::memcpy(&objects, wide.data() + 28, 4);
+    EXPECT_EQ(objects, 0u);
 }
 
 TEST(PerformanceData, Windows9xHasNone) {

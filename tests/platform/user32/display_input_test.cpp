@@ -174,6 +174,43 @@ TEST_F(DisplayInput, KeysGoToTheFocusWithTheLayoutsCharacters) {
     EXPECT_EQ(static_cast<short>(HIWORD(g_seen[0].wParam)), -WHEEL_DELTA);
 }
 
+// A person clicks an edit and types at once, faster than the program takes its messages: the
+// keys and the wheel go to the focus the click gave, not to the one there was when they came.
+TEST_F(DisplayInput, KeysAndTheWheelRightAfterAClickGoWhereTheClickPutTheFocus) {
+    HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 10, 60, 120, 40,
+                               window, reinterpret_cast<HMENU>(6), nullptr, nullptr);
+    ASSERT_TRUE(edit);
+    SetFocus(child);
+    g_seen.clear();
+    POINT inEdit{0, 0};
+    ClientToScreen(edit, &inEdit);
+    inEdit.x += 5;
+    inEdit.y += 5;
+    nrv::PointerEvent press;
+    press.at = inEdit;
+    press.kind = nrv::PointerKind::Down;
+    press.keys = MK_LBUTTON;
+    ASSERT_TRUE(nrv::PostPointer(window, press));
+    press.kind = nrv::PointerKind::Up;
+    press.keys = 0;
+    ASSERT_TRUE(nrv::PostPointer(window, press));
+    for (nrv::KeyEvent key : {nrv::KeyEvent{'L', true, 'L'}, nrv::KeyEvent{'L', false, 0},
+                              nrv::KeyEvent{0xDF, true, 0xE1}, nrv::KeyEvent{0xDF, false, 0}})
+        ASSERT_TRUE(nrv::PostKey(window, key));
+    nrv::PointerEvent wheel;
+    wheel.kind = nrv::PointerKind::Wheel;
+    wheel.notches = -1;
+    wheel.at = inEdit;
+    ASSERT_TRUE(nrv::PostPointer(window, wheel));
+    nrv::PumpMessages();
+    char text[16] = {};
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "L\xE1");
+    EXPECT_EQ(GetFocus(), edit);
+    // The first child, which had the focus before the click, heard no key and no wheel.
+    for (const Seen& s : g_seen) EXPECT_NE(s.hwnd, child) << s.message;
+}
+
 // On a machine left to its default, a box waits for a person while a display is attached, and a
 // click from the display answers it; without one it takes its default button at once.
 TEST_F(DisplayInput, AMessageBoxWaitsForAPersonAtADisplay) {

@@ -20,10 +20,15 @@ HANDLE AsHandle(std::intptr_t watch) {
 
 // Watches the machine's directory before the first read, so no change after it goes unseen.
 void LiveDescription::Watch() {
-    if (watch_ != -1) FindCloseChangeNotification(AsHandle(watch_));
+    Unwatch();
     watch_ = reinterpret_cast<std::intptr_t>(
         FindFirstChangeNotificationA(root_.c_str(), FALSE, kWatched));
     stale_ = true;
+}
+
+void LiveDescription::Unwatch() {
+    if (watch_ != -1) FindCloseChangeNotification(AsHandle(watch_));
+    watch_ = -1;
 }
 
 // Whether hardware.json may differ from what was read last; without a watch, always.
