@@ -393,24 +393,25 @@ HMODULE LoadLibrary(LPCSTR lpLibFileName) {
 BOOL FreeLibrary(HMODULE hLibModule) {
     auto& table = Modules();
     std::lock_guard loader(table.loaderLock);
-    LoadedModule* m = nullptr;
+    DllEntryFn entry = nullptr;
     void* library = nullptr;
     {
         std::lock_guard lock(table.lock);
-        m = table.ByHandle(hLibModule);
+        LoadedModule* m = table.ByHandle(hLibModule);
         if (!m) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
         if (m->pinned || --m->references > 0) return TRUE;
-        if (!m->entry) library = table.Remove(m);
+        entry = m->entry;
+        if (!entry) library = table.Remove(m);
     }
     // A DLL with an entry is detached and its image kept; any other is unmapped, its
     // finalisation run. Either may free modules of its own.
-    if (library) {
+    if (entry) {
+        entry(hLibModule, DLL_PROCESS_DETACH, nullptr);
+    } else if (library) {
         dlclose(library);
-    } else if (m->entry) {
-        m->entry(hLibModule, DLL_PROCESS_DETACH, nullptr);
     }
     return TRUE;
 }

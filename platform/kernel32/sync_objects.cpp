@@ -59,7 +59,7 @@ public:
 
     void OnClose() override {
         try {
-            DropObjectHandle(id_, holder_);
+            CloseObjectHandle(id_, holder_);
         } catch (const MachineError&) {
             // The machine is gone; so is the object.
         }

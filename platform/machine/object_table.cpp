@@ -1,11 +1,16 @@
 #include "platform/machine/object_table.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "platform/base/guarded.h"
 #include "platform/include/handles.h"
 #include "platform/machine/holder_watch.h"
+#include "platform/machine/kept_handles.h"
 #include "platform/machine/machine_db.h"
 #include "platform/machine/shared_record.h"
 
@@ -198,18 +203,37 @@ void DropDeadHolders(SqlDatabase& db, const DeadHolders& dead) {
         "DELETE FROM objects WHERE NOT EXISTS (SELECT 1 FROM handles WHERE object = objects.id)");
 }
 
+// A process with handles to an object, and how many it holds.
+struct Holder {
+    ProcessKey process;
+    std::int64_t count = 0;
+};
+
+std::vector<Holder> HoldersOf(SqlDatabase& db, std::int64_t id) {
+    std::vector<Holder> holders;
+    auto q = db.Prepare("SELECT pid, start, count FROM handles WHERE object = ?");
+    q->Bind(1, id);
+    while (q->Step()) holders.push_back({{static_cast<int>(q->Int(0)), q->Int(1)}, q->Int(2)});
+    return holders;
+}
+
+// Whether all the holder holds of the object is the handle it kept (kept_handles.h).
+bool KeepsOnly(std::int64_t id, const Holder& holder) {
+    return holder.count == 1 && KeepsHandle(id, holder.process);
+}
+
 // A transaction that looks at names: the dead holders are swept first, in the same
 // transaction, and whatever the sweep changed is committed and announced even when the call
 // then fails.
 class NamesTransaction {
 public:
-    explicit NamesTransaction(SqlDatabase& db) : t_(db) {
+    explicit NamesTransaction(SqlDatabase& db) : db_(db), t_(db) {
         const DeadHolders dead = FindDeadHolders(db);
         swept_ = dead.Any();
         if (swept_) DropDeadHolders(db, dead);
     }
     ~NamesTransaction() {
-        if (swept_ && !committed_) {
+        if ((swept_ || ended_) && !committed_) {
             try {
                 Commit();
             } catch (...) {
@@ -219,14 +243,95 @@ public:
     void Commit() {
         committed_ = true;
         t_.Commit();
+        kept_.Release();
         if (swept_) WakeWaiters();
     }
 
+    // The object NAME, unless kept handles alone hold it (kept_handles.h): those end with it
+    // here, and the name is free.
+    bool Find(const std::string& name, Found& found) {
+        if (!FindByName(db_, name, found)) return false;
+        std::vector<ProcessKey> keepers;
+        for (const Holder& holder : HoldersOf(db_, found.id)) {
+            if (!KeepsOnly(found.id, holder)) return true;
+            keepers.push_back(holder.process);
+        }
+        if (keepers.empty() || !kept_.Claim(found.id, keepers)) return true;
+        db_.Prepare("DELETE FROM handles WHERE object = ?")->Bind(1, found.id).Step();
+        db_.Prepare("DELETE FROM objects WHERE id = ?")->Bind(1, found.id).Step();
+        ended_ = true;
+        return false;
+    }
+
 private:
+    SqlDatabase& db_;
     SqlTransaction t_;
+    KeptHandlesClaim kept_;
     bool swept_ = false;
+    bool ended_ = false;
     bool committed_ = false;
 };
+
+// What this process holds of each named event it has opened: its handles open, and the one it
+// keeps once it has closed them all. Entries of a process it was forked from are not its own.
+struct HeldEvent {
+    ProcessKey holder;
+    std::string name;
+    DWORD everyoneAccess = 0;
+    int open = 0;
+    std::optional<KeptTicket> kept;
+};
+using HeldEvents = std::map<std::pair<const Machine*, std::int64_t>, HeldEvent>;
+Guarded<HeldEvents> g_heldEvents;
+
+void NoteEventOpened(std::int64_t id, const std::string& name, DWORD everyoneAccess,
+                     const ProcessKey& holder) {
+    auto held = g_heldEvents.Lock();
+    HeldEvent& event = (*held)[{&Machine::Current(), id}];
+    if (event.holder != holder) event = HeldEvent{holder, name, everyoneAccess, 0, std::nullopt};
+    ++event.open;
+}
+
+// Whether a live process other than ME has the object open (not merely kept).
+bool OpenElsewhere(std::int64_t id, const ProcessKey& me) {
+    const std::vector<Holder> holders = HoldersOf(Db(), id);
+    return std::any_of(holders.begin(), holders.end(), [&](const Holder& holder) {
+        return holder.process != me && !KeepsOnly(id, holder) && IsProcessAlive(holder.process);
+    });
+}
+
+// The event NAME opened again from the handle this process kept, while another live process has
+// it open; otherwise the kept handle is closed, as the event ended with its last open handle.
+std::optional<std::int64_t> ReopenKeptEvent(const std::string& name, DWORD access,
+                                            const ObjectCaller& caller) {
+    std::int64_t id = 0;
+    {
+        auto held = g_heldEvents.Lock();
+        const Machine* machine = &Machine::Current();
+        auto it = std::find_if(held->begin(), held->end(), [&](const auto& entry) {
+            return entry.first.first == machine && entry.second.holder == caller.process &&
+                   entry.second.kept && entry.second.name == name;
+        });
+        if (it == held->end() || !MayUse(caller.identity, it->second.everyoneAccess, access))
+            return std::nullopt;
+        const KeptTicket ticket = *it->second.kept;
+        it->second.kept.reset();
+        if (!TakeBackHandle(ticket)) {
+            if (it->second.open == 0) held->erase(it);
+            return std::nullopt;
+        }
+        id = it->first.second;
+        ++it->second.open;
+    }
+    if (OpenElsewhere(id, caller.process)) return id;
+    {
+        auto held = g_heldEvents.Lock();
+        auto it = held->find({&Machine::Current(), id});
+        if (it != held->end() && --it->second.open == 0) held->erase(it);
+    }
+    DropObjectHandle(id, caller.process);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -246,7 +351,7 @@ DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const Ob
     SqlDatabase& db = Db();
     NamesTransaction t(db);
     Found f;
-    existed = !request.name.empty() && FindByName(db, request.name, f);
+    existed = !request.name.empty() && t.Find(request.name, f);
     if (existed) {
         DWORD error = CheckFound(f, request.kind, allAccess, caller.identity);
         if (error != ERROR_SUCCESS) return error;
@@ -281,21 +386,48 @@ DWORD CreateOrOpenObject(const ObjectRequest& request, DWORD allAccess, const Ob
     }
     AddHandle(db, id, caller.process);
     t.Commit();
+    if (request.kind == ObjectKind::Event && !request.name.empty())
+        NoteEventOpened(id, request.name, existed ? f.everyoneAccess : request.everyoneAccess,
+                        caller.process);
     return ERROR_SUCCESS;
 }
 
 DWORD OpenObject(ObjectKind kind, const std::string& name, DWORD access, const ObjectCaller& caller,
                  std::int64_t& id) {
+    if (kind == ObjectKind::Event) {
+        if (auto kept = ReopenKeptEvent(name, access, caller)) {
+            id = *kept;
+            return ERROR_SUCCESS;
+        }
+    }
     SqlDatabase& db = Db();
     NamesTransaction t(db);
     Found f;
-    if (!FindByName(db, name, f)) return ERROR_FILE_NOT_FOUND;
+    if (!t.Find(name, f)) return ERROR_FILE_NOT_FOUND;
     DWORD error = CheckFound(f, kind, access, caller.identity);
     if (error != ERROR_SUCCESS) return error;
     id = f.id;
     AddHandle(db, id, caller.process);
     t.Commit();
+    if (kind == ObjectKind::Event) NoteEventOpened(id, name, f.everyoneAccess, caller.process);
     return ERROR_SUCCESS;
+}
+
+void CloseObjectHandle(std::int64_t id, const ProcessKey& process) {
+    {
+        auto held = g_heldEvents.Lock();
+        auto it = held->find({&Machine::Current(), id});
+        if (it != held->end() && it->second.holder == process && --it->second.open == 0 &&
+            !it->second.kept) {
+            KeptTicket ticket;
+            if (KeepHandle(id, process, ticket)) {
+                it->second.kept = ticket;
+                return;
+            }
+            held->erase(it);
+        }
+    }
+    DropObjectHandle(id, process);
 }
 
 void DropObjectHandle(std::int64_t id, const ProcessKey& process) {

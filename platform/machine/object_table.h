@@ -41,6 +41,9 @@ DWORD OpenObject(ObjectKind kind, const std::string& name, DWORD access, const O
                  std::int64_t& id);
 // One handle of the caller's process to the object is gone; the last one takes the object along.
 void DropObjectHandle(std::int64_t id, const ProcessKey& process);
+// A handle closed: the last one of this process to a named event is kept (kept_handles.h), to be
+// opened again by name without a transaction; any other is dropped.
+void CloseObjectHandle(std::int64_t id, const ProcessKey& process);
 
 void SetEventSignalled(std::int64_t id, bool signalled);
 void PulseObjectEvent(std::int64_t id);

@@ -120,6 +120,45 @@ TEST_F(SyncObjects, AnEventPolledWithATimeOutSeesEverySignalOfAnotherProcess) {
     CloseHandle(e);
 }
 
+// A process that opens a named event again and again (the agent setting the SNMP agent's trap
+// event at each alert) keeps its last handle when it closes it, and opens the event again from
+// it; the event still goes with the last handle open anywhere, whether its holder dies or the
+// kept handle is all that is left when another process looks the name up.
+TEST_F(SyncObjects, AnEventOpenedAgainAndAgainStillGoesWithItsLastHolder) {
+    auto& holder = StartReady("create-event \"trap pending\"");
+    for (int i = 0; i < 3; ++i) {
+        HANDLE h = OpenEvent(EVENT_MODIFY_STATE, FALSE, "trap pending");
+        ASSERT_NE(h, nullptr) << i;
+        EXPECT_TRUE(SetEvent(h));
+        EXPECT_TRUE(CloseHandle(h));
+    }
+    auto& waiter = Start("wait-event \"trap pending\" 60000");
+    ASSERT_EQ(WaitForSingleObject(waiter.hProcess, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCode(waiter), 0u);  // it took the signal set through the handle opened again
+    HANDLE h = OpenEvent(EVENT_MODIFY_STATE, FALSE, "trap pending");
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(SetEvent(h));
+    EXPECT_TRUE(CloseHandle(h));
+
+    kill(static_cast<pid_t>(holder.dwProcessId), SIGKILL);
+    ASSERT_EQ(WaitForSingleObject(holder.hProcess, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(OpenEvent(EVENT_MODIFY_STATE, FALSE, "trap pending"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    h = CreateEvent(nullptr, FALSE, FALSE, "trap pending");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);  // a new event, not the old one's signal
+    EXPECT_TRUE(SetEvent(h));
+    EXPECT_TRUE(CloseHandle(h));  // kept, and nothing else holds it
+
+    // Another process that looks for it finds none, and so does this one afterwards.
+    auto& opener = Start("wait-event \"trap pending\" 0");
+    ASSERT_EQ(WaitForSingleObject(opener.hProcess, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCode(opener), 100u);  // "cannot open event"
+    EXPECT_EQ(OpenEvent(SYNCHRONIZE, FALSE, "trap pending"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(SyncObjects, AutoResetEventReleasesOneWaiterPerSignal) {
     HANDLE e = CreateEvent(nullptr, FALSE, FALSE, "one at a time");
     PROCESS_INFORMATION* waiters[] = {&Start("wait-event \"one at a time\" 60000"),
