@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/include/modules.h"
-#include "platform/include/nrv/extensions.h"
 #include "platform/include/threads.h"
 #include "platform/include/winhelp.h"
 
@@ -37,14 +36,16 @@ CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
+// The arguments are the program's as Windows gives them, in the ANSI code page already: they are
+// taken as they are.
 void CWinApp::SetUpFromCommandLine(int argc, char** argv) {
     m_commandLine.clear();
     for (int i = 1; i < argc; ++i) {
         if (i > 1) m_commandLine += ' ';
-        m_commandLine += nrv::Utf8ToCp1252(argv[i]);
+        m_commandLine += argv[i];
     }
     m_lpCmdLine = m_commandLine.data();
-    m_exeName = nrv::Utf8ToCp1252(ProgramName(argc > 0 ? argv[0] : nullptr));
+    m_exeName = ProgramName(argc > 0 ? argv[0] : nullptr);
     if (m_appName.empty() && g_stringLoader) m_appName = g_stringLoader(AFX_IDS_APP_TITLE);
     if (m_appName.empty()) m_appName = m_exeName;
     if (m_helpFilePath.empty()) m_helpFilePath = m_exeName + ".HLP";

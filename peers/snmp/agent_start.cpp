@@ -121,6 +121,7 @@ StandInOptions ReadStandInOptions() {
     if (HKEY key = OpenParameters("StandIn")) {
         options.stopDelayMs = ReadDword(key, "StopDelay");
         options.hangOnStop = ReadDword(key, "HangOnStop") != 0;
+        options.silentNameServer = ReadDword(key, "SilentNameServer") != 0;
         RegCloseKey(key);
     }
     return options;

@@ -23,6 +23,7 @@ inline constexpr const char* kParametersKey =
 struct StandInOptions {
     DWORD stopDelayMs = 0;
     bool hangOnStop = false;
+    bool silentNameServer = false;  // no host name is ever answered, as a name server down
 };
 StandInOptions ReadStandInOptions();
 

@@ -10,7 +10,8 @@
 #include "platform/include/processes.h"
 
 NRV_MESSAGE_TABLE(R"({"Language": 1046, "Messages": {
-  "0x400003E9": "O serviço SNMP foi iniciado com êxito. Agentes de extensão: %1. Não carregados: %2. Destinos de interceptação: %3."}})");
+  "0x400003E9": "O serviço SNMP foi iniciado com êxito. Agentes de extensão: %1. Não carregados: %2. Destinos de interceptação: %3.",
+  "0x800003EA": "O nome do destino de interceptação %1 não foi resolvido em %2 segundos; a interceptação não foi enviada a ele."}})");
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {

@@ -1,7 +1,13 @@
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <string>
 
 #include "peers/snmp/snmp_agent.h"
 #include "peers/snmpagent/snmp_extension_api.h"
+#include "platform/include/event_log.h"
 #include "platform/include/handles.h"
 #include "platform/include/machine_time.h"
 #include "platform/include/modules.h"
@@ -17,10 +23,32 @@ struct TrapForwarder::Extension {
     HANDLE thread = nullptr;
     std::atomic<bool> stopping{false};
     const std::vector<TrapDestination>* destinations = nullptr;
+    bool silentNameServer = false;
     TrapSettings settings;
 };
 
 namespace {
+
+constexpr DWORD kEventHostLate = 0x800003EA;  // 1002, a warning
+
+// A destination whose host was not looked up in time gets no trap, and the system log says so.
+void NoteLateHost(const std::string& host) {
+    HANDLE log = RegisterEventSource(nullptr, "SNMP");
+    if (!log) return;
+    const std::string seconds = std::to_string(kHostLookupLimit.count() / 1000);
+    LPCSTR strings[] = {host.c_str(), seconds.c_str()};
+    ReportEvent(log, EVENTLOG_WARNING_TYPE, 0, kEventHostLate, nullptr, 2, 0, strings, nullptr);
+    DeregisterEventSource(log);
+}
+
+// The stand-in of a name server that does not answer: a lookup that never ends, on a thread
+// nobody waits for past the limit.
+class SilentNameServer : public HostLookup {
+public:
+    std::string AddressOf(const std::string&) override {
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+};
 
 std::vector<std::uint32_t> Ids(const snmpext::AsnObjectIdentifier& oid) {
     if (!oid.ids) return {};
@@ -79,8 +107,11 @@ DWORD WINAPI Forward(LPVOID parameter) {
         while (!e->stopping && e->next(&enterprise, &generic, &specific, &timeStamp, &variables)) {
             const Trap trap = CopyTrap(enterprise, generic, specific, timeStamp, variables);
             if (e->settings.pusher) Push(*e->settings.pusher, trap);
+            HostResolution resolution;
+            if (e->silentNameServer) resolution.lookup = std::make_shared<SilentNameServer>();
+            resolution.late = NoteLateHost;
             SendTrapToAll(trap, *e->destinations, e->settings.port, e->settings.version,
-                          e->stopping);
+                          e->stopping, resolution);
         }
     }
 }
@@ -102,6 +133,7 @@ TrapForwarder::TrapForwarder(const AgentStart& start, TrapSettings settings)
         e->next = next;
         e->trapEvent = event;
         e->destinations = &destinations_;
+        e->silentNameServer = ReadStandInOptions().silentNameServer;
         e->settings = settings;
         e->thread = CreateThread(nullptr, 0, Forward, e, 0, nullptr);
         if (!e->thread) {

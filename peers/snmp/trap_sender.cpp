@@ -93,16 +93,40 @@ bool IsHostName(const std::string& host) {
 
 namespace {
 
-// A session to one destination; null when the host is no host name or cannot be opened.
-void* OpenSession(const TrapDestination& to, std::uint16_t port, TrapVersion version) {
-    if (!IsHostName(to.host)) return nullptr;
+// A destination whose host was looked up: the address its traps go to (empty: none).
+struct Addressed {
+    const TrapDestination* to;
+    std::string address;
+};
+
+// The destinations with their hosts' addresses, looked up together; a destination that is no
+// host name gets none, and the resolution is told of each host that was not found in time.
+std::vector<Addressed> Address(const std::vector<const TrapDestination*>& destinations,
+                               const HostResolution& resolution) {
+    std::vector<std::string> hosts;
+    for (const auto* to : destinations)
+        if (IsHostName(to->host)) hosts.push_back(to->host);
+    ResolvedHosts resolved = ResolveHosts(resolution.lookup, hosts, resolution.limit);
+    if (resolution.late)
+        for (const auto& host : resolved.late) resolution.late(host);
+    std::vector<Addressed> out;
+    std::size_t next = 0;
+    for (const auto* to : destinations)
+        out.push_back({to, IsHostName(to->host) ? resolved.addresses[next++] : std::string()});
+    return out;
+}
+
+// A session to one destination's address (net-snmp looks up no name); null when there is no
+// address or the session cannot be opened.
+void* OpenSession(const Addressed& to, std::uint16_t port, TrapVersion version) {
+    if (to.address.empty()) return nullptr;
     PrepareLibrary();
     netsnmp_session settings;
     snmp_sess_init(&settings);
-    std::string peer = "udp:" + to.host + ":" + std::to_string(port);
+    std::string peer = "udp:" + to.address + ":" + std::to_string(port);
     settings.peername = peer.data();
     settings.version = version == TrapVersion::V1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
-    std::string community = to.community;
+    std::string community = to.to->community;
     settings.community = reinterpret_cast<u_char*>(community.data());
     settings.community_len = community.size();
     settings.timeout = kInformTimeoutMicros;
@@ -128,11 +152,11 @@ int OnInformAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void*
 
 // Sends the inform to a batch of destinations at once and waits for all of them together,
 // looking at `stop` at least every kStopLookMicros.
-int SendInforms(const Trap& trap, const std::vector<const TrapDestination*>& batch,
-                std::uint16_t port, const std::atomic<bool>& stop) {
+int SendInforms(const Trap& trap, const std::vector<Addressed>& batch, std::uint16_t port,
+                const std::atomic<bool>& stop) {
     std::vector<Inform> informs(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        informs[i].session = OpenSession(*batch[i], port, TrapVersion::Inform);
+        informs[i].session = OpenSession(batch[i], port, TrapVersion::Inform);
         netsnmp_pdu* pdu = V2Pdu(trap, SNMP_MSG_INFORM);
         if (!informs[i].session ||
             !snmp_sess_async_send(informs[i].session, pdu, OnInformAnswer, &informs[i])) {
@@ -167,7 +191,7 @@ int SendInforms(const Trap& trap, const std::vector<const TrapDestination*>& bat
     return answered;
 }
 
-bool SendUnanswered(const Trap& trap, const TrapDestination& to, std::uint16_t port,
+bool SendUnanswered(const Trap& trap, const Addressed& to, std::uint16_t port,
                     TrapVersion version) {
     void* session = OpenSession(to, port, version);
     if (!session) return false;
@@ -181,30 +205,31 @@ bool SendUnanswered(const Trap& trap, const TrapDestination& to, std::uint16_t p
 }  // namespace
 
 int SendTrapToAll(const Trap& trap, const std::vector<TrapDestination>& destinations,
-                  std::uint16_t port, TrapVersion version, const std::atomic<bool>& stop) {
+                  std::uint16_t port, TrapVersion version, const std::atomic<bool>& stop,
+                  const HostResolution& resolution) {
     int sent = 0;
-    if (version != TrapVersion::Inform) {
-        for (const auto& to : destinations) {
-            if (stop) break;
-            sent += SendUnanswered(trap, to, port, version);
-        }
-        return sent;
-    }
     std::vector<const TrapDestination*> batch;
     for (std::size_t i = 0; i < destinations.size() && !stop; ++i) {
         batch.push_back(&destinations[i]);
-        if (batch.size() == kInformBatch || i + 1 == destinations.size()) {
-            sent += SendInforms(trap, batch, port, stop);
-            batch.clear();
+        if (batch.size() < kInformBatch && i + 1 < destinations.size()) continue;
+        const std::vector<Addressed> addressed = Address(batch, resolution);
+        batch.clear();
+        if (version == TrapVersion::Inform) {
+            sent += SendInforms(trap, addressed, port, stop);
+            continue;
+        }
+        for (const auto& to : addressed) {
+            if (stop) break;
+            sent += SendUnanswered(trap, to, port, version);
         }
     }
     return sent;
 }
 
-bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port,
-              TrapVersion version) {
+bool SendTrap(const Trap& trap, const TrapDestination& to, std::uint16_t port, TrapVersion version,
+              const HostResolution& resolution) {
     static const std::atomic<bool> never{false};
-    return SendTrapToAll(trap, {to}, port, version, never) == 1;
+    return SendTrapToAll(trap, {to}, port, version, never, resolution) == 1;
 }
 
 bool ParseTrapVersion(const std::string& text, TrapVersion& version) {

@@ -1,5 +1,5 @@
 // Named pipes: stream sockets of the machine, one listening socket per pipe name in the server's
-// process, named in the abstract namespace by the machine and the pipe's name.
+// process, among the machine's sockets (machine_sockets.h) under a name drawn from the pipe's.
 //
 // A pipe has instances, as on Windows: each CreateNamedPipe makes one, listening from the start,
 // and each takes one client at a time. The server process takes every connection at once on a
@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +22,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -37,6 +35,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/machine_peers.h"
+#include "platform/machine/machine_sockets.h"
 
 namespace nrv {
 namespace {
@@ -51,23 +50,6 @@ constexpr std::chrono::milliseconds kFirstWordTimeout{250};
 // A client's first word and the server's answer.
 constexpr char kOpen = 'O', kQuery = 'Q';
 constexpr char kAccepted = 'A', kListening = 'L', kBusy = 'B';
-
-std::string SocketName(const std::string& pipe) {
-    char machine[24];
-    std::snprintf(machine, sizeof machine, "%016zx",
-                  std::hash<std::string>{}(Machine::Current().Root().string()));
-    return std::string("nrv-pipe-") + machine + "-" + FoldCase(pipe);
-}
-
-sockaddr_un Address(const std::string& pipe, socklen_t& length) {
-    std::string name = SocketName(pipe);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::size_t n = std::min(name.size(), sizeof address.sun_path - 2);
-    std::memcpy(address.sun_path + 1, name.data(), n);  // the abstract namespace: a leading 0
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
-    return address;
-}
 
 void SetBlocking(int fd, bool blocking) {
     const int flags = fcntl(fd, F_GETFL);
@@ -93,22 +75,28 @@ private:
 // the thread that hands connections to them. It lives as long as its instances' handles.
 class Listener {
 public:
-    // Binds the name; ERROR_ACCESS_DENIED when another program of the host serves it.
+    // Binds the name; null when another program of the machine serves it.
     static std::shared_ptr<Listener> Open(const std::string& pipe) {
-        socklen_t length = 0;
-        sockaddr_un address = Address(pipe, length);
+        const std::string name = PipeSocketName(pipe);
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return nullptr;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 64) != 0) {
+        if (BindMachineSocket(fd, name) != 0) {
             close(fd);
             return nullptr;
         }
-        return std::shared_ptr<Listener>(new Listener(fd));
+        std::string path = (MachineSocketDirectory() / name).string();
+        if (listen(fd, 64) != 0) {
+            unlink(path.c_str());
+            close(fd);
+            return nullptr;
+        }
+        return std::shared_ptr<Listener>(new Listener(fd, std::move(path)));
     }
     ~Listener() {
         const std::uint64_t one = 1;
         [[maybe_unused]] ssize_t woken = write(wake_, &one, sizeof one);
         thread_.join();
+        unlink(path_.c_str());  // still ours: a socket that is served is never replaced
         close(fd_);
         close(wake_);
     }
@@ -163,7 +151,8 @@ private:
         Clock::time_point deadline;
     };
 
-    explicit Listener(int fd) : fd_(fd), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    Listener(int fd, std::string path)
+        : fd_(fd), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), path_(std::move(path)) {
         thread_ = std::thread([this] { Serve(); });
     }
 
@@ -231,6 +220,7 @@ private:
 
     const int fd_;
     const int wake_;
+    const std::string path_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<Instance> instances_;  // under lock_
@@ -282,15 +272,13 @@ BOOL Fail(DWORD error) {
 
 // Connects to the pipe's server and says `word`; on success `answer` is its answer and the
 // returned connection is open. Otherwise the Windows error is returned: ERROR_FILE_NOT_FOUND
-// (no server), ERROR_PIPE_BUSY (no room, or no answer in time), ERROR_ACCESS_DENIED (the name is
-// held by a user who is not one of the machine's).
+// (no server), ERROR_PIPE_BUSY (no room, or no answer in time), ERROR_ACCESS_DENIED (the socket
+// is served by a user who is not one of the machine's).
 DWORD Ask(const std::string& pipe, char word, char& answer, std::shared_ptr<Connection>& out) {
-    socklen_t length = 0;
-    sockaddr_un address = Address(pipe, length);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return ERROR_NOT_ENOUGH_MEMORY;
     auto connection = std::make_shared<Connection>(fd);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
+    if (ConnectMachineSocket(fd, PipeSocketName(pipe)) != 0)
         return errno == EAGAIN ? ERROR_PIPE_BUSY : ERROR_FILE_NOT_FOUND;
     if (!IsMachinePeerSocket(fd)) return ERROR_ACCESS_DENIED;
     if (send(fd, &word, 1, MSG_NOSIGNAL) != 1) return ERROR_PIPE_BUSY;
@@ -303,6 +291,16 @@ DWORD Ask(const std::string& pipe, char word, char& answer, std::shared_ptr<Conn
 }
 
 }  // namespace
+
+// A pipe's name may be long and hold any character but a backslash: its socket is named by
+// the name's 64-bit FNV-1a hash, case folded as Windows compares pipe names.
+std::string PipeSocketName(const std::string& pipe) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : FoldCase(pipe)) hash = (hash ^ c) * 0x100000001b3ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "pipe-%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
 
 bool PipeNameOf(const std::string& path, std::string& pipe) {
     if (path.size() < 9) return false;

@@ -11,10 +11,8 @@
 #include "platform/machine/machine.h"
 
 namespace nrv {
-namespace {
 
-// The owner of the machine's directory, read once: a machine does not change hands while its
-// programs run.
+// Read once: a machine does not change hands while its programs run.
 uid_t MachineOwner() {
     static std::once_flag once;
     static uid_t owner = 0;
@@ -24,8 +22,6 @@ uid_t MachineOwner() {
     });
     return owner;
 }
-
-}  // namespace
 
 bool IsMachinePeer(uid_t uid) {
     return uid == 0 || uid == geteuid() || uid == MachineOwner();

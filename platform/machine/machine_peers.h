@@ -1,7 +1,8 @@
 // Who may speak to the machine's processes over their sockets (window endpoints, named pipes):
 // only processes of the machine's owner, the user who owns its directory, and root. The sockets
-// live in the abstract namespace, which every user of the host reaches, so each message and
-// connection is checked against its sender's credentials as the kernel gives them.
+// live in a directory only the owner may enter (machine_sockets.h); each message and connection
+// is checked against its sender's credentials as the kernel gives them as well, so a socket
+// that is reached all the same (a directory opened to others by hand) still hears no stranger.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +10,9 @@
 #include <cstddef>
 
 namespace nrv {
+
+// The machine's owner: the user who owns its directory.
+uid_t MachineOwner();
 
 // True when a process running as `uid` is one of the machine's: its owner, root, or the user
 // this process runs as.

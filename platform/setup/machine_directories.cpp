@@ -1,8 +1,9 @@
-// Init step: the Windows directory and its system directory; boot step: the machine's directory
-// its owner's alone.
+// Init step: the Windows directory and its system directory; boot steps: the machine's directory
+// its owner's alone, and the sockets of programs that ended without removing theirs swept away.
 #include <filesystem>
 
 #include "platform/machine/machine_setup.h"
+#include "platform/machine/machine_sockets.h"
 #include "platform/machine/paths.h"
 
 namespace nrv {
@@ -33,6 +34,12 @@ void KeepTheMachineItsOwners(const MachineSetupOptions&) {
 }
 
 const BootStepRegistrar kOwnersAlone(1, "machine directory", KeepTheMachineItsOwners);
+
+void SweepSockets(const MachineSetupOptions&) {
+    SweepMachineSockets();
+}
+
+const BootStepRegistrar kSweepSockets(2, "machine sockets", SweepSockets);
 
 }  // namespace
 }  // namespace nrv

@@ -140,6 +140,24 @@ TEST(AgentStartup, SwitchesActAndEndTheProcessWithoutAWindow) {
     }
 }
 
+// An argument gets to the agent as it was written, in the machine's code page, whether a user
+// runs the agent or another program of the machine starts it: its command line is converted once,
+// where it comes in from the host.
+TEST(AgentStartup, AnAccentedArgumentReachesTheAgentAsWritten) {
+    TestMachine m;
+    Boot(m);
+    const std::string said =
+        "NRVALERT: unknown switch /ç (the switches are /C, /I, /L, /U and "
+        "/EXE); nothing done for it\n";
+    for (const std::vector<std::string>& run :
+         {std::vector<std::string>{"run", "NRVALERT.EXE", "/ção"},
+          std::vector<std::string>{"run", "TESTPROG.EXE", "run", "NRVALERT.EXE /ção"}}) {
+        auto r = m.Tool(run);
+        EXPECT_EQ(r.exitCode, 1) << run[1] << r.err;
+        EXPECT_EQ(r.err, said) << run[1];
+    }
+}
+
 TEST(AgentStartup, InstallCreatesTheSettingsKeyAndUninstallDeletesTheTree) {
     const std::string key = "HKLM\\System\\CurrentControlSet\\Services\\NRVALERT";
     TestMachine m;

@@ -20,6 +20,8 @@ const std::string kTraps =
     "HKLM\\System\\CurrentControlSet\\Services\\SNMP\\Parameters\\"
     "TrapConfiguration";
 
+const std::string kStandIn = "HKLM\\System\\CurrentControlSet\\Services\\SNMP\\Parameters\\StandIn";
+
 std::string WhyNotRunnable() {
     if (!std::filesystem::exists(std::filesystem::path(NRV_PAYLOAD_DIR) / "NRVALERT.EXE"))
         return "the agent program NRVALERT.EXE is not built";
@@ -31,10 +33,13 @@ std::string WhyNotRunnable() {
 class TrapMachine {
 public:
     TrapMachine(std::uint16_t port, const std::vector<std::pair<std::string, std::string>>& to,
-                const std::string& version)
+                const std::string& version, bool silentNameServer = false)
         : fixture_("desktop", {"--snmp-extension", "--trap-port", std::to_string(port),
                                "--trap-version", version}) {
         const auto& m = fixture_.Machine();
+        if (silentNameServer)
+            Check(m.Tool({"reg", "add", kStandIn, "/v", "SilentNameServer", "/t", "REG_DWORD", "/d",
+                          "1", "/f"}));
         int n = 0;
         for (const auto& [community, host] : to)
             Check(m.Tool({"reg", "add", kTraps + "\\" + community, "/v", std::to_string(++n), "/t",
@@ -106,6 +111,33 @@ TEST_F(SnmpTraps, ADriveFailureAndTheTestTrapAsVersionOneTraps) {
               "TRAP TRAP, SNMP v1, community public|NORVEL-ALERT-MIB::nrvAlertMIB|6|"
               "NORVEL-ALERT-MIB::nrvTestTrap|NORVEL-ALERT-MIB::nrvAlertValue.0 = Gauge32: 0\t"
               "NORVEL-ALERT-MIB::nrvAlertText.0 = STRING: \"This is a test trap.\"");
+}
+
+// A destination whose name the name server never answers costs a trap the lookup's limit and
+// no more: the destination after it gets the trap, and the System log names the one left out.
+TEST_F(SnmpTraps, ADestinationWhoseNameIsNeverAnsweredIsNamedInTheLogAndDelaysNoOther) {
+    TrapMachine machine(receiver_->Port(), {{"lost", "names.example"}, {"public", "127.0.0.1"}},
+                        "v1", true);
+    const auto& m = machine.Machine();
+    nrvtest::PayloadLibrary extension("NRVAGENT.DLL");
+    auto testTrap = extension.Export<BOOL (*)(LPCSTR)>("NrvGenericTrap");
+    ASSERT_TRUE(testTrap("This is a test trap."));
+    auto trap = receiver_->NextTrap();
+    ASSERT_TRUE(trap);
+    EXPECT_NE(trap->find("community public|"), std::string::npos) << *trap;
+    std::vector<std::string> late;
+    ASSERT_TRUE(nrvtest::WaitUntil(
+        [&] {
+            late.clear();
+            for (const auto& e :
+                 nrvtest::JsonLines(m.Tool({"events", "--source", "SNMP", "--json"}).out))
+                if (e.value("code", 0) == 1002) late.push_back(e.value("message", ""));
+            return !late.empty();
+        },
+        kAgentPatience));
+    EXPECT_EQ(late, std::vector<std::string>{
+                        "O nome do destino de interceptação names.example não foi resolvido em 2 "
+                        "segundos; a interceptação não foi enviada a ele."});
 }
 
 TEST_F(SnmpTraps, InformsReachTheirReceiverPastADestinationWhereNobodyListens) {

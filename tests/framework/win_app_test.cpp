@@ -69,7 +69,8 @@ TEST(WinApp, ClosingTheMainFrameEndsTheLoopAndExitInstanceGivesTheCode) {
     g_steps.clear();
     CTestApp app;
     EXPECT_EQ(AfxGetApp(), &app);
-    EXPECT_EQ(RunProgram({"/opt/C/WINNT/System32/NRVALERT.EXE", "/EXE", "-l", "Ol\xc3\xa1"}), 40);
+    // The arguments in the machine's code page, as a program gets them: taken as they are.
+    EXPECT_EQ(RunProgram({"/opt/C/WINNT/System32/NRVALERT.EXE", "/EXE", "-l", "Ol\xe1"}), 40);
     EXPECT_EQ(g_steps, (std::vector<std::string>{"init [/EXE -l Ol\xe1]", "app about",
                                                  "frame about", "exit"}));
     EXPECT_EQ(app.m_exeName, "NRVALERT");

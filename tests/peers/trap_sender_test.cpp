@@ -9,9 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -156,6 +160,87 @@ TEST_F(TrapSender, AStopEndsTheInformsAwaitedAtOnce) {
     EXPECT_FALSE(ended) << "the informs were not waited for";
     stop = true;
     EXPECT_LT(TimeOf([&] { sending.join(); }), std::chrono::milliseconds(500));
+}
+
+// A resolver that knows some names at once and keeps every other waiting until it is let go, as
+// a name server that does not answer does.
+class SilentNameServer : public snmpagent::HostLookup {
+public:
+    explicit SilentNameServer(std::map<std::string, std::string> known)
+        : known_(std::move(known)) {}
+    std::string AddressOf(const std::string& host) override {
+        auto it = known_.find(host);
+        if (it != known_.end()) return it->second;
+        std::unique_lock hold(lock_);
+        asked_.push_back(host);
+        released_.wait(hold, [&] { return free_; });
+        return "127.0.0.1";  // too late to be used
+    }
+    void Release() {
+        std::lock_guard hold(lock_);
+        free_ = true;
+        released_.notify_all();
+    }
+    std::vector<std::string> Asked() {
+        std::lock_guard hold(lock_);
+        return asked_;
+    }
+
+private:
+    const std::map<std::string, std::string> known_;
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool free_ = false;
+    std::vector<std::string> asked_;
+};
+
+// Hosts are looked up together and waited for no longer than the limit: one whose name server
+// does not answer gets no address and is named late, once however often it is listed; an
+// address needs no lookup.
+TEST(HostLookup, AHostWhoseLookupDoesNotEndInTimeIsLate) {
+    auto server = std::make_shared<SilentNameServer>(
+        std::map<std::string, std::string>{{"fast.example", "127.0.0.5"}, {"none.example", ""}});
+    snmpagent::ResolvedHosts resolved;
+    const std::vector<std::string> hosts = {"slow.example", "10.1.2.3",     "fast.example",
+                                            "slow.example", "none.example", "later.example"};
+    EXPECT_LT(TimeOf([&] {
+                  resolved = snmpagent::ResolveHosts(server, hosts, std::chrono::milliseconds(100));
+              }),
+              std::chrono::seconds(2));
+    server->Release();
+    EXPECT_EQ(resolved.addresses,
+              (std::vector<std::string>{"", "10.1.2.3", "127.0.0.5", "", "", ""}));
+    EXPECT_EQ(resolved.late, (std::vector<std::string>{"slow.example", "later.example"}));
+    auto asked = server->Asked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"later.example", "slow.example"}));
+}
+
+// A trap goes to the destinations whose hosts were found in time, without waiting past the
+// limit for the others, which the sender is told of.
+TEST_F(TrapSender, ADestinationWhoseNameDoesNotResolveInTimeDelaysNoOther) {
+    auto server = std::make_shared<SilentNameServer>(
+        std::map<std::string, std::string>{{"receiver.example", "127.0.0.1"}});
+    std::vector<std::string> late;
+    snmpagent::HostResolution resolution{server, std::chrono::milliseconds(100),
+                                         [&](const std::string& host) { late.push_back(host); }};
+    const std::atomic<bool> never{false};
+    for (TrapVersion version : {TrapVersion::V1, TrapVersion::Inform}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        late.clear();
+        int sent = 0;
+        EXPECT_LT(TimeOf([&] {
+                      sent = snmpagent::SendTrapToAll(
+                          BatteryTrap(),
+                          {{"public", "slow.example"}, {"public", "receiver.example"}},
+                          receiver_->Port(), version, never, resolution);
+                  }),
+                  std::chrono::seconds(2));
+        EXPECT_EQ(sent, 1);
+        EXPECT_EQ(late, std::vector<std::string>{"slow.example"});
+        ASSERT_TRUE(receiver_->NextTrap());
+    }
+    server->Release();
 }
 
 TEST_F(TrapSender, DestinationsThatAreNoHostNamesSendNothing) {

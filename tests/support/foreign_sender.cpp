@@ -1,19 +1,19 @@
-// A program of another host user, run by the tests as "nobody": it reaches a machine's sockets
-// the way any user of the host can, by their abstract names, and says what it is given.
-//   foreign_sender datagram NAME HEX   sends the bytes as one datagram to the endpoint NAME
-//   foreign_sender stream SUFFIX HEX   connects to the abstract socket whose name ends in SUFFIX
-//                                      (found in /proc/net/unix), sends the bytes and prints, in
-//                                      hex, what comes back before the other end closes
-// Exit codes: 0 sent, 1 refused or not found, 2 bad arguments.
+// A program of another host user, run by the tests as "nobody": it reaches for a machine's
+// sockets by their paths, as any user of the host could try to, and says what it is given.
+//   foreign_sender datagram PATH HEX   sends the bytes as one datagram to the socket at PATH
+//   foreign_sender stream PATH HEX     connects to the socket at PATH, sends the bytes and
+//                                      prints, in hex, what comes back before the other end closes
+//   foreign_sender squat PATH          binds a socket at PATH and listens on it, taking the name
+//                                      before the machine's program can
+// Exit codes: 0 sent (or bound), 1 refused, 2 bad arguments. A refusal prints errno's text.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstddef>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -25,47 +25,44 @@ std::string FromHex(const std::string& hex) {
     return bytes;
 }
 
-socklen_t Abstract(const std::string& name, sockaddr_un& address) {
+bool AddressOf(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    const std::size_t n = std::min(name.size(), sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, name.data(), n);
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
 }
 
-std::string FindBySuffix(const std::string& suffix) {
-    std::ifstream table("/proc/net/unix");
-    for (std::string line; std::getline(table, line);) {
-        const std::size_t at = line.find(" @");
-        if (at == std::string::npos) continue;
-        const std::string name = line.substr(at + 2);
-        if (name.size() >= suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return name;
-    }
-    return {};
+int Refused(const char* what) {
+    std::fprintf(stderr, "%s: %s\n", what, std::strerror(errno));
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return 2;
-    const std::string kind = argv[1], bytes = FromHex(argv[3]);
+    if (argc < 3) return 2;
+    const std::string kind = argv[1];
     sockaddr_un address;
+    if (!AddressOf(argv[2], address)) return 2;
+    const auto* to = reinterpret_cast<const sockaddr*>(&address);
+    if (kind == "squat") {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(fd, to, sizeof address) != 0 || listen(fd, 1) != 0) return Refused("bind");
+        return 0;
+    }
+    if (argc != 4) return 2;
+    const std::string bytes = FromHex(argv[3]);
     if (kind == "datagram") {
         const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-        const socklen_t length = Abstract(argv[2], address);
-        return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
-                      length) == static_cast<ssize_t>(bytes.size())
-                   ? 0
-                   : 1;
+        if (sendto(fd, bytes.data(), bytes.size(), 0, to, sizeof address) !=
+            static_cast<ssize_t>(bytes.size()))
+            return Refused("sendto");
+        return 0;
     }
     if (kind != "stream") return 2;
-    const std::string name = FindBySuffix(argv[2]);
-    if (name.empty()) return 1;
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const socklen_t length = Abstract(name, address);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) return 1;
+    if (connect(fd, to, sizeof address) != 0) return Refused("connect");
     send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     for (;;) {
         pollfd p{fd, POLLIN, 0};

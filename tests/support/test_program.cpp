@@ -11,6 +11,8 @@
 //   ignore-term           ignores SIGTERM from now on
 //   windows N             makes N top-level windows of its main thread, which it never pumps
 //                         after (with sleep: a program whose windows all hang); prints "windows"
+//   run COMMANDLINE       starts COMMANDLINE with CreateProcess, as it is, and waits for it; ends
+//                         with its exit code unless it is 0
 //   draw                  draws an ellipse and measures a word on a memory context; prints
 //                         "ellipse B error E extent W" (E: the last error after the ellipse)
 //   sleep                 waits until killed
@@ -138,6 +140,20 @@ int main(int argc, char** argv) {
             signal(SIGTERM, SIG_IGN);
         } else if (step == "windows") {
             MakeWindows(std::atoi(next().c_str()));
+        } else if (step == "run") {
+            std::string line = next();
+            STARTUPINFO startup{};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION started{};
+            if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started))
+                Die("cannot start " + line);
+            WaitForSingleObject(started.hProcess, INFINITE);
+            DWORD code = 0;
+            GetExitCodeProcess(started.hProcess, &code);
+            CloseHandle(started.hThread);
+            CloseHandle(started.hProcess);
+            if (code != 0) return static_cast<int>(code);
         } else if (step == "draw") {
             Draw();
         } else if (step == "sleep") {

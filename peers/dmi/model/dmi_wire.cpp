@@ -1,28 +1,14 @@
 #include "peers/dmi/model/dmi_wire.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 
 #include "platform/include/nrv/extensions.h"
 
 namespace nrvpeer::dmi {
 namespace {
-
-socklen_t AddressOf(sockaddr_un& addr) {
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    std::string name = ServiceLayerSocketName();
-    std::size_t n = std::min(name.size(), sizeof(addr.sun_path) - 1);
-    std::memcpy(addr.sun_path + 1, name.data(), n);  // leading NUL: the abstract namespace
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
-}
 
 bool SendAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -50,18 +36,10 @@ bool ReceiveAll(int fd, void* data, std::size_t size) {
 
 }  // namespace
 
-std::string ServiceLayerSocketName() {
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "%016zx", std::hash<std::string>{}(nrv::MachineDirectory()));
-    return std::string("nrvdmi-") + hex;
-}
-
 int ConnectToServiceLayer() {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    sockaddr_un addr;
-    socklen_t len = AddressOf(addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    if (nrv::ConnectMachineSocket(fd, kServiceLayerSocket) != 0) {
         close(fd);
         return -1;
     }
@@ -71,9 +49,7 @@ int ConnectToServiceLayer() {
 int ListenAsServiceLayer() {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    sockaddr_un addr;
-    socklen_t len = AddressOf(addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 16) != 0) {
+    if (nrv::BindMachineSocket(fd, kServiceLayerSocket) != 0 || listen(fd, 16) != 0) {
         close(fd);
         return -1;
     }

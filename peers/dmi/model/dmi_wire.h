@@ -1,6 +1,7 @@
 // How the DMI libraries talk to the machine's service layer: one stream connection per request
-// on an abstract local socket named for the machine, framed as a 32-bit code and a body. A
-// service layer that is not running has no socket, so its libraries find nobody to answer.
+// on a socket among the machine's sockets (BindMachineSocket), framed as a 32-bit code and a
+// body. A service layer that is not running serves no socket, so its libraries find nobody to
+// answer.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,8 @@ constexpr std::uint32_t kDmiRefused = 0x1003;         // the layer refused this 
 
 constexpr std::size_t kMaxFrameBody = 64 * 1024;
 
-// The socket name of the current machine's service layer.
-std::string ServiceLayerSocketName();
+// The name of the service layer's socket among the current machine's sockets.
+constexpr const char* kServiceLayerSocket = "dmi-service-layer";
 
 // A connection to the service layer, or -1 when none is listening.
 int ConnectToServiceLayer();

@@ -33,6 +33,17 @@ Identity CurrentProcessIdentity();
 // std::runtime_error when no machine is selected or it cannot be read.
 std::string MachineDirectory();
 
+// The machine's Unix sockets, for the programs of the machine that talk to each other without
+// Windows' own means (the stand-ins of outside components): each is a file named NAME in a
+// directory of the machine that only its owner may enter, so no other user of the host can take
+// the name first or reach the socket. Its address stays short however long the machine's path
+// is; a NAME too long even so is refused (ENAMETOOLONG), never cut short.
+// BindMachineSocket binds the Unix socket FD to NAME, replacing a socket left there by a program
+// that has ended (one still served gives EADDRINUSE); ConnectMachineSocket connects FD to NAME
+// (ENOENT or ECONNREFUSED when no program serves it). Each returns 0, or -1 with errno.
+int BindMachineSocket(int fd, const std::string& name);
+int ConnectMachineSocket(int fd, const std::string& name);
+
 // The loopback port the machine's web agent serves its pages on, published by the web agent when
 // it starts listening: the agent's pages are addressed at port 2301, which tests running many
 // machines at once cannot all have. 0 when no web agent has published a port (or it is gone).

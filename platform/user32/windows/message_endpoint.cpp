@@ -2,10 +2,10 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine/machine.h"
 #include "platform/machine/machine_peers.h"
+#include "platform/machine/machine_sockets.h"
 #include "platform/user32/windows/thread_queue.h"
 
 namespace nrv {
@@ -54,6 +56,12 @@ struct Endpoint {
     std::mutex lock;
     std::string name;
     int fd = -1;
+    // Where it is bound: an endpoint is the machine's, and a process that selects another
+    // machine gets a new one there.
+    const Machine* machine = nullptr;
+    std::string path;
+    pid_t binder = 0;
+    std::shared_ptr<std::atomic<bool>> retired;  // told to its receiver
     std::uint64_t nextRequest = 1;
     std::map<std::uint64_t, std::shared_ptr<PendingReply>> pending;
 };
@@ -62,12 +70,12 @@ Endpoint& Local() {
     return *endpoint;
 }
 
-socklen_t AddressFor(const std::string& name, sockaddr_un& addr) {
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    std::size_t n = std::min(name.size(), sizeof(addr.sun_path) - 1);
-    std::memcpy(addr.sun_path + 1, name.data(), n);  // leading NUL: the abstract namespace
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+// The endpoint's socket file is removed when the process that bound it exits (a process that is
+// killed leaves it to the sweep at the machine's next boot); a forked child leaves it be.
+void RemoveEndpointFile() {
+    Endpoint& e = Local();
+    std::lock_guard lock(e.lock);
+    if (e.fd >= 0 && e.binder == getpid()) unlink(e.path.c_str());
 }
 
 // A socket connected to one peer's endpoint, kept for the next message to it.
@@ -99,12 +107,10 @@ public:
                 return socket;
             }
         }
-        sockaddr_un addr;
-        socklen_t len = AddressFor(endpoint, addr);
         int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return nullptr;
         auto socket = std::make_shared<PeerSocket>(fd);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        if (ConnectMachineSocket(fd, endpoint) != 0) {
             gone = true;
             return nullptr;
         }
@@ -169,14 +175,18 @@ void CompleteReply(const Wire& wire) {
     pending->waiter->NotifyLocked();
 }
 
-// Every datagram is checked against its sender's credentials: the endpoint's abstract name is
-// reachable by every user of the host, and only the machine's own processes speak to it.
-void Receive(int fd) {
+// Every datagram is checked against its sender's credentials too: only the machine's own
+// processes speak to it, and the directory the endpoint's socket is in is the first fence only.
+void Receive(int fd, std::shared_ptr<std::atomic<bool>> retired) {
     for (;;) {
         Wire wire;
         bool fromPeer = false;
         ssize_t n = ReceiveFromPeer(fd, &wire, sizeof wire, fromPeer);
         if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 && retired->load()) {
+            close(fd);
+            return;
+        }
         if (n < 0) return;
         if (!fromPeer || n != static_cast<ssize_t>(sizeof wire) || wire.magic != kWireMagic)
             continue;
@@ -222,27 +232,40 @@ Wire MakeWire(WireKind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 std::string LocalEndpoint() {
     Endpoint& e = Local();
     std::lock_guard lock(e.lock);
-    if (e.fd >= 0) return e.name;
+    const Machine* machine = &Machine::Current();
+    if (e.fd >= 0 && e.machine == machine) return e.name;
     std::random_device random;
     char name[sizeof(Wire::replyTo)];
-    std::snprintf(name, sizeof name, "nrv-desktop-%d-%08x%08x", static_cast<int>(getpid()),
-                  random(), random());
+    std::snprintf(name, sizeof name, "desktop-%d-%08x%08x", static_cast<int>(getpid()), random(),
+                  random());
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd >= 0) ReceiveSenderCredentials(fd);  // from the first datagram on
-    sockaddr_un addr;
-    socklen_t len = AddressFor(name, addr);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    if (fd < 0 || BindMachineSocket(fd, name) != 0) {
         if (fd >= 0) close(fd);
         return {};
     }
+    std::string path = (MachineSocketDirectory() / name).string();
+    auto retired = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::thread(Receive, fd).detach();
+        std::thread(Receive, fd, retired).detach();
     } catch (const std::system_error&) {  // no thread to be had: no endpoint yet, try later
+        unlink(path.c_str());
         close(fd);
         return {};
     }
+    if (e.fd >= 0) {  // the endpoint of the machine this process has left ends
+        e.retired->store(true);
+        shutdown(e.fd, SHUT_RDWR);
+        unlink(e.path.c_str());
+    } else {
+        std::atexit(RemoveEndpointFile);
+    }
     e.fd = fd;
     e.name = name;
+    e.machine = machine;
+    e.path = std::move(path);
+    e.binder = getpid();
+    e.retired = std::move(retired);
     return e.name;
 }
 

@@ -1,7 +1,7 @@
 // How window messages cross between processes of the machine: each process that owns a
 // top-level window, or waits for an answer from one, receives on an endpoint of its own (a Unix
-// datagram socket in the abstract namespace), served by a receiver thread that hands each message
-// to the queue of the thread that owns the window.
+// datagram socket among the machine's sockets, machine_sockets.h), served by a receiver thread
+// that hands each message to the queue of the thread that owns the window.
 #pragma once
 
 #include <chrono>
