@@ -15,6 +15,7 @@
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/screen_changes.h"
 #include "tools/nrvmachine/command.h"
+#include "tools/nrvmachine/display_start.h"
 #include "tools/nrvmachine/display_views.h"
 
 namespace nrvtool {
@@ -83,9 +84,8 @@ int RunDisplay(const std::vector<std::string>& args) {
     bool clock = std::any_of(views.begin(), views.end(), [](auto& v) { return v->FollowsClock(); });
     WatchScreenChanges(changes, clock);
     for (auto& view : views) view->Refresh();
-    x->Flush();
-    std::cout << "showing the machine on " << x->Name() << (rootless ? " (rootless)" : "")
-              << std::endl;
+    x->Sync();
+    std::cout << kShowingLine << x->Name() << (rootless ? " (rootless)" : "") << std::endl;
     for (;;) {
         HandleEvents(*x, views);
         x->Flush();

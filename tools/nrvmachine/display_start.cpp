@@ -21,6 +21,15 @@ namespace {
 
 constexpr auto kStartPatience = std::chrono::seconds(10);
 
+// Whether the display has said that it shows the machine.
+bool SaysItShows(const std::filesystem::path& log) {
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(kShowingLine, 0) == 0) return true;
+    return false;
+}
+
 std::string LastLine(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::string line, last;
@@ -56,7 +65,8 @@ void StartDisplay(const std::vector<std::string>& displayArgs) {
     auto until = std::chrono::steady_clock::now() + kStartPatience;
     for (;;) {
         auto attached = nrv::AttachedDisplays();
-        if (std::find(attached.begin(), attached.end(), pid) != attached.end()) return;
+        if (std::find(attached.begin(), attached.end(), pid) != attached.end() && SaysItShows(log))
+            return;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
             throw CommandError("the display did not start: " + LastLine(log));

@@ -350,4 +350,8 @@ void Connection::Flush() {
     XFlush(s_->display);
 }
 
+void Connection::Sync() {
+    XSync(s_->display, False);
+}
+
 }  // namespace nrv::x11

@@ -86,6 +86,8 @@ public:
     // Every event the server has sent so far.
     std::vector<Event> TakeEvents();
     void Flush();
+    // Sends what is queued and waits until the server has done it, so other clients see it.
+    void Sync();
 
 private:
     struct State;
