@@ -112,9 +112,10 @@ protected:
         return false;
     }
 
-    // xdotool types a letter the keyboard lacks by mapping a spare key to it for the keystroke:
-    // the delay keeps the mapping until the display has read the key.
+    // The person's keyboard has keys for the letters typed (xdotool would map one only for the
+    // keystroke, gone again before a slow display reads it).
     void Type(const std::string& text) {
+        ASSERT_EQ(x.Run({NRV_TEST_KEYS_BIN, text}).exitCode, 0);
         ASSERT_EQ(x.Run({"xdotool", "type", "--delay", "100", text}).exitCode, 0);
     }
     void ClickAt(const std::vector<std::string>& at, int times = 1) {
@@ -264,7 +265,8 @@ TEST_F(Display, RootlessWindowsTheTrayIconAndTypedText) {
             auto now = Control(Titled(m, kSheet).at(0), 1203);
             return now && now->value("text", "").find("Ligue já. ") != std::string::npos;
         },
-        kPatience));
+        kPatience))
+        << m.Tool({"windows", "--tree"}).out << m.Tool({"windows"}).out;
 }
 
 TEST(DisplayAtBoot, BootStartsTheDisplayAndShutdownEndsItWithAnyOther) {
