@@ -26,8 +26,10 @@ std::filesystem::path OwnFile() {
 }
 
 // The process that holds the exclusive lock on the file's inode, as the kernel lists it: a file
-// named after another process proves nothing.
-std::optional<pid_t> LockHolder(ino_t inode) {
+// named after another process proves nothing. (The inode alone: the device the list names need
+// not be the one stat gives, on stacked file systems.)
+std::optional<pid_t> ListedLockHolder(const struct stat& file) {
+    const std::string inode = std::to_string(file.st_ino);
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
@@ -36,10 +38,19 @@ std::optional<pid_t> LockHolder(ino_t inode) {
         if (!(fields >> number >> kind >> advisory >> mode >> pid >> device)) continue;
         if (kind != "FLOCK" || mode != "WRITE") continue;
         auto colon = device.rfind(':');
-        if (colon != std::string::npos && device.substr(colon + 1) == std::to_string(inode))
+        if (colon != std::string::npos && device.substr(colon + 1) == inode)
             return static_cast<pid_t>(pid);
     }
     return std::nullopt;
+}
+
+// The kernel writes /proc/locks a page at a time, and a lock taken or dropped meanwhile elsewhere
+// on the host moves the rest of the list: an entry may be missed in one reading, never in several.
+std::optional<pid_t> LockHolder(const struct stat& file) {
+    constexpr int kReadings = 5;
+    std::optional<pid_t> holder;
+    for (int i = 0; i < kReadings && !holder; ++i) holder = ListedLockHolder(file);
+    return holder;
 }
 
 // The live display whose file this is; a stale file is removed.
@@ -49,7 +60,7 @@ std::optional<pid_t> Holder(const std::filesystem::path& file, pid_t named) {
     std::optional<pid_t> holder;
     struct stat st {};
     if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        if (fstat(fd, &st) == 0) holder = LockHolder(st.st_ino);
+        if (fstat(fd, &st) == 0) holder = LockHolder(st);
         if (holder != named) holder.reset();
     } else {
         std::error_code ec;
