@@ -63,12 +63,17 @@ protected:
     void TearDown() override {
         if (IsWindow(window)) DestroyWindow(window);
     }
-    void Pointer(nrv::PointerKind kind, POINT at, WORD keys = 0) {
+    // What the display posts for the pointer, not yet taken by the window's thread.
+    void PostOnly(nrv::PointerKind kind, POINT at, WORD keys = 0, short notches = 0) {
         nrv::PointerEvent e;
         e.kind = kind;
         e.at = at;
         e.keys = keys;
+        e.notches = notches;
         ASSERT_TRUE(nrv::PostPointer(window, e));
+    }
+    void Pointer(nrv::PointerKind kind, POINT at, WORD keys = 0) {
+        PostOnly(kind, at, keys);
         nrv::PumpMessages();
     }
     void Click(POINT at) {
@@ -161,11 +166,7 @@ TEST_F(DisplayInput, KeysGoToTheFocusWithTheLayoutsCharacters) {
 
     // The wheel goes to the focus too, a notch as WHEEL_DELTA.
     g_seen.clear();
-    nrv::PointerEvent wheel;
-    wheel.kind = nrv::PointerKind::Wheel;
-    wheel.notches = -1;
-    wheel.at = inChild;
-    ASSERT_TRUE(nrv::PostPointer(window, wheel));
+    PostOnly(nrv::PointerKind::Wheel, inChild, 0, -1);
     nrv::PumpMessages();
     // (the child's default handling passes it on to its parent, as Windows' does)
     ASSERT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEWHEEL, WM_MOUSEWHEEL}));
@@ -186,22 +187,12 @@ TEST_F(DisplayInput, KeysAndTheWheelRightAfterAClickGoWhereTheClickPutTheFocus) 
     ClientToScreen(edit, &inEdit);
     inEdit.x += 5;
     inEdit.y += 5;
-    nrv::PointerEvent press;
-    press.at = inEdit;
-    press.kind = nrv::PointerKind::Down;
-    press.keys = MK_LBUTTON;
-    ASSERT_TRUE(nrv::PostPointer(window, press));
-    press.kind = nrv::PointerKind::Up;
-    press.keys = 0;
-    ASSERT_TRUE(nrv::PostPointer(window, press));
+    PostOnly(nrv::PointerKind::Down, inEdit, MK_LBUTTON);
+    PostOnly(nrv::PointerKind::Up, inEdit);
     for (nrv::KeyEvent key : {nrv::KeyEvent{'L', true, 'L'}, nrv::KeyEvent{'L', false, 0},
                               nrv::KeyEvent{0xDF, true, 0xE1}, nrv::KeyEvent{0xDF, false, 0}})
         ASSERT_TRUE(nrv::PostKey(window, key));
-    nrv::PointerEvent wheel;
-    wheel.kind = nrv::PointerKind::Wheel;
-    wheel.notches = -1;
-    wheel.at = inEdit;
-    ASSERT_TRUE(nrv::PostPointer(window, wheel));
+    PostOnly(nrv::PointerKind::Wheel, inEdit, 0, -1);
     nrv::PumpMessages();
     char text[16] = {};
     GetWindowText(edit, text, sizeof text);
