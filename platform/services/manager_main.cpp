@@ -25,7 +25,7 @@ namespace {
 // How long services may take to stop when the machine shuts down (real time), as Windows NT
 // waits for them by default.
 constexpr int kShutdownPatienceMs = 20000;
-// How long the answers being sent when they have may still take.
+// How long, once the services have stopped, the answers still being sent may take.
 constexpr int kLastAnswersPatienceMs = 2000;
 
 int Fail(const std::string& why) {
